@@ -1,0 +1,46 @@
+// One area of the listing as a line of text: building the area line and the
+// UNUSED line from the record buffer, and checking and decoding a line back.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "formats/area_record.h"
+
+namespace keldrix {
+
+// The ArcName of archivers 1 to 10 of CONFIG.RA, index 0 holding archiver 1.
+using Archivers = std::array<std::string, 10>;
+
+// The area line of a record; with `de_flag` the flag columns carry NotFlags.
+std::string BuildAreaLine(const AreaRecord& record, const Archivers& archivers, bool de_flag);
+// The line of an unused area, numbered `number`, with RaPath in its FilePath columns.
+std::string BuildUnusedLine(uint16_t number, std::string_view ra_path);
+
+// Whether columns 6 to 45 hold the UNUSED text.
+bool IsUnusedLine(std::string_view line);
+
+// Every separator column must hold a blank and column 226 must not exist;
+// otherwise the run ends through FatalError naming the area.
+void CheckAreaLineLayout(std::string_view line, std::string_view area_num_text);
+
+struct DecodeOptions {
+  bool de_flag = false;
+  // Names are upper-cased with A, I and O turned into 0x92, i and 0.
+  bool conversion_mode = false;
+  const Archivers* archivers = nullptr;
+};
+
+// Decodes every field but FilePath into the record, in column order; the
+// bytes no column carries keep what the record held. Returns the FilePath
+// text, upper-cased and without one trailing "\". A field that is no number
+// or an unknown archiver ends the run through FatalError.
+std::string DecodeAreaLine(std::string& line, AreaRecord& record, const DecodeOptions& options,
+                           std::string_view area_num_text);
+
+// Stores the FilePath of a decoded line: the path with a "\" appended when it fits.
+void StoreFilePath(AreaRecord& record, std::string_view path);
+
+}  // namespace keldrix

@@ -1,0 +1,27 @@
+#include "formats/area_record.h"
+
+#include <algorithm>
+
+namespace keldrix {
+
+uint16_t AreaRecord::Word(size_t offset) const {
+  return static_cast<uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
+}
+
+void AreaRecord::SetWord(size_t offset, uint16_t value) {
+  bytes[offset] = static_cast<uint8_t>(value & 0xFF);
+  bytes[offset + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+std::string AreaRecord::String(size_t offset) const {
+  size_t length = std::min<size_t>(bytes[offset], area::kStringCapacity);
+  return std::string(reinterpret_cast<const char*>(&bytes[offset + 1]), length);
+}
+
+void AreaRecord::SetString(size_t offset, std::string_view text) {
+  size_t length = std::min(text.size(), area::kStringCapacity);
+  bytes[offset] = static_cast<uint8_t>(length);
+  std::copy_n(text.begin(), length, bytes.begin() + static_cast<ptrdiff_t>(offset + 1));
+}
+
+}  // namespace keldrix

@@ -1,0 +1,38 @@
+#include "formats/fdb_names.h"
+
+namespace keldrix {
+namespace {
+
+std::string FdbName(std::string_view base, std::string_view kind, std::string_view number,
+                    std::string_view extension) {
+  std::string name(base);
+  name += kind;
+  name += "\\FDB";
+  name += number;
+  name += '.';
+  name += extension;
+  return name;
+}
+
+}  // namespace
+
+std::string FdbFileName(std::string_view base, std::string_view kind, std::string_view number) {
+  return FdbName(base, kind, number, kind);
+}
+
+std::string FdbTempName(std::string_view base, std::string_view kind, std::string_view number) {
+  return FdbName(base, kind, number, "QVR");
+}
+
+std::string FdbTempPattern(std::string_view base, std::string_view kind) {
+  return FdbName(base, kind, "*", "QVR");
+}
+
+std::string FdbFinalNameOfTemp(std::string_view entry, std::string_view kind) {
+  size_t dot = entry.find('.');
+  std::string name(entry.substr(0, dot == std::string_view::npos ? entry.size() : dot + 1));
+  name += kind;
+  return name;
+}
+
+}  // namespace keldrix

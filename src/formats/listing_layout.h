@@ -1,0 +1,48 @@
+// The fixed-column layout of the area listing: the header line, the UNUSED
+// texts, the separator columns, and the two routines that build and read fields.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace keldrix {
+
+// The header line, 225 characters of code page 437.
+const std::string& ListingHeaderLine();
+
+constexpr std::string_view kUnusedText = "---------------[ UNUSED ]---------------";
+// Columns 46 to 129 of an UNUSED line.
+constexpr std::string_view kUnusedNumbersText =
+    "   0  0  0  0      0     0     0    0   0   0   0    0   0   0   0    0   0   0   0 ";
+// Columns 130 to 185 of an UNUSED line; RaPath follows it.
+constexpr std::string_view kUnusedAttributesText =
+    " Y Y N N Y N N Y N    0   0   0   0   0  ZIP    0    0  ";
+
+// The columns that hold a blank between the fields of an area line.
+constexpr std::array<uint8_t, 47> kSeparatorColumns = {
+    5,   46,  47,  50,  53,  56,  59,  60,  66,  72,  78,  79,  83,  87,  91,  95,
+    96,  100, 104, 108, 112, 113, 117, 121, 125, 129, 130, 132, 134, 136, 138, 140,
+    142, 144, 146, 148, 149, 153, 157, 161, 165, 169, 170, 174, 179, 184, 185};
+
+constexpr size_t kMaxAreaLineLength = 225;
+constexpr size_t kFilePathColumn = 186;
+
+// Appends the value padded to `width` (a longer value is written whole),
+// then `blanks_after` blanks; the line keeps at most 255 characters.
+void AppendField(std::string& line, std::string_view value, size_t width, size_t blanks_after,
+                 bool right_aligned);
+
+// The numeric text rules: leading blanks, an optional sign, then decimal
+// digits or "$" and hexadecimal digits, and nothing after them; the value
+// must fit a signed 32-bit number.
+std::optional<int32_t> ParseNumber(std::string_view text);
+
+// Reads the number in `width` columns from `column` (counted from 1). Blanks
+// at the field's end are first turned into leading zeros in the line itself.
+// A field that is no number ends the run through FatalError.
+uint16_t ParseField(std::string& line, size_t column, size_t width);
+
+}  // namespace keldrix

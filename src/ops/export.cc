@@ -1,0 +1,58 @@
+// The export (MAKE): every record of FILES.RA as one line of the listing.
+#include "formats/area_line.h"
+#include "formats/area_store.h"
+#include "formats/listing_layout.h"
+#include "ops/operations.h"
+#include "util/file_ops.h"
+#include "util/text.h"
+#include "util/text_file.h"
+
+namespace keldrix {
+namespace {
+
+constexpr size_t kProgressWidth = 45;
+
+void ShowProgress(Console& console, std::string_view text) {
+  console.MoveToColumn(1);
+  console.ClearToEndOfRow();
+  WriteText(console, text);
+}
+
+void ShowUnusedProgress(Console& console, uint16_t area_num) {
+  ShowProgress(console, LongToStr(area_num));
+  console.MoveToColumn(6);
+  WriteText(console, kUnusedText);
+}
+
+}  // namespace
+
+void ExportListing(Run& run) {
+  // The listing is written beside its name and put in its place when whole,
+  // so a run that stops leaves the old listing as it was.
+  std::string temp = ReplacementName(run.listing_name);
+  TextWriter listing(File::Open(run.fs, temp, OpenMode::kCreate));
+  listing.WriteLine(ListingHeaderLine());
+  Archivers archivers = run.config.ArcNames();
+  uint16_t area_count = 0;
+  while (!AtEndOfStore(run.files_ra)) {
+    ReadAreaRecord(run.files_ra, run.record);
+    if (!run.record.IsUnused()) {
+      ++area_count;
+      std::string line = BuildAreaLine(run.record, archivers, run.de_flag);
+      listing.WriteLine(line);
+      ShowProgress(run.console, std::string_view(line).substr(0, kProgressWidth));
+    } else if (run.full_listing) {
+      ++area_count;
+      ShowUnusedProgress(run.console, run.record.Word(area::kAreaNum));
+      listing.WriteLine(BuildUnusedLine(area_count, run.ra_path));
+    }
+  }
+  run.console.NewLine();
+  run.console.NewLine();
+  listing.Close();
+  CommitReplacement(run.fs, temp, run.listing_name);
+  WriteLine(run.console, run.listing_name + " has been created.. " + LongToStr(area_count) +
+                             " areas processed..");
+}
+
+}  // namespace keldrix

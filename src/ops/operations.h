@@ -1,0 +1,20 @@
+// The three jobs of the program over the run state: the export (MAKE), the
+// import with its commit (USE), and the renumbering (RENUM).
+#pragma once
+
+#include "shell/run.h"
+
+namespace keldrix {
+
+// Writes every record of FILES.RA to the listing ListingName.
+void ExportListing(Run& run);
+// Builds the new area store "files.tmp" from the listing ListingName.
+void ImportListing(Run& run);
+// Writes "rdx.tmp", reports new IDX files, keeps backups on /B and puts the
+// new store and index in the places of FILES.RA and FILES.RDX.
+void CommitImport(Run& run);
+// Numbers the listing's lines consecutively, moving the FDB files along,
+// and asks for the import of the rewritten listing.
+void Renumber(Run& run);
+
+}  // namespace keldrix

@@ -1,0 +1,44 @@
+// The console on a terminal: ANSI colour and cursor sequences, CP437 shown as
+// UTF-8, and a line end after column 80 so wider terminals show the DOS layout.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "platform/console.h"
+
+namespace keldrix {
+
+class AnsiConsole : public Console {
+ public:
+  // With `colors` false no colour sequence is written; cursor control stays.
+  AnsiConsole(std::FILE* out, bool colors);
+
+  void ClearScreen() override;
+  void Put(uint8_t ch) override;
+  void NewLine() override;
+  void MoveToColumn(int column) override;
+  void ClearToEndOfRow() override;
+  int Column() const override { return column_; }
+  int Row() const override { return row_; }
+  void SetAttribute(uint8_t attribute) override { attribute_ = attribute; }
+  uint8_t Attribute() const override { return attribute_; }
+  void WriteStdoutLine(std::string_view text) override;
+  void Finish() override;
+
+ private:
+  // Writes the colour sequence when the attribute of the next character differs.
+  void SyncAttribute();
+  void Flush();
+
+  std::FILE* out_;
+  bool colors_;
+  std::string pending_;
+  int row_ = 1;
+  int column_ = 1;
+  uint8_t attribute_ = 0x07;
+  int shown_attribute_ = -1;  // the attribute the terminal uses now; -1 unknown
+};
+
+}  // namespace keldrix

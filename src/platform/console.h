@@ -1,0 +1,48 @@
+// The program's screen: an 80-column DOS text screen with a cursor and a
+// current text attribute. Characters are code page 437 bytes.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace keldrix {
+
+constexpr int kScreenColumns = 80;
+
+class Console {
+ public:
+  virtual ~Console() = default;
+
+  // Clears the screen; the cursor stands at row 1, column 1 afterwards.
+  virtual void ClearScreen() = 0;
+  // Writes one character at the cursor in the current attribute. A character
+  // written in column 80 moves the cursor to the start of the next row.
+  virtual void Put(uint8_t ch) = 0;
+  // Writes a line end: the cursor moves to column 1 of the next row.
+  virtual void NewLine() = 0;
+  // Moves the cursor to a column (1 to 80) of its row; other columns are ignored.
+  virtual void MoveToColumn(int column) = 0;
+  // Blanks the current row from the cursor to its end; the cursor stays.
+  virtual void ClearToEndOfRow() = 0;
+  virtual int Column() const = 0;
+  virtual int Row() const = 0;
+  // Foreground in bits 0-3, background in bits 4-6, blinking in bit 7.
+  virtual void SetAttribute(uint8_t attribute) = 0;
+  virtual uint8_t Attribute() const = 0;
+  // Writes a line to standard output outside the screen (the I/O error stop).
+  virtual void WriteStdoutLine(std::string_view text) = 0;
+  // Ends the run's output: the unfinished row is finished, colours are reset.
+  virtual void Finish() = 0;
+};
+
+// Text-mode colour: N of 0 to 15 sets that foreground, N of 16 or more sets
+// foreground N mod 16 with blinking; the background stays.
+void SetColor(Console& console, int color);
+
+// Writes each byte of the text at the cursor.
+void WriteText(Console& console, std::string_view text);
+
+// Writes the text followed by a line end.
+void WriteLine(Console& console, std::string_view text);
+
+}  // namespace keldrix

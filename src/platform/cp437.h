@@ -1,0 +1,16 @@
+// Code page 437, the character set of the DOS screen and of every file the
+// program reads, shown as Unicode on today's terminals.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace keldrix {
+
+// The UTF-8 text of the glyph a DOS screen shows for the byte.
+std::string_view Cp437GlyphUtf8(uint8_t ch);
+// The UTF-8 text of a string of code page 437 bytes.
+std::string Cp437ToUtf8(std::string_view text);
+
+}  // namespace keldrix

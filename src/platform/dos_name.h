@@ -1,0 +1,34 @@
+// A DOS name taken apart: its drive letter, whether it starts at a root,
+// and its components; plus DOS wildcard matching and ASCII case folding.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace keldrix {
+
+struct DosName {
+  char drive = 0;        // upper-case drive letter, 0 when the name has none
+  bool rooted = false;   // the path part starts with a separator
+  std::vector<std::string> components;  // "." dropped, ".." kept
+};
+
+// "\" and "/" both separate components; empty components are dropped.
+DosName ParseDosName(std::string_view name);
+
+// The name with its last component removed ("C:\RA\files.ra" gives "C:\RA\").
+std::string DirectoryPart(std::string_view name);
+// The last component ("C:\RA\files.ra" gives "files.ra").
+std::string FilePart(std::string_view name);
+
+char FoldCase(char c);
+bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+std::string FoldedName(std::string_view name);
+
+// DOS matching of a file name against a pattern such as "FDB*.QVR": the part
+// before the last dot and the part after it are matched separately, "*"
+// matches the rest of its part, "?" any one character; letter case is ignored.
+bool MatchesWildcard(std::string_view pattern, std::string_view name);
+
+}  // namespace keldrix

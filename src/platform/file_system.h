@@ -1,0 +1,65 @@
+// The DOS file system as the program sees it: DOS names ("\" or "/" between
+// components, letter case ignored, an optional drive letter) and DOS error numbers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos_error.h"
+
+namespace keldrix {
+
+using FileId = int;
+
+enum class OpenMode {
+  kReadWrite,  // an existing file, for reading and writing
+  kReadOnly,   // an existing file, for reading
+  kCreate,     // a new file, or an existing one emptied; read and write
+};
+
+// Attribute bits of a directory entry.
+enum : uint8_t {
+  kAttrReadOnly = 0x01,
+  kAttrHidden = 0x02,
+  kAttrSystem = 0x04,
+  kAttrVolumeLabel = 0x08,
+  kAttrDirectory = 0x10,
+  kAttrArchive = 0x20,
+  kAttrAny = 0x3F,
+};
+
+// Every call answers kDosOk or the DOS error number of its failure.
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  virtual int Open(std::string_view name, OpenMode mode, FileId* id) = 0;
+  // Reads up to `size` bytes at the file position; `*count` is what was read
+  // (0 at the end of the file).
+  virtual int Read(FileId id, void* data, size_t size, size_t* count) = 0;
+  // Writes at the file position; `*count` is what the disk accepted.
+  virtual int Write(FileId id, const void* data, size_t size, size_t* count) = 0;
+  virtual int Size(FileId id, uint64_t* size) = 0;
+  // Makes what was written durable before the call returns.
+  virtual int Sync(FileId id) = 0;
+  virtual int Close(FileId id) = 0;
+
+  virtual int Erase(std::string_view name) = 0;
+  // Gives a file a new name in the same directory, replacing a file of that
+  // name in one step.
+  virtual int Rename(std::string_view from, std::string_view to) = 0;
+  virtual int MakeDirectory(std::string_view name) = 0;
+  virtual int GetAttributes(std::string_view name, uint8_t* attributes) = 0;
+  // The names (without directory) of the entries of one directory that match
+  // a DOS wildcard pattern and the attribute mask, in the order of the search.
+  virtual int Find(std::string_view pattern, uint8_t mask, std::vector<std::string>* names) = 0;
+  // Whether two names lead to the same existing file.
+  virtual bool SameFile(std::string_view a, std::string_view b) = 0;
+  // Gives `to` the permissions (and, where allowed, the owner) of `from`.
+  virtual int CopyPermissions(std::string_view from, std::string_view to) = 0;
+};
+
+}  // namespace keldrix

@@ -1,0 +1,289 @@
+#include "platform/memory_file_system.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/dos_name.h"
+
+namespace keldrix {
+namespace {
+
+std::string DriveKey(char drive) { return std::string(1, drive) + ":"; }
+
+}  // namespace
+
+MemoryFileSystem::MemoryFileSystem() { AddDrive('C'); }
+
+void MemoryFileSystem::AddDrive(char letter) {
+  std::string key = DriveKey(FoldCase(letter));
+  nodes_[key] = Node{key, true, kAttrDirectory, 0755, nullptr};
+}
+
+void MemoryFileSystem::SetCurrentDirectory(std::string_view name) {
+  Resolved r = Resolve(name);
+  current_directory_ = r.key;
+}
+
+MemoryFileSystem::Resolved MemoryFileSystem::Resolve(std::string_view name) const {
+  Resolved r;
+  DosName parsed = ParseDosName(name);
+  char current_drive = current_directory_[0];
+  char drive = parsed.drive != 0 ? parsed.drive : current_drive;
+  std::vector<std::string> components;
+  if (!parsed.rooted && drive == current_drive) {
+    DosName current = ParseDosName(current_directory_);
+    components = current.components;
+  }
+  for (const std::string& c : parsed.components) {
+    if (c == "..") {
+      if (!components.empty()) components.pop_back();
+    } else {
+      components.push_back(c);
+    }
+  }
+  std::string key = DriveKey(drive);
+  const Node* node = Lookup(key);
+  if (node == nullptr) {
+    r.error = kDosPathNotFound;
+    return r;
+  }
+  std::string spelled = node->spelled;
+  for (size_t i = 0; i < components.size(); ++i) {
+    if (i + 1 == components.size()) {
+      r.parent_key = key;
+      r.spelled = spelled + "\\" + components[i];
+    }
+    key += "\\" + FoldedName(components[i]);
+    if (i + 1 < components.size()) {
+      node = Lookup(key);
+      if (node == nullptr || !node->directory) {
+        r.error = kDosPathNotFound;
+        return r;
+      }
+      spelled = node->spelled;
+    }
+  }
+  if (components.empty()) r.spelled = spelled;
+  r.key = key;
+  return r;
+}
+
+MemoryFileSystem::Node* MemoryFileSystem::Lookup(const std::string& key) {
+  auto it = nodes_.find(key);
+  return it == nodes_.end() ? nullptr : &it->second;
+}
+
+const MemoryFileSystem::Node* MemoryFileSystem::Lookup(const std::string& key) const {
+  auto it = nodes_.find(key);
+  return it == nodes_.end() ? nullptr : &it->second;
+}
+
+uint64_t MemoryFileSystem::UsedSpace() const {
+  uint64_t used = 0;
+  for (const auto& [key, node] : nodes_) {
+    if (node.data) used += node.data->size();
+  }
+  return used;
+}
+
+int MemoryFileSystem::Open(std::string_view name, OpenMode mode, FileId* id) {
+  Resolved r = Resolve(name);
+  if (r.error != kDosOk) return r.error;
+  if (r.parent_key.empty()) return kDosAccessDenied;  // a drive root
+  Node* node = Lookup(r.key);
+  if (node != nullptr && node->directory) return kDosAccessDenied;
+  bool writable = mode != OpenMode::kReadOnly;
+  if (node != nullptr && writable && (node->attributes & kAttrReadOnly)) return kDosAccessDenied;
+  if (mode == OpenMode::kCreate) {
+    if (node == nullptr) {
+      node = &nodes_[r.key];
+      node->spelled = r.spelled;
+      node->attributes = kAttrArchive;
+      node->data = std::make_shared<std::string>();
+    } else {
+      // An emptied file keeps its data object, like an inode.
+      node->data->clear();
+    }
+  } else if (node == nullptr) {
+    return kDosFileNotFound;
+  }
+  *id = next_id_++;
+  open_[*id] = OpenFile{node->data, 0, writable};
+  return kDosOk;
+}
+
+int MemoryFileSystem::Read(FileId id, void* data, size_t size, size_t* count) {
+  auto it = open_.find(id);
+  if (it == open_.end()) return kDosFileNotOpen;
+  OpenFile& f = it->second;
+  uint64_t available = f.position < f.data->size() ? f.data->size() - f.position : 0;
+  *count = static_cast<size_t>(std::min<uint64_t>(size, available));
+  std::memcpy(data, f.data->data() + f.position, *count);
+  f.position += *count;
+  return kDosOk;
+}
+
+int MemoryFileSystem::Write(FileId id, const void* data, size_t size, size_t* count) {
+  auto it = open_.find(id);
+  if (it == open_.end()) return kDosFileNotOpen;
+  OpenFile& f = it->second;
+  if (!f.writable) return kDosAccessDenied;
+  size_t accepted = size;
+  if (disk_space_) {
+    uint64_t end = f.position + size;
+    uint64_t growth = end > f.data->size() ? end - f.data->size() : 0;
+    uint64_t used = UsedSpace();
+    uint64_t free_space = used < *disk_space_ ? *disk_space_ - used : 0;
+    if (growth > free_space) accepted = size - static_cast<size_t>(growth - free_space);
+  }
+  if (f.data->size() < f.position + accepted) f.data->resize(f.position + accepted);
+  std::memcpy(f.data->data() + f.position, data, accepted);
+  f.position += accepted;
+  *count = accepted;
+  return kDosOk;
+}
+
+int MemoryFileSystem::Size(FileId id, uint64_t* size) {
+  auto it = open_.find(id);
+  if (it == open_.end()) return kDosFileNotOpen;
+  *size = it->second.data->size();
+  return kDosOk;
+}
+
+int MemoryFileSystem::Sync(FileId id) { return open_.count(id) ? kDosOk : kDosFileNotOpen; }
+
+int MemoryFileSystem::Close(FileId id) { return open_.erase(id) ? kDosOk : kDosFileNotOpen; }
+
+int MemoryFileSystem::Erase(std::string_view name) {
+  Resolved r = Resolve(name);
+  if (r.error != kDosOk) return r.error;
+  Node* node = Lookup(r.key);
+  if (node == nullptr) return kDosFileNotFound;
+  if (node->directory || (node->attributes & kAttrReadOnly)) return kDosAccessDenied;
+  nodes_.erase(r.key);
+  return kDosOk;
+}
+
+int MemoryFileSystem::Rename(std::string_view from, std::string_view to) {
+  Resolved source = Resolve(from);
+  if (source.error != kDosOk) return source.error;
+  Resolved target = Resolve(to);
+  if (target.error != kDosOk) return target.error;
+  Node* node = Lookup(source.key);
+  if (node == nullptr) return kDosFileNotFound;
+  if (node->directory) return kDosAccessDenied;
+  if (source.key == target.key) return kDosOk;
+  Node* existing = Lookup(target.key);
+  if (existing != nullptr && (existing->directory || (existing->attributes & kAttrReadOnly))) {
+    return kDosAccessDenied;
+  }
+  Node moved = *node;
+  // A replaced file keeps the name it was spelled with.
+  moved.spelled = existing != nullptr ? existing->spelled : target.spelled;
+  nodes_.erase(source.key);
+  nodes_[target.key] = moved;
+  return kDosOk;
+}
+
+int MemoryFileSystem::MakeDirectory(std::string_view name) {
+  Resolved r = Resolve(name);
+  if (r.error != kDosOk) return r.error;
+  if (r.parent_key.empty() || Lookup(r.key) != nullptr) return kDosAccessDenied;
+  nodes_[r.key] = Node{r.spelled, true, kAttrDirectory, 0755, nullptr};
+  return kDosOk;
+}
+
+int MemoryFileSystem::GetAttributes(std::string_view name, uint8_t* attributes) {
+  Resolved r = Resolve(name);
+  if (r.error != kDosOk) return r.error;
+  const Node* node = Lookup(r.key);
+  if (node == nullptr) return kDosFileNotFound;
+  *attributes = node->attributes;
+  return kDosOk;
+}
+
+int MemoryFileSystem::Find(std::string_view pattern, uint8_t mask,
+                           std::vector<std::string>* names) {
+  names->clear();
+  std::string directory = DirectoryPart(pattern);
+  std::string wildcard = FilePart(pattern);
+  Resolved r = Resolve(directory + "x");
+  if (r.error != kDosOk) return r.error;
+  const Node* dir = Lookup(r.parent_key);
+  if (dir == nullptr || !dir->directory) return kDosPathNotFound;
+  std::string prefix = r.parent_key + "\\";
+  for (const auto& [key, node] : nodes_) {
+    if (key.compare(0, prefix.size(), prefix) != 0) continue;
+    if (key.find('\\', prefix.size()) != std::string::npos) continue;
+    uint8_t special = node.attributes & (kAttrHidden | kAttrSystem | kAttrDirectory);
+    if ((special & ~mask) != 0) continue;
+    std::string entry = FilePart(node.spelled);
+    if (MatchesWildcard(wildcard, entry)) names->push_back(entry);
+  }
+  return kDosOk;
+}
+
+bool MemoryFileSystem::SameFile(std::string_view a, std::string_view b) {
+  Resolved ra = Resolve(a);
+  Resolved rb = Resolve(b);
+  return ra.error == kDosOk && rb.error == kDosOk && ra.key == rb.key && Lookup(ra.key) != nullptr;
+}
+
+int MemoryFileSystem::CopyPermissions(std::string_view from, std::string_view to) {
+  Resolved source = Resolve(from);
+  Resolved target = Resolve(to);
+  if (source.error != kDosOk) return source.error;
+  if (target.error != kDosOk) return target.error;
+  const Node* s = Lookup(source.key);
+  Node* t = Lookup(target.key);
+  if (s == nullptr || t == nullptr) return kDosFileNotFound;
+  t->mode = s->mode;
+  return kDosOk;
+}
+
+void MemoryFileSystem::AddDirectory(std::string_view name) {
+  DosName parsed = ParseDosName(name);
+  std::string path = parsed.drive != 0 ? std::string(1, parsed.drive) + ":" : std::string();
+  for (const std::string& c : parsed.components) {
+    path += "\\" + c;
+    MakeDirectory(path);
+  }
+}
+
+void MemoryFileSystem::AddFile(std::string_view name, std::string content) {
+  AddDirectory(DirectoryPart(name));
+  FileId id = 0;
+  if (Open(name, OpenMode::kCreate, &id) != kDosOk) return;
+  *open_[id].data = std::move(content);
+  Close(id);
+}
+
+void MemoryFileSystem::SetAttributes(std::string_view name, uint8_t attributes) {
+  if (Node* node = Lookup(Resolve(name).key)) node->attributes = attributes;
+}
+
+void MemoryFileSystem::SetMode(std::string_view name, int mode) {
+  if (Node* node = Lookup(Resolve(name).key)) node->mode = mode;
+}
+
+std::optional<int> MemoryFileSystem::Mode(std::string_view name) const {
+  const Node* node = Lookup(Resolve(name).key);
+  if (node == nullptr) return std::nullopt;
+  return node->mode;
+}
+
+std::optional<std::string> MemoryFileSystem::Content(std::string_view name) const {
+  Resolved r = Resolve(name);
+  if (r.error != kDosOk) return std::nullopt;
+  const Node* node = Lookup(r.key);
+  if (node == nullptr || node->directory) return std::nullopt;
+  return *node->data;
+}
+
+std::vector<std::string> MemoryFileSystem::List() const {
+  std::vector<std::string> names;
+  for (const auto& [key, node] : nodes_) names.push_back(node.spelled);
+  return names;
+}
+
+}  // namespace keldrix

@@ -1,0 +1,85 @@
+// A DOS file system held in memory, for tests: drives, directories, files
+// with attributes and permissions, open handles, and a disk that can fill up.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace keldrix {
+
+class MemoryFileSystem : public FileSystem {
+ public:
+  // Starts with the empty drive C: and C:\ as the current directory.
+  MemoryFileSystem();
+
+  int Open(std::string_view name, OpenMode mode, FileId* id) override;
+  int Read(FileId id, void* data, size_t size, size_t* count) override;
+  int Write(FileId id, const void* data, size_t size, size_t* count) override;
+  int Size(FileId id, uint64_t* size) override;
+  int Sync(FileId id) override;
+  int Close(FileId id) override;
+  int Erase(std::string_view name) override;
+  int Rename(std::string_view from, std::string_view to) override;
+  int MakeDirectory(std::string_view name) override;
+  int GetAttributes(std::string_view name, uint8_t* attributes) override;
+  int Find(std::string_view pattern, uint8_t mask, std::vector<std::string>* names) override;
+  bool SameFile(std::string_view a, std::string_view b) override;
+  int CopyPermissions(std::string_view from, std::string_view to) override;
+
+  // Set-up and inspection for tests. Names are DOS names; directories on
+  // the way are created by AddFile and AddDirectory.
+  void AddDrive(char letter);
+  void SetCurrentDirectory(std::string_view name);
+  void AddDirectory(std::string_view name);
+  void AddFile(std::string_view name, std::string content);
+  void SetAttributes(std::string_view name, uint8_t attributes);
+  void SetMode(std::string_view name, int mode);
+  std::optional<int> Mode(std::string_view name) const;
+  // The content of a file, or nothing when there is no file of that name.
+  std::optional<std::string> Content(std::string_view name) const;
+  // The spelled full names of every file and directory, in name order.
+  std::vector<std::string> List() const;
+  // Writes beyond this many bytes in all files are not accepted (a full disk).
+  void SetDiskSpace(uint64_t bytes) { disk_space_ = bytes; }
+  size_t OpenFileCount() const { return open_.size(); }
+
+ private:
+  struct Node {
+    std::string spelled;  // the full name as it was created
+    bool directory = false;
+    uint8_t attributes = 0;
+    int mode = 0644;
+    std::shared_ptr<std::string> data;
+  };
+  struct OpenFile {
+    std::shared_ptr<std::string> data;
+    uint64_t position = 0;
+    bool writable = false;
+  };
+
+  // The key of a name (its folded full path) and whether its parent is a directory.
+  struct Resolved {
+    int error = kDosOk;  // path not found when a directory on the way is missing
+    std::string key;
+    std::string parent_key;
+    std::string spelled;
+  };
+  Resolved Resolve(std::string_view name) const;
+  Node* Lookup(const std::string& key);
+  const Node* Lookup(const std::string& key) const;
+  uint64_t UsedSpace() const;
+
+  std::map<std::string, Node> nodes_;
+  std::map<FileId, OpenFile> open_;
+  std::string current_directory_ = "C:";
+  FileId next_id_ = 1;
+  std::optional<uint64_t> disk_space_;
+};
+
+}  // namespace keldrix

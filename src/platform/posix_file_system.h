@@ -1,0 +1,45 @@
+// The DOS file system on a POSIX host: drive letters mapped to host
+// directories, names matched without regard to case, DOS error numbers.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace keldrix {
+
+class PosixFileSystem : public FileSystem {
+ public:
+  // `drives` maps upper-case drive letters to host directories
+  // (KELDRIX_DRIVE_C=/srv/bbs/c gives 'C' -> "/srv/bbs/c").
+  explicit PosixFileSystem(std::map<char, std::string> drives);
+  ~PosixFileSystem() override;
+
+  int Open(std::string_view name, OpenMode mode, FileId* id) override;
+  int Read(FileId id, void* data, size_t size, size_t* count) override;
+  int Write(FileId id, const void* data, size_t size, size_t* count) override;
+  int Size(FileId id, uint64_t* size) override;
+  int Sync(FileId id) override;
+  int Close(FileId id) override;
+  int Erase(std::string_view name) override;
+  int Rename(std::string_view from, std::string_view to) override;
+  int MakeDirectory(std::string_view name) override;
+  int GetAttributes(std::string_view name, uint8_t* attributes) override;
+  int Find(std::string_view pattern, uint8_t mask, std::vector<std::string>* names) override;
+  bool SameFile(std::string_view a, std::string_view b) override;
+  int CopyPermissions(std::string_view from, std::string_view to) override;
+
+ private:
+  struct DirectoryCache;
+  std::map<char, std::string> drives_;
+  std::unique_ptr<DirectoryCache> cache_;
+};
+
+// The drive map of the environment's KELDRIX_DRIVE_<letter> variables.
+std::map<char, std::string> DriveMapFromEnvironment(const std::map<std::string, std::string>& env);
+
+}  // namespace keldrix

@@ -1,0 +1,39 @@
+#include "platform/transcript_console.h"
+
+#include "platform/cp437.h"
+
+namespace keldrix {
+
+TranscriptConsole::TranscriptConsole(std::FILE* out) : out_(out) { set_keep_rows(false); }
+
+void TranscriptConsole::RowFinished(const ScreenRow& row) {
+  std::string line = Cp437ToUtf8(TrimmedRowText(row));
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), out_);
+}
+
+void TranscriptConsole::ClearScreen() {
+  // A cleared screen shows nothing of the row that was being written.
+  DropCurrentRow();
+  ScreenConsole::ClearScreen();
+}
+
+void TranscriptConsole::WriteUnfinishedRow() {
+  if (!TrimmedRowText(current_row()).empty()) NewLine();
+}
+
+void TranscriptConsole::WriteStdoutLine(std::string_view text) {
+  WriteUnfinishedRow();
+  std::string line(text);
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), out_);
+  std::fflush(out_);
+}
+
+void TranscriptConsole::Finish() {
+  WriteUnfinishedRow();
+  std::fflush(out_);
+  ScreenConsole::Finish();
+}
+
+}  // namespace keldrix

@@ -1,0 +1,46 @@
+#include "shell/fatal_error.h"
+
+#include <cstdio>
+
+#include "shell/help_screen.h"
+#include "util/file_ops.h"
+
+namespace keldrix {
+namespace {
+
+void EraseImportTemporaries(Run& run) {
+  if (run.ra_path.empty()) return;
+  std::string rdx_tmp = run.ra_path + "rdx.tmp";
+  if (FileExists(run.fs, rdx_tmp)) EraseFile(run.fs, rdx_tmp);
+  std::string files_tmp = run.ra_path + "files.tmp";
+  if (FileExists(run.fs, files_tmp)) {
+    if (run.files_tmp.is_open()) run.files_tmp.Close();
+    EraseFile(run.fs, files_tmp);
+  }
+}
+
+}  // namespace
+
+int ReportFatalStop(Run& run, const FatalStop& stop) {
+  bool help = !stop.message.empty() && stop.message[0] == '!';
+  if (help) {
+    WriteHelpScreen(run.console);
+  } else {
+    SetColor(run.console, 140);
+    WriteText(run.console, "\xFE ");
+    SetColor(run.console, 12);
+    WriteLine(run.console, "Error: " + stop.message);
+  }
+  EraseImportTemporaries(run);
+  return help ? 0 : 1;
+}
+
+int ReportIoStop(Run& run, const IoStop& stop) {
+  char number[8];
+  std::snprintf(number, sizeof number, "%03d", stop.code);
+  run.console.WriteStdoutLine("Runtime error " + std::string(number) + " at " + stop.location +
+                              ".");
+  return stop.code;
+}
+
+}  // namespace keldrix

@@ -1,0 +1,18 @@
+// What the screen and the disk show when a run stops: the help screen or the
+// error line of FatalError with the import's temporaries erased, or the I/O error line.
+#pragma once
+
+#include "shell/run.h"
+#include "util/stop.h"
+
+namespace keldrix {
+
+// Writes the help screen or the error line, erases "rdx.tmp" and "files.tmp"
+// in RaPath once RaPath is known, and answers the exit code: 0 for the help
+// screen, 1 for an error. A failing erase is an I/O error stop.
+int ReportFatalStop(Run& run, const FatalStop& stop);
+
+// Writes "Runtime error NNN at LOCATION." and answers the error number.
+int ReportIoStop(Run& run, const IoStop& stop);
+
+}  // namespace keldrix

@@ -1,0 +1,64 @@
+// The state of one run of the program, created afresh for every run, so that
+// a whole run can be carried out in-process against any console and file system.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "formats/area_record.h"
+#include "platform/console.h"
+#include "platform/file_system.h"
+#include "shell/config_record.h"
+#include "util/file.h"
+
+namespace keldrix {
+
+using Environment = std::map<std::string, std::string>;
+
+constexpr size_t kMaxAreaNumber = 52999;
+
+struct Run {
+  Run(Console& console, FileSystem& fs, Environment env, std::vector<std::string> args)
+      : console(console), fs(fs), env(std::move(env)), args(std::move(args)) {}
+
+  Console& console;
+  FileSystem& fs;
+  Environment env;
+  // The words of the command line after the program's name.
+  std::vector<std::string> args;
+
+  std::string ra_path;
+  std::string listing_name;
+  ConfigRecord config;
+  File files_ra;
+  bool full_listing = false;
+  bool de_flag = false;
+  bool make_backups = false;
+  bool import_requested = false;
+
+  // The record buffer: every read of FILES.RA fills it, every record written comes from it.
+  AreaRecord record;
+
+  // The import, read by its commit.
+  uint16_t area_count = 0;
+  uint16_t current_area = 0;
+  std::string area_num_text;
+  std::vector<bool> index_made = std::vector<bool>(kMaxAreaNumber + 1);
+  bool index_files_made = false;
+  bool files_ra_exhausted = false;
+  File files_tmp;
+
+  // The renumbering.
+  std::string new_num_text;
+  bool renumbered = false;
+};
+
+// The command word: the first argument upper-cased, or empty.
+std::string CommandWord(const Run& run);
+
+// Carries out the whole run and answers its exit code.
+int RunProgram(Run& run);
+
+}  // namespace keldrix

@@ -1,0 +1,113 @@
+// Start-up and dispatch: the command word, RaPath, the FILES.RA test, the
+// CONFIG.RA record, the start-up lines, the options, then the operations.
+#include <string>
+
+#include "ops/operations.h"
+#include "shell/fatal_error.h"
+#include "shell/help_screen.h"
+#include "shell/run.h"
+#include "util/file.h"
+#include "util/stop.h"
+#include "util/text.h"
+
+namespace keldrix {
+namespace {
+
+constexpr size_t kMaxRaPathLength = 40;
+constexpr std::string_view kConversionSysop = "DuskOwlet";
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+std::string RaPathFrom(const Environment& env) {
+  auto it = env.find("RA");
+  std::string path = it == env.end() ? std::string() : it->second;
+  if (path.size() > kMaxRaPathLength) path.resize(kMaxRaPathLength);
+  if ((path.empty() || !IsSeparator(path.back())) && path.size() < kMaxRaPathLength) path += '\\';
+  return path;
+}
+
+void TestFilesRa(Run& run) {
+  File test;
+  if (File::TryOpen(run.fs, run.ra_path + "files.ra", OpenMode::kReadWrite, &test) != kDosOk) {
+    FatalError(run.ra_path + "FILES.RA is not available!");
+  }
+  test.Close();
+}
+
+void ReadConfigRecord(Run& run) {
+  File config;
+  if (File::TryOpen(run.fs, run.ra_path + "config.ra", OpenMode::kReadWrite, &config) != kDosOk) {
+    FatalError(run.ra_path + "CONFIG.RA is not available!");
+  }
+  config.ReadExactly(run.config.bytes.data(), run.config.bytes.size());
+  config.Close();
+}
+
+void WriteStartupLines(Run& run) {
+  Console& console = run.console;
+  console.NewLine();
+  SetColor(console, 11);
+  WriteLine(console, kBanner);
+  SetColor(console, 3);
+  if (run.config.SysopName() == kConversionSysop && CommandWord(run) == "USE") {
+    WriteLine(console, "- DuskOwlet detected, conversion mode activated..");
+  }
+  console.NewLine();
+}
+
+void ReadOptions(Run& run) {
+  run.full_listing = true;
+  for (size_t i = 1; i < run.args.size(); ++i) {
+    const std::string& arg = run.args[i];
+    if (arg.empty() || arg[0] != '/') run.listing_name = arg;
+    std::string option = UpperCase(arg);
+    if (option == "/B") run.make_backups = true;
+    if (option == "/D" || option == "/DEFLAG") run.de_flag = true;
+    if (option == "/S" || option == "/SMALL") run.full_listing = false;
+  }
+  if (run.listing_name.empty()) run.listing_name = "KELDRIX.LST";
+}
+
+void StartAndDispatch(Run& run) {
+  if (run.args.empty()) FatalError("!");
+  std::string command = CommandWord(run);
+  if (command != "USE" && command != "MAKE" && command != "RENUM") FatalError("!");
+  if (command == "USE") run.import_requested = true;
+  run.ra_path = RaPathFrom(run.env);
+  TestFilesRa(run);
+  ReadConfigRecord(run);
+  WriteStartupLines(run);
+  run.files_ra = File::Open(run.fs, run.ra_path + "files.ra", OpenMode::kReadWrite);
+  ReadOptions(run);
+
+  if (CommandWord(run) == "RENUM") Renumber(run);
+  if (run.import_requested) {
+    ImportListing(run);
+    CommitImport(run);
+  }
+  if (CommandWord(run) == "MAKE") ExportListing(run);
+  run.files_ra.Close();
+}
+
+}  // namespace
+
+std::string CommandWord(const Run& run) {
+  return run.args.empty() ? std::string() : UpperCase(run.args[0]);
+}
+
+int RunProgram(Run& run) {
+  int exit_code = 0;
+  try {
+    try {
+      StartAndDispatch(run);
+    } catch (const FatalStop& stop) {
+      exit_code = ReportFatalStop(run, stop);
+    }
+  } catch (const IoStop& stop) {
+    exit_code = ReportIoStop(run, stop);
+  }
+  run.console.Finish();
+  return exit_code;
+}
+
+}  // namespace keldrix

@@ -1,0 +1,54 @@
+// An open file of the DOS file system whose every operation is tested at
+// once: a failure ends the run by the I/O error stop, naming the file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/file_system.h"
+
+namespace keldrix {
+
+class File {
+ public:
+  File() = default;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  // Closes without testing the close; an orderly end calls Close().
+  ~File();
+
+  // Opens or creates the file; any failure is an I/O error stop.
+  static File Open(FileSystem& fs, std::string_view name, OpenMode mode);
+  // Opens or creates the file; answers the DOS error instead of stopping.
+  static int TryOpen(FileSystem& fs, std::string_view name, OpenMode mode, File* file);
+
+  bool is_open() const { return fs_ != nullptr; }
+  const std::string& name() const { return name_; }
+
+  // Reads up to `size` bytes; answers how many were read (0 at the end).
+  size_t ReadSome(void* data, size_t size);
+  // Reads exactly `size` bytes; fewer is a disk read error (100).
+  void ReadExactly(void* data, size_t size);
+  // Writes up to `size` bytes; answers how many the disk accepted.
+  size_t WriteSome(const void* data, size_t size);
+  // Writes exactly `size` bytes; fewer is a disk write error (101).
+  void WriteExactly(const void* data, size_t size);
+  // Whether the read position has reached the file's length.
+  bool AtEnd();
+  void Sync();
+  void Close();
+
+ private:
+  [[noreturn]] void Stop(int code, std::string_view operation) const;
+
+  FileSystem* fs_ = nullptr;
+  FileId id_ = -1;
+  std::string name_;
+  uint64_t position_ = 0;
+};
+
+}  // namespace keldrix

@@ -1,0 +1,87 @@
+#include "util/file_ops.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "util/file.h"
+#include "util/stop.h"
+
+namespace keldrix {
+namespace {
+
+constexpr size_t kMaxDirTestLength = 79;
+
+void CopyBlocks(File& in, File& out) {
+  std::vector<uint8_t> buffer(kCopyBlockSize);
+  for (;;) {
+    size_t count = in.ReadSome(buffer.data(), buffer.size());
+    if (count == 0) return;
+    // A disk that accepts fewer bytes than were read is full.
+    out.WriteExactly(buffer.data(), count);
+  }
+}
+
+void RenameOrStop(FileSystem& fs, std::string_view from, std::string_view to) {
+  int error = fs.Rename(from, to);
+  if (error != kDosOk) StopOnIoError(error, "rename", from);
+}
+
+}  // namespace
+
+bool FileExists(FileSystem& fs, std::string_view name) {
+  uint8_t attributes = 0;
+  if (fs.GetAttributes(name, &attributes) != kDosOk) return false;
+  return (attributes & (kAttrDirectory | kAttrVolumeLabel)) == 0;
+}
+
+bool DirExists(FileSystem& fs, std::string_view path) {
+  std::string name(path.substr(0, kMaxDirTestLength));
+  if (!name.empty() && name.back() == '\\') name.pop_back();
+  name += "\\.";
+  if (name.size() > kMaxDirTestLength) name.resize(kMaxDirTestLength);
+  uint8_t attributes = 0;
+  if (fs.GetAttributes(name, &attributes) != kDosOk) attributes = 0;
+  return (attributes & kAttrDirectory) != 0;
+}
+
+std::string ReplacementName(std::string_view dest) { return std::string(dest) + ".kx~"; }
+
+void CopyFileOver(FileSystem& fs, std::string_view source, std::string_view dest) {
+  if (fs.SameFile(source, dest)) StopOnIoError(kDosAccessDenied, "move", source);
+  File in = File::Open(fs, source, OpenMode::kReadWrite);
+  std::string temp = ReplacementName(dest);
+  File out = File::Open(fs, temp, OpenMode::kCreate);
+  try {
+    CopyBlocks(in, out);
+    out.Sync();
+    out.Close();
+    in.Close();
+    CommitReplacement(fs, temp, dest);
+  } catch (const IoStop&) {
+    // The half-written replacement is of no use to anyone; the old content
+    // of dest and the source are still whole.
+    if (out.is_open()) out = File();
+    fs.Erase(temp);
+    throw;
+  }
+}
+
+void CommitReplacement(FileSystem& fs, std::string_view temp, std::string_view dest) {
+  if (FileExists(fs, dest)) {
+    int error = fs.CopyPermissions(dest, temp);
+    if (error != kDosOk) StopOnIoError(error, "chmod", temp);
+  }
+  RenameOrStop(fs, temp, dest);
+}
+
+void MoveFile(FileSystem& fs, std::string_view source, std::string_view dest) {
+  CopyFileOver(fs, source, dest);
+  EraseFile(fs, source);
+}
+
+void EraseFile(FileSystem& fs, std::string_view name) {
+  int error = fs.Erase(name);
+  if (error != kDosOk) StopOnIoError(error, "erase", name);
+}
+
+}  // namespace keldrix

@@ -1,0 +1,39 @@
+// File tests and moves on DOS names: whether a plain file or a directory
+// exists, and moving or copying a file so that its target is never half written.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/file_system.h"
+
+namespace keldrix {
+
+// The block size of the copy loop of MoveFile and CopyFileOver.
+constexpr size_t kCopyBlockSize = 2048;
+
+// True for an existing plain file (not a directory or volume label); never stops.
+bool FileExists(FileSystem& fs, std::string_view name);
+// True for an existing directory, tested as the path followed by "\."; the
+// path is used up to its first 79 characters. Never stops.
+bool DirExists(FileSystem& fs, std::string_view path);
+
+// The name beside `dest` under which new content is written before it is
+// renamed over `dest`.
+std::string ReplacementName(std::string_view dest);
+
+// Puts a flushed and closed `temp` in the place of `dest`: it takes the
+// permissions of the `dest` it replaces and is renamed over it in one step.
+void CommitReplacement(FileSystem& fs, std::string_view temp, std::string_view dest);
+
+// Copies `source` to `dest`: the content goes to ReplacementName(dest), is
+// flushed, takes the permissions of the `dest` it replaces and is renamed
+// over it. A failure is an I/O error stop; `dest` then holds its old content.
+void CopyFileOver(FileSystem& fs, std::string_view source, std::string_view dest);
+// CopyFileOver, then `source` is erased. Source and dest naming the same file
+// stop the run with access denied before anything is written.
+void MoveFile(FileSystem& fs, std::string_view source, std::string_view dest);
+// Erases a file; a failure is an I/O error stop.
+void EraseFile(FileSystem& fs, std::string_view name);
+
+}  // namespace keldrix

@@ -1,0 +1,14 @@
+#include "util/stop.h"
+
+namespace keldrix {
+
+void FatalError(std::string message) { throw FatalStop{std::move(message)}; }
+
+void StopOnIoError(int code, std::string_view operation, std::string_view name) {
+  std::string location(operation);
+  location += ' ';
+  location += name;
+  throw IoStop{code, std::move(location)};
+}
+
+}  // namespace keldrix

@@ -1,0 +1,24 @@
+// The two ways a run stops before its end: FatalError with the message it
+// reports, and the I/O error stop with a DOS error number. Both unwind to main.
+#pragma once
+
+#include <string>
+
+namespace keldrix {
+
+// Thrown by FatalError; a message starting with "!" asks for the help screen.
+struct FatalStop {
+  std::string message;
+};
+
+// Thrown by every failing file operation that no message covers. The
+// location names the operation and the DOS name, e.g. "open C:\RA\files.ra".
+struct IoStop {
+  int code;
+  std::string location;
+};
+
+[[noreturn]] void FatalError(std::string message);
+[[noreturn]] void StopOnIoError(int code, std::string_view operation, std::string_view name);
+
+}  // namespace keldrix
