@@ -1,9 +1,73 @@
 // The commit of an import: the index, the report of new IDX files, the
 // backups and the replacement of FILES.RA and FILES.RDX.
+#include <vector>
+
+#include "formats/area_store.h"
 #include "ops/operations.h"
+#include "util/file_ops.h"
+#include "util/text.h"
 
 namespace keldrix {
+namespace {
 
-void CommitImport(Run& run) { (void)run; }
+void WriteIndex(Run& run, const std::string& name) {
+  File index = File::Open(run.fs, name, OpenMode::kCreate);
+  std::vector<uint8_t> words;
+  words.reserve(2u * run.area_count);
+  for (uint32_t k = 1; k <= run.area_count; ++k) {
+    words.push_back(static_cast<uint8_t>(k & 0xFF));
+    words.push_back(static_cast<uint8_t>(k >> 8));
+  }
+  index.WriteExactly(words.data(), words.size());
+  index.Sync();
+  index.Close();
+}
+
+// Lists the areas whose IDX file the import created: "3, 5, 12".
+void ReportIndexFiles(Run& run) {
+  Console& console = run.console;
+  console.NewLine();
+  WriteLine(console, "Index-files have been made for the following area's:");
+  SetColor(console, 7);
+  bool first = true;
+  for (uint32_t k = 1; k <= run.area_count; ++k) {
+    if (!run.index_made[k]) continue;
+    if (!first) WriteText(console, ", ");
+    WriteText(console, LongToStr(static_cast<int32_t>(k)));
+    first = false;
+  }
+  // A list that ends in column 80 has already moved the cursor to the next row.
+  if (console.Column() != 1) {
+    console.ClearToEndOfRow();
+    console.NewLine();
+  }
+}
+
+// Copies FILES.RA, and FILES.RDX when there is one, to their backups; the
+// originals stay in place until the new files replace them.
+void MakeBackups(Run& run) {
+  std::string files_ra = run.ra_path + "files.ra";
+  std::string files_rdx = run.ra_path + "files.rdx";
+  bool has_rdx = FileExists(run.fs, files_rdx);
+  CopyFileOver(run.fs, files_ra, run.ra_path + "filesra.qvr");
+  if (has_rdx) CopyFileOver(run.fs, files_rdx, run.ra_path + "filesrdx.qvr");
+  run.console.NewLine();
+  WriteLine(run.console, "the original FILES.RA  has been renamed to FILESRA.QVR");
+  if (has_rdx) WriteLine(run.console, "the original FILES.RDX has been renamed to FILESRDX.QVR");
+}
+
+}  // namespace
+
+void CommitImport(Run& run) {
+  run.files_tmp.Sync();
+  run.files_tmp.Close();
+  std::string rdx_tmp = run.ra_path + "rdx.tmp";
+  WriteIndex(run, rdx_tmp);
+  WriteLine(run.console, ", finished..");
+  if (run.index_files_made) ReportIndexFiles(run);
+  if (run.make_backups) MakeBackups(run);
+  MoveFile(run.fs, run.ra_path + "files.tmp", run.ra_path + "files.ra");
+  MoveFile(run.fs, rdx_tmp, run.ra_path + "files.rdx");
+}
 
 }  // namespace keldrix

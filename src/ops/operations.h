@@ -16,5 +16,7 @@ void CommitImport(Run& run);
 // Numbers the listing's lines consecutively, moving the FDB files along,
 // and asks for the import of the rewritten listing.
 void Renumber(Run& run);
+// Removes the renumbering's journal once the import of its listing is committed.
+void FinishRenumbering(Run& run);
 
 }  // namespace keldrix

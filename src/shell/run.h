@@ -40,6 +40,8 @@ struct Run {
 
   // The record buffer: every read of FILES.RA fills it, every record written comes from it.
   AreaRecord record;
+  // The listing line just read; reading a number may edit it in place.
+  std::string line_buf;
 
   // The import, read by its commit.
   uint16_t area_count = 0;

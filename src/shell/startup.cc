@@ -84,6 +84,7 @@ void StartAndDispatch(Run& run) {
   if (run.import_requested) {
     ImportListing(run);
     CommitImport(run);
+    FinishRenumbering(run);
   }
   if (CommandWord(run) == "MAKE") ExportListing(run);
   run.files_ra.Close();

@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include "formats/area_line.h"
+#include "formats/listing_layout.h"
+#include "support/board.h"
+
+namespace keldrix::testing {
+namespace {
+
+const Archivers kArchivers = BoardConfig().archivers;
+
+std::string LineOf(const AreaRecord& r) { return BuildAreaLine(r, kArchivers, false); }
+
+// A listing line whose A# column reads `number` as typed, filled to four columns.
+std::string LineNumbered(std::string_view number, const AreaRecord& r) {
+  std::string typed(number);
+  typed.resize(4, ' ');
+  return typed + LineOf(r).substr(4);
+}
+
+std::string Fdb(std::string_view kind, int n) {
+  return "C:\\RA\\FDB\\" + std::string(kind) + "\\FDB" + std::to_string(n) + "." +
+         std::string(kind);
+}
+
+// Gives area n FDB files whose content names the area and the kind.
+void AddFdbFiles(Board& board, int n) {
+  for (std::string_view kind : {"HDR", "IDX", "TXT"}) {
+    board.fs.AddFile(Fdb(kind, n), "area " + std::to_string(n) + " " + std::string(kind));
+  }
+}
+
+std::string FdbContent(const Board& board, std::string_view kind, int n) {
+  return board.fs.Content(Fdb(kind, n)).value_or("<missing>");
+}
+
+std::vector<std::string> TempFiles(const Board& board) {
+  std::vector<std::string> temps;
+  for (const std::string& name : board.fs.List()) {
+    if (name.size() > 4 && name.substr(name.size() - 4) == ".QVR") temps.push_back(name);
+  }
+  return temps;
+}
+
+struct RenumberTest : ::testing::Test {
+  // FILES.RA of four records k numbered k, each with its own pattern.
+  void SetUp() override {
+    for (uint16_t k = 1; k <= 4; ++k) {
+      AreaRecord r = PatternArea(k, static_cast<uint8_t>(40 * k));
+      r.SetByte(area::kArcType, 2);
+      r.SetByte(area::kDevice, 1);
+      records.push_back(r);
+    }
+    board.WriteAreas(records);
+  }
+  std::vector<std::string> Listing(std::vector<std::pair<std::string, int>> lines) {
+    std::vector<std::string> text = {ListingHeaderLine()};
+    for (auto& [number, source] : lines) text.push_back(LineNumbered(number, records[source - 1]));
+    return text;
+  }
+
+  Board board;
+  std::vector<AreaRecord> records;
+};
+
+TEST_F(RenumberTest, ClosesAGapMovingFdbFilesRewritingAndImportingTheListing) {
+  AddFdbFiles(board, 1);
+  AddFdbFiles(board, 3);
+  AddFdbFiles(board, 4);
+  board.WriteListing(Listing({{"1   ", 1}, {"3   ", 3}, {"   4", 4}}));
+
+  ASSERT_EQ(board.Run({"RENUM"}), 0) << board.Screen();
+
+  std::string screen = board.Screen();
+  EXPECT_NE(screen.find("renaming #3 to #2\nrenaming #4 to #3\n\n- moving FDB index-files\n"
+                        "- compiling a new KELDRIX.LST\n\nbuilding area #3, finished..\n"),
+            std::string::npos)
+      << screen;
+  EXPECT_EQ(screen.find("renaming #1"), std::string::npos);
+  for (std::string_view kind : {"HDR", "IDX", "TXT"}) {
+    EXPECT_EQ(FdbContent(board, kind, 1), "area 1 " + std::string(kind));
+    EXPECT_EQ(FdbContent(board, kind, 2), "area 3 " + std::string(kind));
+    EXPECT_EQ(FdbContent(board, kind, 3), "area 4 " + std::string(kind));
+    EXPECT_FALSE(board.fs.Content(Fdb(kind, 4)));
+  }
+  EXPECT_TRUE(TempFiles(board).empty());
+  EXPECT_FALSE(board.Exists("C:\\RA\\FDB\\KELDRIX.JNL"));
+  EXPECT_FALSE(board.Exists("keldrix.new"));
+
+  std::vector<std::string> lines = board.ListingLines();
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], ListingHeaderLine());
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_EQ(lines[i].substr(0, 4), std::to_string(i) + "   ") << lines[i];
+  }
+  EXPECT_EQ(lines[2].substr(4), LineOf(records[2]).substr(4));
+
+  // FILES.RA is rebuilt from the rewritten listing: each line is merged with
+  // the record of its new number, so the carried bytes follow the number.
+  std::vector<AreaRecord> after = board.Areas();
+  ASSERT_EQ(after.size(), 3u);
+  for (int k = 1; k <= 3; ++k) {
+    const AreaRecord& r = after[k - 1];
+    EXPECT_EQ(r.Word(area::kAreaNum), k);
+    EXPECT_TRUE(std::equal(r.bytes.begin() + 91, r.bytes.begin() + 107,
+                           records[k - 1].bytes.begin() + 91))
+        << "area " << k;
+  }
+  EXPECT_EQ(after[1].String(area::kAreaName), records[2].String(area::kAreaName));
+}
+
+TEST_F(RenumberTest, AreasExchangingNumbersKeepTheirOwnFiles) {
+  AddFdbFiles(board, 1);
+  AddFdbFiles(board, 2);
+  board.WriteListing(Listing({{"2", 2}, {"1", 1}}));
+
+  ASSERT_EQ(board.Run({"RENUM"}), 0) << board.Screen();
+
+  for (std::string_view kind : {"HDR", "IDX", "TXT"}) {
+    EXPECT_EQ(FdbContent(board, kind, 1), "area 2 " + std::string(kind));
+    EXPECT_EQ(FdbContent(board, kind, 2), "area 1 " + std::string(kind));
+  }
+  std::vector<AreaRecord> after = board.Areas();
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_EQ(after[0].String(area::kAreaName), records[1].String(area::kAreaName));
+  EXPECT_EQ(after[1].String(area::kAreaName), records[0].String(area::kAreaName));
+}
+
+TEST_F(RenumberTest, NothingToRenumberLeavesEverythingAlone) {
+  struct Case {
+    const char* what;
+    std::optional<std::vector<std::string>> listing;  // nothing: an empty file
+  };
+  std::vector<Case> cases = {
+      {"consecutive", Listing({{"1", 1}, {"   2", 2}, {"0003", 3}})},
+      {"only a header", std::vector<std::string>{ListingHeaderLine()}},
+      {"empty file", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    Board fresh;
+    fresh.WriteAreas(records);
+    AddFdbFiles(fresh, 2);
+    if (c.listing) {
+      fresh.WriteListing(*c.listing);
+    } else {
+      fresh.fs.AddFile("KELDRIX.LST", "");
+    }
+    std::string listing_before = fresh.File("KELDRIX.LST");
+    std::vector<std::string> files_before = fresh.fs.List();
+
+    EXPECT_EQ(fresh.Run({"RENUM"}), 0) << c.what;
+
+    EXPECT_NE(fresh.Screen().find("There's nothing to renumber..\n"), std::string::npos) << c.what;
+    EXPECT_EQ(fresh.Screen().find("building area"), std::string::npos) << c.what;
+    EXPECT_EQ(fresh.File("KELDRIX.LST"), listing_before) << c.what;
+    EXPECT_EQ(fresh.File("C:\\RA\\FILES.RA"), FilesRaBytes(records)) << c.what;
+    EXPECT_EQ(fresh.fs.List(), files_before) << c.what;
+  }
+}
+
+TEST_F(RenumberTest, ABadNumberOnTheLastLineMovesNothing) {
+  AddFdbFiles(board, 3);
+  std::vector<std::string> listing = Listing({{"3", 3}, {"4", 4}});
+  listing.push_back("");
+  board.WriteListing(listing);
+  std::vector<std::string> files_before = board.fs.List();
+
+  EXPECT_EQ(board.Run({"RENUM"}), 1);
+
+  EXPECT_NE(board.Screen().find("Error: the supplied file is incorrect and unusable!"),
+            std::string::npos);
+  EXPECT_EQ(board.Screen().find("renaming"), std::string::npos);
+  EXPECT_EQ(board.fs.List(), files_before);
+  EXPECT_EQ(FdbContent(board, "HDR", 3), "area 3 HDR");
+}
+
+TEST_F(RenumberTest, NumbersCountByValueWhateverTheirBlanksAndZeros) {
+  for (const char* typed : {"0007", "7   ", "   7"}) {
+    Board fresh;
+    fresh.WriteAreas(records);
+    AddFdbFiles(fresh, 7);
+    fresh.WriteListing(Listing({{typed, 1}}));
+
+    ASSERT_EQ(fresh.Run({"RENUM"}), 0) << typed << "\n" << fresh.Screen();
+
+    EXPECT_NE(fresh.Screen().find("renaming #7 to #1\n"), std::string::npos) << typed;
+    EXPECT_EQ(FdbContent(fresh, "TXT", 1), "area 7 TXT") << typed;
+    EXPECT_FALSE(fresh.fs.Content(Fdb("TXT", 7))) << typed;
+  }
+}
+
+TEST_F(RenumberTest, RefusesTheWorkFileAsListing) {
+  AddFdbFiles(board, 3);
+  board.WriteListing(Listing({{"3", 3}}), "Keldrix.New");
+  std::vector<std::string> files_before = board.fs.List();
+
+  EXPECT_EQ(board.Run({"RENUM", "KELDRIX.NEW"}), 1);
+
+  EXPECT_NE(board.Screen().find("is the work file of RENUM"), std::string::npos) << board.Screen();
+  EXPECT_EQ(board.fs.List(), files_before);
+}
+
+TEST_F(RenumberTest, StrayTemporariesAreNeverErased) {
+  AddFdbFiles(board, 3);
+  board.fs.AddFile("C:\\RA\\FDB\\IDX\\FDB9.QVR", "only copy");
+  board.WriteListing(Listing({{"3", 3}}));
+
+  EXPECT_EQ(board.Run({"RENUM"}), 1);
+
+  EXPECT_NE(board.Screen().find("C:\\RA\\FDB\\IDX\\FDB9.QVR is left from a renumbering"),
+            std::string::npos)
+      << board.Screen();
+  EXPECT_EQ(board.File("C:\\RA\\FDB\\IDX\\FDB9.QVR"), "only copy");
+  EXPECT_EQ(FdbContent(board, "IDX", 3), "area 3 IDX");
+}
+
+TEST_F(RenumberTest, RefusesToOverwriteFdbFilesOfAnAreaWithoutALine) {
+  AddFdbFiles(board, 2);
+  AddFdbFiles(board, 3);
+  board.WriteListing(Listing({{"1", 1}, {"3", 3}}));
+
+  EXPECT_EQ(board.Run({"RENUM"}), 1);
+
+  EXPECT_NE(board.Screen().find("C:\\RA\\FDB\\HDR\\FDB2.HDR belongs to no line"),
+            std::string::npos)
+      << board.Screen();
+  EXPECT_EQ(FdbContent(board, "HDR", 2), "area 2 HDR");
+  EXPECT_EQ(FdbContent(board, "HDR", 3), "area 3 HDR");
+}
+
+TEST_F(RenumberTest, UseRefusesWhileARenumberingIsPending) {
+  board.fs.AddFile("C:\\RA\\FDB\\KELDRIX.JNL", "KELDRIX RENUM JOURNAL\r\n");
+  board.WriteListing(Listing({{"1", 1}}));
+
+  EXPECT_EQ(board.Run({"USE"}), 1);
+
+  EXPECT_NE(board.Screen().find("run RENUM again"), std::string::npos) << board.Screen();
+  EXPECT_EQ(board.File("C:\\RA\\FILES.RA"), FilesRaBytes(records));
+}
+
+}  // namespace
+}  // namespace keldrix::testing

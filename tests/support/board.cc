@@ -1,0 +1,131 @@
+#include "support/board.h"
+
+#include <algorithm>
+
+#include "shell/config_record.h"
+
+namespace keldrix::testing {
+namespace {
+
+void PutString(std::string& bytes, size_t offset, std::string_view text) {
+  bytes[offset] = static_cast<char>(text.size());
+  bytes.replace(offset + 1, text.size(), text);
+}
+
+}  // namespace
+
+std::string ConfigRaBytes(const BoardConfig& config) {
+  std::string bytes(ConfigRecord::kSize, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 7 + 3) & 0xFF);
+  PutString(bytes, ConfigRecord::kSysopName, config.sysop_name);
+  PutString(bytes, ConfigRecord::kFileBasePath, config.file_base_path);
+  for (size_t i = 1; i <= config.archivers.size(); ++i) {
+    PutString(bytes, ConfigRecord::kArchivers + ConfigRecord::kArchiverStride * i,
+              config.archivers[i - 1]);
+  }
+  return bytes;
+}
+
+std::string FilesRaBytes(const std::vector<AreaRecord>& records) {
+  std::string bytes;
+  for (const AreaRecord& r : records) bytes.append(r.bytes.begin(), r.bytes.end());
+  return bytes;
+}
+
+std::vector<AreaRecord> ParseFilesRa(const std::string& bytes) {
+  std::vector<AreaRecord> records;
+  for (size_t at = 0; at + AreaRecord::kSize <= bytes.size(); at += AreaRecord::kSize) {
+    AreaRecord r;
+    std::copy_n(bytes.begin() + static_cast<ptrdiff_t>(at), AreaRecord::kSize, r.bytes.begin());
+    records.push_back(r);
+  }
+  return records;
+}
+
+AreaRecord Area(uint16_t number, std::string_view name, std::string_view path) {
+  AreaRecord r;
+  r.SetWord(area::kAreaNum, number);
+  r.SetString(area::kAreaName, name);
+  r.SetString(area::kFilePath, path);
+  r.SetByte(area::kArcType, 1);
+  return r;
+}
+
+AreaRecord UnusedArea(uint16_t number) {
+  AreaRecord r;
+  r.SetWord(area::kAreaNum, number);
+  return r;
+}
+
+AreaRecord PatternArea(uint16_t number, uint8_t seed) {
+  AreaRecord r;
+  for (size_t i = 0; i < r.bytes.size(); ++i) r.bytes[i] = static_cast<uint8_t>(seed + i * 13);
+  r.SetWord(area::kAreaNum, number);
+  // Names and paths that survive the listing: no trailing blanks, a path in
+  // capitals ending in a backslash; the bytes behind their lengths keep the pattern.
+  r.SetString(area::kAreaName, "Area " + std::to_string(number) + " of the pattern");
+  r.SetString(area::kFilePath, "C:\\FILES\\A" + std::to_string(number) + "\\");
+  // Numbers that fit their columns.
+  for (size_t offset : {area::kGroup, area::kAltGroup, area::kAltGroup + 2, area::kAltGroup + 4}) {
+    r.SetWord(offset, r.Word(offset) % 100);
+  }
+  for (size_t offset : {area::kDefaultCost, area::kKeepDaysDL, area::kKeepDaysFD}) {
+    r.SetWord(offset, r.Word(offset) % 1000);
+  }
+  for (size_t offset : {area::kUploadArea, area::kMoveArea}) {
+    r.SetWord(offset, r.Word(offset) % 10000);
+  }
+  return r;
+}
+
+Board::Board() {
+  fs.AddDirectory("C:\\RA\\FDB\\HDR");
+  fs.AddDirectory("C:\\RA\\FDB\\IDX");
+  fs.AddDirectory("C:\\RA\\FDB\\TXT");
+  fs.AddDirectory("C:\\FILES");
+  WriteConfig(BoardConfig());
+  WriteAreas({});
+}
+
+void Board::WriteConfig(const BoardConfig& config) {
+  fs.AddFile("C:\\RA\\CONFIG.RA", ConfigRaBytes(config));
+}
+
+void Board::WriteAreas(const std::vector<AreaRecord>& records) {
+  fs.AddFile("C:\\RA\\FILES.RA", FilesRaBytes(records));
+}
+
+void Board::WriteListing(const std::vector<std::string>& lines, std::string_view name) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  fs.AddFile(name, text);
+}
+
+int Board::Run(std::vector<std::string> args) {
+  console = std::make_unique<ScreenConsole>();
+  keldrix::Run run(*console, fs, env, std::move(args));
+  return RunProgram(run);
+}
+
+std::string Board::File(std::string_view name) const { return fs.Content(name).value_or(""); }
+
+std::vector<std::string> Board::ListingLines(std::string_view name) const {
+  std::vector<std::string> lines;
+  std::string text = File(name);
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+std::string Board::Screen() const {
+  std::string screen;
+  for (const std::string& row : ScreenRows()) screen += row + "\n";
+  return screen;
+}
+
+}  // namespace keldrix::testing

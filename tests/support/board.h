@@ -1,0 +1,67 @@
+// A RemoteAccess board in memory for tests: CONFIG.RA and FILES.RA written
+// from a few lines of set-up, and whole runs of the program against it.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "formats/area_line.h"
+#include "formats/area_record.h"
+#include "platform/memory_file_system.h"
+#include "platform/screen_console.h"
+#include "shell/run.h"
+
+namespace keldrix::testing {
+
+struct BoardConfig {
+  std::string sysop_name = "Marta Kessler";
+  std::string file_base_path = "C:\\RA\\FDB\\";
+  Archivers archivers = {"ZIP", "ARJ", "LZH", "RAR", "ARC", "PAK", "ZOO", "SQZ", "HA", ""};
+};
+
+// 6331 bytes: the fields of `config` over a recognisable pattern.
+std::string ConfigRaBytes(const BoardConfig& config);
+// The records one after the other.
+std::string FilesRaBytes(const std::vector<AreaRecord>& records);
+std::vector<AreaRecord> ParseFilesRa(const std::string& bytes);
+
+// A used area numbered `number` with a name, a path and ArcType 1 (ZIP);
+// every other byte is zero.
+AreaRecord Area(uint16_t number, std::string_view name, std::string_view path = "C:\\FILES\\");
+// An unused area (empty name) numbered `number`.
+AreaRecord UnusedArea(uint16_t number);
+// A record whose every byte holds a pattern derived from `seed`, with the
+// given number, and a name, a path and numbers that a listing carries unchanged.
+AreaRecord PatternArea(uint16_t number, uint8_t seed);
+
+class Board {
+ public:
+  // Drive C: with C:\RA (RA=C:\RA), CONFIG.RA from BoardConfig, an empty
+  // FILES.RA, the FDB directories and C:\FILES.
+  Board();
+
+  void WriteConfig(const BoardConfig& config);
+  void WriteAreas(const std::vector<AreaRecord>& records);
+  void WriteListing(const std::vector<std::string>& lines, std::string_view name = "KELDRIX.LST");
+
+  // Carries out one run with a fresh console; answers the exit code.
+  int Run(std::vector<std::string> args);
+
+  std::string File(std::string_view name) const;
+  bool Exists(std::string_view name) const { return fs.Content(name).has_value(); }
+  std::vector<AreaRecord> Areas() const { return ParseFilesRa(File("C:\\RA\\FILES.RA")); }
+  // The listing's lines without their CR LF ends.
+  std::vector<std::string> ListingLines(std::string_view name = "KELDRIX.LST") const;
+  // The screen of the last run: its rows, trailing blanks removed.
+  std::vector<std::string> ScreenRows() const { return console->RowTexts(); }
+  // The screen rows joined with "\n".
+  std::string Screen() const;
+  const ScreenConsole& screen() const { return *console; }
+
+  MemoryFileSystem fs;
+  Environment env = {{"RA", "C:\\RA"}};
+  std::unique_ptr<ScreenConsole> console = std::make_unique<ScreenConsole>();
+};
+
+}  // namespace keldrix::testing
