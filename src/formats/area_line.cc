@@ -42,7 +42,7 @@ constexpr size_t kFlagWidth = 3;
 
 // The Attrib bits of attributes 1 to 8, which stand every other column from 131.
 constexpr uint8_t kAttributeBits[] = {
-    area::kNewFileScan, area::kDupeScan,       area::kCdRomArea,      area::kFreeFiles,
+    area::kNewFileScan,      area::kDupeScan,       area::kCdRomArea,      area::kFreeFiles,
     area::kLongDescriptions, area::kDirectDownload, area::kPasswordUpload, area::kScanUploads};
 constexpr size_t kFirstAttributeColumn = 131;
 constexpr size_t kAllGroupsColumn = 147;
@@ -77,8 +77,8 @@ template <size_t N>
 void AppendNumbers(std::string& line, const AreaRecord& record, const NumberColumn (&columns)[N],
                    size_t last_after) {
   for (size_t i = 0; i < N; ++i) {
-    size_t after = i + 1 == N ? last_after : columns[i + 1].column - columns[i].column -
-                                                 columns[i].width;
+    size_t after =
+        i + 1 == N ? last_after : columns[i + 1].column - columns[i].column - columns[i].width;
     AppendNumber(line, FieldValue(record, columns[i]), columns[i].width, after);
   }
 }

@@ -12,15 +12,15 @@ namespace keldrix {
 
 // Field offsets within an AreaRecord.
 namespace area {
-constexpr size_t kAreaNum = 0;     // u16
-constexpr size_t kAreaName = 4;    // String[40]
-constexpr size_t kAttrib = 45;     // u8, bit set
-constexpr size_t kFilePath = 46;   // String[40]
+constexpr size_t kAreaNum = 0;    // u16
+constexpr size_t kAreaName = 4;   // String[40]
+constexpr size_t kAttrib = 45;    // u8, bit set
+constexpr size_t kFilePath = 46;  // String[40]
 constexpr size_t kKeepDaysDL = 87;
 constexpr size_t kKeepDaysFD = 89;
 constexpr size_t kMoveArea = 107;
-constexpr size_t kMinAge = 109;    // u8
-constexpr size_t kArcType = 110;   // u8
+constexpr size_t kMinAge = 109;   // u8
+constexpr size_t kArcType = 110;  // u8
 constexpr size_t kGroup = 111;
 constexpr size_t kAllGroups = 113;  // u8
 constexpr size_t kDefaultCost = 114;

@@ -19,7 +19,8 @@ std::string BuildHeaderLine() {
   header += "  G# G1 G2 G3  DLsec LSsec ULsec ";
   header += " D-A D-B D-C D-D  L-A L-B L-C L-D  U-A U-B U-C U-D ";
   header += " 1 2 3 4 5 6 7 8 9  Cst Dev Age DL! FD!  Arc Upld Move ";
-  header += std::string(" ") + kBoxTopLeft + " FilePath " + std::string(28, kBoxDash) + kBoxTopRight;
+  header +=
+      std::string(" ") + kBoxTopLeft + " FilePath " + std::string(28, kBoxDash) + kBoxTopRight;
   return header;
 }
 
@@ -59,7 +60,8 @@ std::optional<int32_t> ParseNumber(std::string_view text) {
   }
   if (i == text.size()) return std::nullopt;
   // The magnitude may reach 2^31 for the most negative value.
-  const int64_t limit = static_cast<int64_t>(std::numeric_limits<int32_t>::max()) + (negative ? 1 : 0);
+  const int64_t limit =
+      static_cast<int64_t>(std::numeric_limits<int32_t>::max()) + (negative ? 1 : 0);
   int64_t value = 0;
   for (; i < text.size(); ++i) {
     int digit = HexDigitValue(text[i]);

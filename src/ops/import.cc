@@ -28,13 +28,13 @@ void WriteGapRecord(Run& run) {
   r.SetWord(area::kAreaNum, run.area_count);
   r.SetByte(area::kAreaName, 0);
   r.SetByte(area::kFilePath, 0);
-  for (size_t offset : {area::kAttrib, area::kMinAge, area::kArcType, area::kAllGroups,
-                        area::kDevice}) {
+  for (size_t offset :
+       {area::kAttrib, area::kMinAge, area::kArcType, area::kAllGroups, area::kDevice}) {
     r.SetByte(offset, 0);
   }
-  for (size_t offset : {area::kKeepDaysDL, area::kKeepDaysFD, area::kMoveArea, area::kGroup,
-                        area::kDefaultCost, area::kUploadArea, area::kAltGroup,
-                        area::kAltGroup + 2, area::kAltGroup + 4}) {
+  for (size_t offset :
+       {area::kKeepDaysDL, area::kKeepDaysFD, area::kMoveArea, area::kGroup, area::kDefaultCost,
+        area::kUploadArea, area::kAltGroup, area::kAltGroup + 2, area::kAltGroup + 4}) {
     r.SetWord(offset, 0);
   }
   for (size_t security : {area::kUploadSec, area::kDownloadSec, area::kListSec}) {
@@ -49,8 +49,10 @@ void CreateFdbFile(Run& run, std::string_view kind) {
     run.index_files_made = true;
     run.index_made[run.current_area] = true;
   }
+  // Created only where no file of that name exists, so that an FDB file is
+  // never emptied, whatever the existence test answered.
   File fdb = File::Open(run.fs, FdbFileName(run.config.FileBasePath(), kind, run.area_num_text),
-                        OpenMode::kCreate);
+                        OpenMode::kCreateNew);
   fdb.Close();
 }
 
@@ -95,7 +97,8 @@ void CatchUp(Run& run) {
 
 void DecodeFilePath(Run& run, std::string_view path) {
   if (!DirExists(run.fs, path) && run.record.Byte(area::kDevice) == 0) {
-    if (run.fs.MakeDirectory(path) != kDosOk) FatalError("Error while creating " + std::string(path));
+    if (run.fs.MakeDirectory(path) != kDosOk)
+      FatalError("Error while creating " + std::string(path));
   }
   StoreFilePath(run.record, path);
 }

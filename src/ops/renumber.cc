@@ -54,7 +54,8 @@ void RefuseWorkFileAsListing(Run& run) {
   if (run.fs.SameFile(run.listing_name, kWorkFile) ||
       (DirectoryPart(run.listing_name).empty() &&
        EqualsIgnoringCase(run.listing_name, kWorkFile))) {
-    FatalError(run.listing_name + " is the work file of RENUM, please give the listing another name!");
+    FatalError(run.listing_name +
+               " is the work file of RENUM, please give the listing another name!");
   }
 }
 
@@ -177,8 +178,8 @@ bool ResumeJournal(Run& run, const std::string& journal_name, RenumJournal* jour
     return false;
   }
   run.listing_name = journal->listing_name;
-  WriteLine(run.console, "- finishing the renumbering of " + run.listing_name +
-                             " that was broken off");
+  WriteLine(run.console,
+            "- finishing the renumbering of " + run.listing_name + " that was broken off");
   return true;
 }
 

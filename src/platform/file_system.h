@@ -18,6 +18,7 @@ enum class OpenMode {
   kReadWrite,  // an existing file, for reading and writing
   kReadOnly,   // an existing file, for reading
   kCreate,     // a new file, or an existing one emptied; read and write
+  kCreateNew,  // a new file only: an existing name answers access denied
 };
 
 // Attribute bits of a directory entry.

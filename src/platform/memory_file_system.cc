@@ -94,7 +94,8 @@ int MemoryFileSystem::Open(std::string_view name, OpenMode mode, FileId* id) {
   if (node != nullptr && node->directory) return kDosAccessDenied;
   bool writable = mode != OpenMode::kReadOnly;
   if (node != nullptr && writable && (node->attributes & kAttrReadOnly)) return kDosAccessDenied;
-  if (mode == OpenMode::kCreate) {
+  if (mode == OpenMode::kCreateNew && node != nullptr) return kDosAccessDenied;
+  if (mode == OpenMode::kCreate || mode == OpenMode::kCreateNew) {
     if (node == nullptr) {
       node = &nodes_[r.key];
       node->spelled = r.spelled;

@@ -17,7 +17,8 @@ void ConfigRecord::SetFileBasePath(std::string_view path) {
 
 Archivers ConfigRecord::ArcNames() const {
   Archivers names;
-  for (size_t i = 1; i <= names.size(); ++i) names[i - 1] = String(kArchivers + kArchiverStride * i);
+  for (size_t i = 1; i <= names.size(); ++i)
+    names[i - 1] = String(kArchivers + kArchiverStride * i);
   return names;
 }
 

@@ -7,6 +7,7 @@
 #include "shell/help_screen.h"
 #include "shell/run.h"
 #include "util/file.h"
+#include "util/file_ops.h"
 #include "util/stop.h"
 #include "util/text.h"
 
@@ -68,6 +69,22 @@ void ReadOptions(Run& run) {
   if (run.listing_name.empty()) run.listing_name = "KELDRIX.LST";
 }
 
+// The files of the board and of this program in RaPath, which a listing
+// must never be taken for.
+constexpr std::string_view kBoardFiles[] = {"files.ra", "files.rdx",   "config.ra",   "files.tmp",
+                                            "rdx.tmp",  "filesra.qvr", "filesrdx.qvr"};
+
+void RefuseBoardFileAsListing(Run& run) {
+  for (std::string_view file : kBoardFiles) {
+    std::string name = run.ra_path + std::string(file);
+    if (NamesSameFile(run.fs, run.listing_name, name) ||
+        NamesSameFile(run.fs, run.listing_name, ReplacementName(name))) {
+      FatalError(run.listing_name + " is " + UpperCase(file) +
+                 " of RemoteAccess, please give the listing another name!");
+    }
+  }
+}
+
 void StartAndDispatch(Run& run) {
   if (run.args.empty()) FatalError("!");
   std::string command = CommandWord(run);
@@ -79,6 +96,7 @@ void StartAndDispatch(Run& run) {
   WriteStartupLines(run);
   run.files_ra = File::Open(run.fs, run.ra_path + "files.ra", OpenMode::kReadWrite);
   ReadOptions(run);
+  RefuseBoardFileAsListing(run);
 
   if (CommandWord(run) == "RENUM") Renumber(run);
   if (run.import_requested) {

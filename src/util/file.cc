@@ -26,7 +26,10 @@ File::~File() {
 File File::Open(FileSystem& fs, std::string_view name, OpenMode mode) {
   File file;
   int error = TryOpen(fs, name, mode, &file);
-  if (error != kDosOk) StopOnIoError(error, mode == OpenMode::kCreate ? "create" : "open", name);
+  if (error != kDosOk)
+    StopOnIoError(error,
+                  mode == OpenMode::kReadWrite || mode == OpenMode::kReadOnly ? "open" : "create",
+                  name);
   return file;
 }
 

@@ -30,7 +30,11 @@ void RenameOrStop(FileSystem& fs, std::string_view from, std::string_view to) {
 
 bool FileExists(FileSystem& fs, std::string_view name) {
   uint8_t attributes = 0;
-  if (fs.GetAttributes(name, &attributes) != kDosOk) return false;
+  int error = fs.GetAttributes(name, &attributes);
+  if (error == kDosFileNotFound || error == kDosPathNotFound) return false;
+  // A file that cannot be looked at is not taken for a missing one: the
+  // program would create it anew or move the wrong files.
+  if (error != kDosOk) StopOnIoError(error, "query", name);
   return (attributes & (kAttrDirectory | kAttrVolumeLabel)) == 0;
 }
 
@@ -42,6 +46,14 @@ bool DirExists(FileSystem& fs, std::string_view path) {
   uint8_t attributes = 0;
   if (fs.GetAttributes(name, &attributes) != kDosOk) attributes = 0;
   return (attributes & kAttrDirectory) != 0;
+}
+
+bool NamesSameFile(FileSystem& fs, std::string_view a, std::string_view b) {
+  if (fs.SameFile(a, b)) return true;
+  if (!EqualsIgnoringCase(FilePart(a), FilePart(b))) return false;
+  std::string dir_a = DirectoryPart(a) + ".";
+  std::string dir_b = DirectoryPart(b) + ".";
+  return fs.SameFile(dir_a, dir_b);
 }
 
 std::string ReplacementName(std::string_view dest) { return std::string(dest) + ".kx~"; }

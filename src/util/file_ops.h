@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos_name.h"
 #include "platform/file_system.h"
 
 namespace keldrix {
@@ -12,11 +13,16 @@ namespace keldrix {
 // The block size of the copy loop of MoveFile and CopyFileOver.
 constexpr size_t kCopyBlockSize = 2048;
 
-// True for an existing plain file (not a directory or volume label); never stops.
+// True for an existing plain file (not a directory or volume label), false
+// for a missing file or path; any other failure of the query is an I/O error stop.
 bool FileExists(FileSystem& fs, std::string_view name);
 // True for an existing directory, tested as the path followed by "\."; the
 // path is used up to its first 79 characters. Never stops.
 bool DirExists(FileSystem& fs, std::string_view path);
+
+// Whether two names stand for the same file, existing or not: the same
+// existing file, or the same name in the same directory.
+bool NamesSameFile(FileSystem& fs, std::string_view a, std::string_view b);
 
 // The name beside `dest` under which new content is written before it is
 // renamed over `dest`.

@@ -102,8 +102,8 @@ TEST_F(RenumberTest, ClosesAGapMovingFdbFilesRewritingAndImportingTheListing) {
   for (int k = 1; k <= 3; ++k) {
     const AreaRecord& r = after[k - 1];
     EXPECT_EQ(r.Word(area::kAreaNum), k);
-    EXPECT_TRUE(std::equal(r.bytes.begin() + 91, r.bytes.begin() + 107,
-                           records[k - 1].bytes.begin() + 91))
+    EXPECT_TRUE(
+        std::equal(r.bytes.begin() + 91, r.bytes.begin() + 107, records[k - 1].bytes.begin() + 91))
         << "area " << k;
   }
   EXPECT_EQ(after[1].String(area::kAreaName), records[2].String(area::kAreaName));
@@ -221,8 +221,7 @@ TEST_F(RenumberTest, RefusesToOverwriteFdbFilesOfAnAreaWithoutALine) {
 
   EXPECT_EQ(board.Run({"RENUM"}), 1);
 
-  EXPECT_NE(board.Screen().find("C:\\RA\\FDB\\HDR\\FDB2.HDR belongs to no line"),
-            std::string::npos)
+  EXPECT_NE(board.Screen().find("C:\\RA\\FDB\\HDR\\FDB2.HDR belongs to no line"), std::string::npos)
       << board.Screen();
   EXPECT_EQ(FdbContent(board, "HDR", 2), "area 2 HDR");
   EXPECT_EQ(FdbContent(board, "HDR", 3), "area 3 HDR");

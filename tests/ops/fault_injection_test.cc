@@ -1,0 +1,227 @@
+// Runs MAKE, USE /B and RENUM once for every file operation they carry out,
+// making that operation fail or ending the run there as a kill would, and
+// checks after each that nothing of the board was lost or half written.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "formats/area_line.h"
+#include "formats/listing_layout.h"
+#include "platform/faulty_file_system.h"
+#include "support/board.h"
+
+namespace keldrix::testing {
+namespace {
+
+constexpr const char* kFilesRa = "C:\\RA\\FILES.RA";
+constexpr const char* kFilesRdx = "C:\\RA\\FILES.RDX";
+constexpr const char* kListing = "KELDRIX.LST";
+
+std::string Fdb(std::string_view kind, int n, std::string_view extension) {
+  return "C:\\RA\\FDB\\" + std::string(kind) + "\\FDB" + std::to_string(n) + "." +
+         std::string(extension);
+}
+
+struct Scenario {
+  const char* name;
+  std::vector<std::string> args;
+  // Area lines in listing order: the number typed in the A# column and the
+  // FILES.RA record (1-based) whose line it is.
+  std::vector<std::pair<int, int>> lines;
+};
+
+// A board of six areas, area 4 unused, each used area with FDB files of
+// its own content, and an old FILES.RDX.
+void BuildBoard(Board& board, const Scenario& scenario) {
+  std::vector<AreaRecord> records;
+  for (uint16_t k = 1; k <= 6; ++k) {
+    AreaRecord r = k == 4 ? UnusedArea(k) : PatternArea(k, static_cast<uint8_t>(17 * k));
+    if (k != 4) {
+      r.SetByte(area::kArcType, 3);
+      r.SetByte(area::kDevice, 1);
+    }
+    records.push_back(r);
+    if (k == 4) continue;
+    for (std::string_view kind : {"HDR", "IDX", "TXT"}) {
+      board.fs.AddFile(Fdb(kind, k, kind), "fdb " + std::to_string(k) + std::string(kind) +
+                                               std::string(3000, static_cast<char>('a' + k)));
+    }
+  }
+  board.WriteAreas(records);
+  board.fs.AddFile(kFilesRdx, std::string("\x01\x00\x02\x00", 4));
+  Archivers archivers = BoardConfig().archivers;
+  std::vector<std::string> listing = {ListingHeaderLine()};
+  for (auto [number, source] : scenario.lines) {
+    std::string line = BuildAreaLine(records[source - 1], archivers, false);
+    std::string typed = std::to_string(number);
+    typed.resize(4, ' ');
+    listing.push_back(typed + line.substr(4));
+  }
+  if (!scenario.lines.empty()) listing[1].replace(5, 6, "Edited");
+  board.WriteListing(listing);
+}
+
+struct Outcome {
+  int exit_code = 0;
+  bool killed = false;
+  std::string report;  // the screen and the standard output lines
+};
+
+Outcome RunWithFault(Board& board, const Scenario& scenario, uint64_t at, bool kill,
+                     uint64_t* calls = nullptr) {
+  FaultyFileSystem faulty(board.fs);
+  if (at != 0) {
+    if (kill) {
+      faulty.KillAt(at);
+    } else {
+      faulty.FailAt(at, kDosDiskWriteError);
+    }
+  }
+  ScreenConsole console;
+  Run run(console, faulty, board.env, scenario.args);
+  Outcome outcome;
+  try {
+    outcome.exit_code = RunProgram(run);
+  } catch (const SimulatedKill&) {
+    outcome.killed = true;
+  }
+  for (const std::string& row : console.RowTexts()) outcome.report += row + "\n";
+  for (const std::string& line : console.stdout_lines()) outcome.report += line + "\n";
+  if (calls != nullptr) *calls = faulty.calls();
+  return outcome;
+}
+
+using Files = std::map<std::string, std::string>;
+
+Files Snapshot(const Board& board) {
+  Files files;
+  for (const std::string& name : board.fs.List()) {
+    if (auto content = board.fs.Content(name)) files[name] = *content;
+  }
+  return files;
+}
+
+std::string ContentOf(const Files& files, const std::string& name) {
+  auto it = files.find(name);
+  return it == files.end() ? "<absent>" : it->second;
+}
+
+// The names under which each FDB file's content may stand while areas are
+// renumbered: its old name, the temporary of its new number, its new name.
+std::map<std::string, std::set<std::string>> AllowedFdbNames(const Scenario& scenario,
+                                                             const Files& before) {
+  std::map<int, int> new_number;  // old number -> new number
+  bool renumber = scenario.args[0] == "RENUM";
+  int position = 0;
+  for (auto [number, source] : scenario.lines) {
+    (void)source;
+    ++position;
+    if (renumber && !new_number.count(number)) new_number[number] = position;
+  }
+  std::map<std::string, std::set<std::string>> allowed;
+  for (int k = 1; k <= 6; ++k) {
+    for (std::string_view kind : {"HDR", "IDX", "TXT"}) {
+      std::string old_name = Fdb(kind, k, kind);
+      if (!before.count(old_name)) continue;
+      std::set<std::string>& names = allowed[before.at(old_name)];
+      names.insert(old_name);
+      if (new_number.count(k)) {
+        names.insert(Fdb(kind, new_number[k], "QVR"));
+        names.insert(Fdb(kind, new_number[k], kind));
+      }
+    }
+  }
+  return allowed;
+}
+
+void CheckNothingLost(const Scenario& scenario, const Files& before, const Files& after_clean,
+                      const Files& now, const std::string& where) {
+  for (const char* name : {kFilesRa, kFilesRdx}) {
+    std::string content = ContentOf(now, name);
+    EXPECT_TRUE(content == ContentOf(before, name) || content == ContentOf(after_clean, name))
+        << where << ": " << name << " is neither old nor new";
+  }
+  std::string listing = ContentOf(now, kListing);
+  EXPECT_TRUE(listing == ContentOf(before, kListing) || listing == ContentOf(after_clean, kListing))
+      << where << ": the listing is neither old nor new";
+  for (const auto& [content, names] : AllowedFdbNames(scenario, before)) {
+    bool found = false;
+    for (const std::string& name : names) found = found || ContentOf(now, name) == content;
+    EXPECT_TRUE(found) << where << ": the content of " << *names.begin() << " is lost";
+  }
+  for (auto [backup, original] :
+       {std::pair{"C:\\RA\\filesra.qvr", kFilesRa}, std::pair{"C:\\RA\\filesrdx.qvr", kFilesRdx}}) {
+    std::string content = ContentOf(now, backup);
+    EXPECT_TRUE(content == "<absent>" || content == ContentOf(before, original))
+        << where << ": " << backup << " is not a complete backup";
+  }
+}
+
+// The end state that matters after a run that recovered: the board's files
+// and every FDB file under its name.
+Files EndState(const Files& files) {
+  Files kept;
+  for (const auto& [name, content] : files) {
+    if (name.find("\\FDB\\") != std::string::npos || name == kFilesRa || name == kFilesRdx ||
+        name == kListing) {
+      kept[name] = content;
+    }
+  }
+  return kept;
+}
+
+class FaultInjection : public ::testing::TestWithParam<Scenario> {};
+
+TEST_P(FaultInjection, EveryFailingOperationLeavesTheBoardWhole) {
+  const Scenario& scenario = GetParam();
+  Board clean;
+  BuildBoard(clean, scenario);
+  Files before = Snapshot(clean);
+  uint64_t calls = 0;
+  Outcome clean_run = RunWithFault(clean, scenario, 0, false, &calls);
+  ASSERT_EQ(clean_run.exit_code, 0) << clean_run.report;
+  Files after_clean = Snapshot(clean);
+  ASSERT_GT(calls, 10u);
+
+  for (bool kill : {false, true}) {
+    for (uint64_t at = 1; at <= calls; ++at) {
+      std::string where = std::string(kill ? "killed" : "failed") + " at call " +
+                          std::to_string(at) + " of " + std::to_string(calls);
+      Board board;
+      BuildBoard(board, scenario);
+      Outcome outcome = RunWithFault(board, scenario, at, kill);
+      if (kill) {
+        EXPECT_TRUE(outcome.killed) << where;
+      } else if (outcome.exit_code == 0) {
+        // A failure that changes nothing of the outcome, such as a failing
+        // directory test of a CD-ROM area, may let the run complete.
+        EXPECT_EQ(EndState(Snapshot(board)), EndState(after_clean)) << where << "\n"
+                                                                    << outcome.report;
+      } else {
+        EXPECT_TRUE(outcome.report.find("Error: ") != std::string::npos ||
+                    outcome.report.find("Runtime error ") != std::string::npos)
+            << where << "\n"
+            << outcome.report;
+      }
+      CheckNothingLost(scenario, before, after_clean, Snapshot(board), where);
+
+      // The same command run again brings the job to its end.
+      Outcome again = RunWithFault(board, scenario, 0, false);
+      ASSERT_EQ(again.exit_code, 0) << where << "\n" << outcome.report << again.report;
+      EXPECT_EQ(EndState(Snapshot(board)), EndState(after_clean)) << where << "\n" << again.report;
+      if (::testing::Test::HasFailure()) return;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, FaultInjection,
+    ::testing::Values(
+        Scenario{"Make", {"MAKE"}, {}},
+        Scenario{"UseWithBackups", {"USE", "/B"}, {{1, 1}, {2, 2}, {3, 3}, {5, 5}, {6, 6}}},
+        Scenario{"Renum", {"RENUM"}, {{2, 2}, {1, 1}, {3, 3}, {5, 5}, {6, 6}}}),
+    [](const ::testing::TestParamInfo<Scenario>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace keldrix::testing
