@@ -34,9 +34,29 @@ class PosixFileSystem : public FileSystem {
   int CopyPermissions(std::string_view from, std::string_view to) override;
 
  private:
+  // The identity of a host directory (device and inode), the key of its cache.
+  struct DirectoryKey;
+  // Per host directory, what one scan found, kept right as names are made
+  // and removed through this object.
   struct DirectoryCache;
+  // A DOS name taken to a host path.
+  struct Resolved;
+  struct OpenFile {
+    int fd = -1;
+    bool writable = false;
+  };
+
+  Resolved Resolve(std::string_view name);
+  // Finds `component` in a host directory: the exact spelling first, then
+  // the cached scan. `*actual` is the entry's name on disk when `*found`.
+  int LookUp(const std::string& directory, const DirectoryKey& key, const std::string& component,
+             std::string* actual, bool* found);
+  OpenFile* Handle(FileId id);
+
   std::map<char, std::string> drives_;
   std::unique_ptr<DirectoryCache> cache_;
+  std::map<FileId, OpenFile> open_;
+  FileId next_id_ = 1;
 };
 
 // The drive map of the environment's KELDRIX_DRIVE_<letter> variables.

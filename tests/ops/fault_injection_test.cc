@@ -31,6 +31,8 @@ struct Scenario {
   std::vector<std::pair<int, int>> lines;
 };
 
+void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.name; }
+
 // A board of six areas, area 4 unused, each used area with FDB files of
 // its own content, and an old FILES.RDX.
 void BuildBoard(Board& board, const Scenario& scenario) {

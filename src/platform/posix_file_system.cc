@@ -1,0 +1,669 @@
+#include "platform/posix_file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <functional>
+#include <utility>
+
+#include "platform/dos_name.h"
+
+namespace keldrix {
+
+struct PosixFileSystem::DirectoryKey {
+  dev_t dev = 0;
+  ino_t ino = 0;
+
+  static DirectoryKey Of(const struct stat& st) { return DirectoryKey{st.st_dev, st.st_ino}; }
+  bool operator==(const DirectoryKey& other) const = default;
+  struct Hash {
+    size_t operator()(const DirectoryKey& key) const {
+      size_t h = std::hash<unsigned long long>()(static_cast<unsigned long long>(key.dev));
+      return h * 1000003u ^
+             std::hash<unsigned long long>()(static_cast<unsigned long long>(key.ino));
+    }
+  };
+};
+
+namespace {
+
+// Folded name -> the names on disk that fold to it, in byte order.
+using NameIndex = std::unordered_map<std::string, std::vector<std::string>>;
+
+// What a failing call was doing, for the choice of the DOS number.
+enum class Doing {
+  kLookUp,  // finding or inspecting a name
+  kChange,  // creating, removing or renaming a name, changing its mode
+  kRead,
+  kWrite,
+};
+
+int DosErrorOf(int error, Doing doing) {
+  switch (error) {
+    case ENOENT:
+      return kDosFileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return kDosPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return kDosTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case EEXIST:
+    case ETXTBSY:
+    case EBUSY:
+    case ENOTEMPTY:
+    case EXDEV:
+      return kDosAccessDenied;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return kDosDiskWriteError;
+    case EIO:
+      return doing == Doing::kRead || doing == Doing::kLookUp ? kDosDiskReadError
+                                                              : kDosDiskWriteError;
+    default:
+      return doing == Doing::kWrite ? kDosDiskWriteError : kDosAccessDenied;
+  }
+}
+
+// The error of a directory on the way: a missing one is "path not found".
+int PathErrorOf(int error) {
+  return error == ENOENT ? kDosPathNotFound : DosErrorOf(error, Doing::kLookUp);
+}
+
+std::string JoinPath(const std::string& directory, const std::string& name) {
+  if (!directory.empty() && directory.back() == '/') return directory + name;
+  return directory + "/" + name;
+}
+
+std::string JoinPath(const std::string& root, const std::vector<std::string>& parts) {
+  std::string path = root;
+  for (const std::string& part : parts) path = JoinPath(path, part);
+  return path;
+}
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// Whether the last component of a DOS name is "." ("C:\RA\." names the
+// directory C:\RA itself and fails unless it is one).
+bool EndsWithDot(std::string_view name) {
+  size_t end = name.size();
+  while (end > 0 && IsSeparator(name[end - 1])) --end;
+  size_t start = end;
+  while (start > 0 && !IsSeparator(name[start - 1])) --start;
+  std::string_view last = name.substr(start, end - start);
+  if (start == 0 && last.size() >= 2 && last[1] == ':') last.remove_prefix(2);
+  return last == ".";
+}
+
+// DOS keeps a read-only attribute; here it is a regular file that its owner
+// may not write. The program honours it even where the host would not (root).
+bool IsReadOnly(const struct stat& st) {
+  return S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0;
+}
+
+int StatOf(const std::string& path, struct stat* st) {
+  return stat(path.c_str(), st) == 0 ? 0 : errno;
+}
+
+bool CurrentDirectory(std::string* path) {
+  std::vector<char> buffer(256);
+  for (;;) {
+    if (getcwd(buffer.data(), buffer.size()) != nullptr) {
+      *path = buffer.data();
+      return true;
+    }
+    if (errno != ERANGE) return false;
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+std::vector<std::string> SplitHostPath(const std::string& path) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start < path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    if (end > start) parts.push_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+// Reads every entry name of a host directory ("." and ".." left out) into
+// an index by folded name. Answers 0 or the errno of the failure.
+int ScanDirectory(const std::string& path, NameIndex* index) {
+  index->clear();
+  DIR* dir = opendir(path.c_str());
+  if (dir == nullptr) return errno;
+  for (;;) {
+    errno = 0;
+    struct dirent* entry = readdir(dir);
+    if (entry == nullptr) break;
+    std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    (*index)[FoldedName(name)].push_back(std::move(name));
+  }
+  int error = errno;
+  closedir(dir);
+  if (error != 0) {
+    index->clear();
+    return error;
+  }
+  for (auto& [folded, names] : *index) std::sort(names.begin(), names.end());
+  return 0;
+}
+
+// Makes a rename in a directory durable.
+int SyncDirectory(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // A directory that cannot be opened for this (no read permission) keeps
+  // the rename the host has done; there is nothing more to make durable.
+  if (fd < 0) return kDosOk;
+  int result = kDosOk;
+  int rc;
+  do {
+    rc = fsync(fd);
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0 && errno != EINVAL) result = DosErrorOf(errno, Doing::kWrite);
+  close(fd);
+  return result;
+}
+
+}  // namespace
+
+struct PosixFileSystem::DirectoryCache {
+  std::unordered_map<DirectoryKey, NameIndex, DirectoryKey::Hash> directories;
+
+  // The index of a directory, scanned on first use.
+  int Get(const std::string& path, const DirectoryKey& key, NameIndex** index) {
+    auto it = directories.find(key);
+    if (it == directories.end()) {
+      NameIndex scanned;
+      int error = ScanDirectory(path, &scanned);
+      if (error != 0) return PathErrorOf(error);
+      it = directories.emplace(key, std::move(scanned)).first;
+    }
+    *index = &it->second;
+    return kDosOk;
+  }
+
+  void Replace(const DirectoryKey& key, NameIndex index) { directories[key] = std::move(index); }
+
+  // A name made in a directory; nothing to do while it is not scanned yet.
+  void Add(const DirectoryKey& key, const std::string& name) {
+    auto it = directories.find(key);
+    if (it == directories.end()) return;
+    std::vector<std::string>& names = it->second[FoldedName(name)];
+    auto at = std::lower_bound(names.begin(), names.end(), name);
+    if (at == names.end() || *at != name) names.insert(at, name);
+  }
+
+  void Remove(const DirectoryKey& key, const std::string& name) {
+    auto it = directories.find(key);
+    if (it == directories.end()) return;
+    auto folded = it->second.find(FoldedName(name));
+    if (folded == it->second.end()) return;
+    std::vector<std::string>& names = folded->second;
+    names.erase(std::remove(names.begin(), names.end(), name), names.end());
+    if (names.empty()) it->second.erase(folded);
+  }
+};
+
+struct PosixFileSystem::Resolved {
+  int error = kDosOk;
+  // The name ends at a directory reached on the way (a drive root, "\",
+  // "C:\RA\.."): `path` is that directory and there is no entry below it.
+  bool walked_directory = false;
+  // Otherwise the name's last component: the host directory that holds it,
+  // its name on disk (as spelled when it does not exist) and whether it does.
+  std::string directory;
+  DirectoryKey directory_key;
+  std::string leaf;
+  bool exists = false;
+  std::string path;
+};
+
+PosixFileSystem::PosixFileSystem(std::map<char, std::string> drives)
+    : cache_(std::make_unique<DirectoryCache>()) {
+  std::string cwd;
+  bool have_cwd = CurrentDirectory(&cwd);
+  for (auto& [letter, directory] : drives) {
+    if (directory.empty()) continue;
+    std::string path = directory;
+    if (path[0] != '/' && have_cwd) path = JoinPath(cwd, path);
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    drives_[FoldCase(letter)] = path;
+  }
+}
+
+PosixFileSystem::~PosixFileSystem() {
+  for (const auto& [id, file] : open_) close(file.fd);
+}
+
+PosixFileSystem::OpenFile* PosixFileSystem::Handle(FileId id) {
+  auto it = open_.find(id);
+  return it == open_.end() ? nullptr : &it->second;
+}
+
+int PosixFileSystem::LookUp(const std::string& directory, const DirectoryKey& key,
+                            const std::string& component, std::string* actual, bool* found) {
+  *found = false;
+  std::string exact = JoinPath(directory, component);
+  struct stat st;
+  if (lstat(exact.c_str(), &st) == 0) {
+    *actual = component;
+    *found = true;
+    return kDosOk;
+  }
+  if (errno != ENOENT) return DosErrorOf(errno, Doing::kLookUp);
+
+  NameIndex* index = nullptr;
+  int error = cache_->Get(directory, key, &index);
+  if (error != kDosOk) return error;
+  auto it = index->find(FoldedName(component));
+  if (it == index->end()) return kDosOk;
+  std::vector<std::string>& names = it->second;
+  // The names are in byte order, so the first one still on disk wins. One
+  // that has gone behind the program's back is dropped from the index.
+  for (auto name = names.begin(); name != names.end();) {
+    if (*name != component && lstat(JoinPath(directory, *name).c_str(), &st) == 0) {
+      *actual = *name;
+      *found = true;
+      return kDosOk;
+    }
+    if (*name != component && errno != ENOENT) return DosErrorOf(errno, Doing::kLookUp);
+    name = names.erase(name);
+  }
+  index->erase(it);
+  return kDosOk;
+}
+
+PosixFileSystem::Resolved PosixFileSystem::Resolve(std::string_view name) {
+  Resolved r;
+  if (name.find('\0') != std::string_view::npos) {
+    r.error = kDosPathNotFound;
+    return r;
+  }
+  DosName parsed = ParseDosName(name);
+  std::string root = "/";
+  std::vector<std::string> parts;
+  if (parsed.drive != 0) {
+    auto drive = drives_.find(parsed.drive);
+    if (drive == drives_.end()) {
+      r.error = kDosPathNotFound;
+      return r;
+    }
+    root = drive->second;
+  } else if (!parsed.rooted) {
+    std::string cwd;
+    if (!CurrentDirectory(&cwd)) {
+      r.error = kDosPathNotFound;
+      return r;
+    }
+    parts = SplitHostPath(cwd);
+  }
+
+  std::string current = JoinPath(root, parts);
+  struct stat st;
+  int error = StatOf(current, &st);
+  if (error == 0 && !S_ISDIR(st.st_mode)) error = ENOTDIR;
+  if (error != 0) {
+    r.error = PathErrorOf(error);
+    return r;
+  }
+  DirectoryKey key = DirectoryKey::Of(st);
+
+  for (size_t i = 0; i < parsed.components.size(); ++i) {
+    const std::string& component = parsed.components[i];
+    if (component == "..") {
+      // Never above the directory a drive is mapped to.
+      if (parts.empty()) continue;
+      parts.pop_back();
+      current = JoinPath(root, parts);
+      error = StatOf(current, &st);
+      if (error != 0) {
+        r.error = PathErrorOf(error);
+        return r;
+      }
+      key = DirectoryKey::Of(st);
+      continue;
+    }
+    std::string actual;
+    bool found = false;
+    r.error = LookUp(current, key, component, &actual, &found);
+    if (r.error != kDosOk) return r;
+    if (i + 1 == parsed.components.size()) {
+      r.directory = current;
+      r.directory_key = key;
+      r.leaf = found ? actual : component;
+      r.exists = found;
+      r.path = JoinPath(current, r.leaf);
+      break;
+    }
+    if (!found) {
+      r.error = kDosPathNotFound;
+      return r;
+    }
+    std::string next = JoinPath(current, actual);
+    error = StatOf(next, &st);
+    if (error == 0 && !S_ISDIR(st.st_mode)) error = ENOTDIR;
+    if (error != 0) {
+      r.error = PathErrorOf(error);
+      return r;
+    }
+    parts.push_back(actual);
+    current = std::move(next);
+    key = DirectoryKey::Of(st);
+  }
+
+  if (r.leaf.empty()) {
+    r.walked_directory = true;
+    r.exists = true;
+    r.path = current;
+    return r;
+  }
+  if (EndsWithDot(name)) {
+    error = r.exists ? StatOf(r.path, &st) : ENOENT;
+    if (error == 0 && !S_ISDIR(st.st_mode)) error = ENOTDIR;
+    if (error != 0) r.error = PathErrorOf(error);
+  }
+  return r;
+}
+
+int PosixFileSystem::Open(std::string_view name, OpenMode mode, FileId* id) {
+  Resolved r = Resolve(name);
+  if (r.error != kDosOk) return r.error;
+  if (r.walked_directory) return kDosAccessDenied;
+  bool writable = mode != OpenMode::kReadOnly;
+  bool create = mode == OpenMode::kCreate || mode == OpenMode::kCreateNew;
+  if (r.exists) {
+    if (mode == OpenMode::kCreateNew) return kDosAccessDenied;
+    struct stat st;
+    int error = StatOf(r.path, &st);
+    if (error == 0) {
+      if (S_ISDIR(st.st_mode)) return kDosAccessDenied;
+      // Tested before the open: O_TRUNC would empty a read-only file for root.
+      if (writable && IsReadOnly(st)) return kDosAccessDenied;
+    } else if (error != ENOENT || !create) {
+      return DosErrorOf(error, Doing::kLookUp);
+    }
+  } else if (!create) {
+    return kDosFileNotFound;
+  }
+
+  int flags = O_CLOEXEC | (writable ? O_RDWR : O_RDONLY);
+  if (mode == OpenMode::kCreate) flags |= O_CREAT | O_TRUNC;
+  if (mode == OpenMode::kCreateNew) flags |= O_CREAT | O_EXCL;
+  int fd;
+  do {
+    fd = open(r.path.c_str(), flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    if (errno == ENOENT && create) return kDosPathNotFound;
+    return DosErrorOf(errno, create ? Doing::kChange : Doing::kLookUp);
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    close(fd);
+    return kDosAccessDenied;
+  }
+  if (!r.exists) cache_->Add(r.directory_key, r.leaf);
+  *id = next_id_++;
+  open_[*id] = OpenFile{fd, writable};
+  return kDosOk;
+}
+
+int PosixFileSystem::Read(FileId id, void* data, size_t size, size_t* count) {
+  *count = 0;
+  OpenFile* file = Handle(id);
+  if (file == nullptr) return kDosFileNotOpen;
+  char* bytes = static_cast<char*>(data);
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = read(file->fd, bytes + done, size - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      // What was read before the failure counts; the next read reports it.
+      if (done > 0) break;
+      return DosErrorOf(errno, Doing::kRead);
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  *count = done;
+  return kDosOk;
+}
+
+int PosixFileSystem::Write(FileId id, const void* data, size_t size, size_t* count) {
+  *count = 0;
+  OpenFile* file = Handle(id);
+  if (file == nullptr) return kDosFileNotOpen;
+  if (!file->writable) return kDosAccessDenied;
+  const char* bytes = static_cast<const char*>(data);
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = write(file->fd, bytes + done, size - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      // A disk that filled up part-way has accepted `done` bytes: the
+      // caller sees a short count, as on DOS.
+      if (done > 0) break;
+      return DosErrorOf(errno, Doing::kWrite);
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  *count = done;
+  return kDosOk;
+}
+
+int PosixFileSystem::Size(FileId id, uint64_t* size) {
+  OpenFile* file = Handle(id);
+  if (file == nullptr) return kDosFileNotOpen;
+  struct stat st;
+  if (fstat(file->fd, &st) != 0) return DosErrorOf(errno, Doing::kRead);
+  *size = static_cast<uint64_t>(st.st_size);
+  return kDosOk;
+}
+
+int PosixFileSystem::Sync(FileId id) {
+  OpenFile* file = Handle(id);
+  if (file == nullptr) return kDosFileNotOpen;
+  int rc;
+  do {
+    rc = fsync(file->fd);
+  } while (rc != 0 && errno == EINTR);
+  // EINVAL: a device or pipe that has nothing to make durable.
+  if (rc != 0 && errno != EINVAL) return DosErrorOf(errno, Doing::kWrite);
+  return kDosOk;
+}
+
+int PosixFileSystem::Close(FileId id) {
+  auto it = open_.find(id);
+  if (it == open_.end()) return kDosFileNotOpen;
+  int fd = it->second.fd;
+  open_.erase(it);
+  // The descriptor is gone after close() even when it fails, so EINTR is
+  // not retried.
+  if (close(fd) != 0 && errno != EINTR) return DosErrorOf(errno, Doing::kWrite);
+  return kDosOk;
+}
+
+int PosixFileSystem::Erase(std::string_view name) {
+  Resolved r = Resolve(name);
+  if (r.error != kDosOk) return r.error;
+  if (r.walked_directory) return kDosAccessDenied;
+  if (!r.exists) return kDosFileNotFound;
+  struct stat st;
+  int error = StatOf(r.path, &st);
+  if (error != 0) return DosErrorOf(error, Doing::kLookUp);
+  if (S_ISDIR(st.st_mode) || IsReadOnly(st)) return kDosAccessDenied;
+  if (unlink(r.path.c_str()) != 0) return DosErrorOf(errno, Doing::kChange);
+  cache_->Remove(r.directory_key, r.leaf);
+  return kDosOk;
+}
+
+int PosixFileSystem::Rename(std::string_view from, std::string_view to) {
+  Resolved source = Resolve(from);
+  if (source.error != kDosOk) return source.error;
+  if (source.walked_directory) return kDosAccessDenied;
+  if (!source.exists) return kDosFileNotFound;
+  struct stat st;
+  int error = StatOf(source.path, &st);
+  if (error != 0) return DosErrorOf(error, Doing::kLookUp);
+  if (S_ISDIR(st.st_mode)) return kDosAccessDenied;
+
+  Resolved target = Resolve(to);
+  if (target.error != kDosOk) return target.error;
+  if (target.walked_directory) return kDosAccessDenied;
+  if (target.path == source.path) return kDosOk;
+  if (target.exists) {
+    error = StatOf(target.path, &st);
+    if (error == 0 && (S_ISDIR(st.st_mode) || IsReadOnly(st))) return kDosAccessDenied;
+    if (error != 0 && error != ENOENT) return DosErrorOf(error, Doing::kLookUp);
+  }
+
+  if (rename(source.path.c_str(), target.path.c_str()) != 0) {
+    return DosErrorOf(errno, Doing::kChange);
+  }
+  cache_->Remove(source.directory_key, source.leaf);
+  if (!target.exists) cache_->Add(target.directory_key, target.leaf);
+  int result = SyncDirectory(target.directory);
+  if (result == kDosOk && source.directory != target.directory) {
+    result = SyncDirectory(source.directory);
+  }
+  return result;
+}
+
+int PosixFileSystem::MakeDirectory(std::string_view name) {
+  Resolved r = Resolve(name);
+  if (r.error != kDosOk) return r.error;
+  if (r.exists) return kDosAccessDenied;
+  if (mkdir(r.path.c_str(), 0777) != 0) {
+    return errno == ENOENT ? kDosPathNotFound : DosErrorOf(errno, Doing::kChange);
+  }
+  cache_->Add(r.directory_key, r.leaf);
+  return kDosOk;
+}
+
+int PosixFileSystem::GetAttributes(std::string_view name, uint8_t* attributes) {
+  Resolved r = Resolve(name);
+  if (r.error != kDosOk) return r.error;
+  if (r.walked_directory) {
+    *attributes = kAttrDirectory;
+    return kDosOk;
+  }
+  if (!r.exists) return kDosFileNotFound;
+  struct stat st;
+  int error = StatOf(r.path, &st);
+  if (error != 0) return DosErrorOf(error, Doing::kLookUp);
+  if (S_ISDIR(st.st_mode)) {
+    *attributes = kAttrDirectory;
+  } else if (S_ISREG(st.st_mode)) {
+    *attributes = kAttrArchive | (IsReadOnly(st) ? kAttrReadOnly : 0);
+  } else {
+    *attributes = 0;
+  }
+  return kDosOk;
+}
+
+int PosixFileSystem::Find(std::string_view pattern, uint8_t mask, std::vector<std::string>* names) {
+  names->clear();
+  std::string wildcard = FilePart(pattern);
+  Resolved r = Resolve(DirectoryPart(pattern));
+  if (r.error != kDosOk) return r.error;
+  if (!r.exists) return kDosPathNotFound;
+  struct stat st;
+  int error = StatOf(r.path, &st);
+  if (error == 0 && !S_ISDIR(st.st_mode)) error = ENOTDIR;
+  if (error != 0) return PathErrorOf(error);
+
+  // A search reads the directory afresh and leaves the new scan as its index.
+  NameIndex index;
+  error = ScanDirectory(r.path, &index);
+  if (error != 0) return PathErrorOf(error);
+  for (const auto& [folded, spelled] : index) {
+    for (const std::string& entry : spelled) {
+      if (!MatchesWildcard(wildcard, entry)) continue;
+      struct stat entry_st;
+      if (StatOf(JoinPath(r.path, entry), &entry_st) != 0) continue;
+      if (S_ISDIR(entry_st.st_mode) && (mask & kAttrDirectory) == 0) continue;
+      names->push_back(entry);
+    }
+  }
+  std::sort(names->begin(), names->end());
+  cache_->Replace(DirectoryKey::Of(st), std::move(index));
+  return kDosOk;
+}
+
+bool PosixFileSystem::SameFile(std::string_view a, std::string_view b) {
+  Resolved ra = Resolve(a);
+  Resolved rb = Resolve(b);
+  if (ra.error != kDosOk || rb.error != kDosOk || !ra.exists || !rb.exists) return false;
+  struct stat sa, sb;
+  if (StatOf(ra.path, &sa) != 0 || StatOf(rb.path, &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+int PosixFileSystem::CopyPermissions(std::string_view from, std::string_view to) {
+  Resolved source = Resolve(from);
+  if (source.error != kDosOk) return source.error;
+  if (!source.exists) return kDosFileNotFound;
+  Resolved target = Resolve(to);
+  if (target.error != kDosOk) return target.error;
+  if (!target.exists) return kDosFileNotFound;
+  struct stat from_st, to_st;
+  int error = StatOf(source.path, &from_st);
+  if (error == 0) error = StatOf(target.path, &to_st);
+  if (error != 0) return DosErrorOf(error, Doing::kLookUp);
+
+  mode_t mode = from_st.st_mode & 07777;
+  if (chmod(target.path.c_str(), mode) != 0) return DosErrorOf(errno, Doing::kChange);
+  if (to_st.st_uid == from_st.st_uid && to_st.st_gid == from_st.st_gid) return kDosOk;
+  if (chown(target.path.c_str(), from_st.st_uid, from_st.st_gid) == 0) {
+    // A change of owner clears the set-id bits; give them back.
+    if ((mode & (S_ISUID | S_ISGID)) != 0 && chmod(target.path.c_str(), mode) != 0) {
+      return DosErrorOf(errno, Doing::kChange);
+    }
+    return kDosOk;
+  }
+  if (errno != EPERM) return DosErrorOf(errno, Doing::kChange);
+  // Someone who may not give the file away may still keep its group.
+  if (to_st.st_gid != from_st.st_gid &&
+      chown(target.path.c_str(), static_cast<uid_t>(-1), from_st.st_gid) != 0 && errno != EPERM) {
+    return DosErrorOf(errno, Doing::kChange);
+  }
+  return kDosOk;
+}
+
+std::map<char, std::string> DriveMapFromEnvironment(const std::map<std::string, std::string>& env) {
+  static constexpr std::string_view kPrefix = "KELDRIX_DRIVE_";
+  std::map<char, std::string> drives;
+  for (const auto& [name, value] : env) {
+    if (value.empty() || name.size() != kPrefix.size() + 1) continue;
+    if (std::string_view(name).substr(0, kPrefix.size()) != kPrefix) continue;
+    char letter = name.back();
+    bool upper = letter >= 'A' && letter <= 'Z';
+    bool lower = letter >= 'a' && letter <= 'z';
+    if (!upper && !lower) continue;
+    // KELDRIX_DRIVE_c is taken too, but KELDRIX_DRIVE_C wins over it.
+    if (upper) {
+      drives[letter] = value;
+    } else {
+      drives.emplace(FoldCase(letter), value);
+    }
+  }
+  return drives;
+}
+
+}  // namespace keldrix

@@ -1,0 +1,744 @@
+#include "platform/posix_file_system.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/dos_name.h"
+
+namespace keldrix {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+// A temporary directory tree under /tmp; drive C: is its subdirectory "c".
+class PosixFileSystemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/keldrix_fs_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    drive_c_ = root_ + "/c";
+    stdfs::create_directory(drive_c_);
+    fs_ = std::make_unique<PosixFileSystem>(std::map<char, std::string>{{'C', drive_c_}});
+  }
+
+  void TearDown() override {
+    fs_.reset();
+    std::error_code ignored;
+    stdfs::remove_all(root_, ignored);
+  }
+
+  // Host paths below drive C:, written with "/".
+  std::string Host(const std::string& relative) const { return drive_c_ + "/" + relative; }
+
+  void MakeHostDir(const std::string& relative) { stdfs::create_directories(Host(relative)); }
+
+  void WriteHostFile(const std::string& relative, const std::string& content) {
+    std::ofstream out(Host(relative), std::ios::binary);
+    out << content;
+    ASSERT_TRUE(out.good()) << relative;
+  }
+
+  std::optional<std::string> HostContent(const std::string& relative) const {
+    std::ifstream in(Host(relative), std::ios::binary);
+    if (!in) return std::nullopt;
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  // The entry names of a host directory below C:, in byte order.
+  std::vector<std::string> HostList(const std::string& relative) const {
+    std::vector<std::string> names;
+    for (const auto& entry : stdfs::directory_iterator(Host(relative))) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  mode_t HostMode(const std::string& relative) const {
+    struct stat st;
+    EXPECT_EQ(stat(Host(relative).c_str(), &st), 0) << relative;
+    return st.st_mode & 07777;
+  }
+
+  // The whole content of a file read through the file system under test.
+  std::optional<std::string> Content(std::string_view name) {
+    FileId id = 0;
+    if (fs_->Open(name, OpenMode::kReadOnly, &id) != kDosOk) return std::nullopt;
+    std::string content;
+    char buffer[7];  // small, so that a read of several blocks is exercised
+    for (;;) {
+      size_t count = 0;
+      EXPECT_EQ(fs_->Read(id, buffer, sizeof buffer, &count), kDosOk);
+      if (count == 0) break;
+      content.append(buffer, count);
+    }
+    EXPECT_EQ(fs_->Close(id), kDosOk);
+    return content;
+  }
+
+  int WriteFile(std::string_view name, const std::string& content) {
+    FileId id = 0;
+    int error = fs_->Open(name, OpenMode::kCreate, &id);
+    if (error != kDosOk) return error;
+    size_t count = 0;
+    error = fs_->Write(id, content.data(), content.size(), &count);
+    EXPECT_EQ(count, content.size());
+    int closed = fs_->Close(id);
+    return error != kDosOk ? error : closed;
+  }
+
+  int Attributes(std::string_view name, uint8_t* attributes = nullptr) {
+    uint8_t ignored = 0;
+    return fs_->GetAttributes(name, attributes != nullptr ? attributes : &ignored);
+  }
+
+  std::string root_;
+  std::string drive_c_;
+  std::unique_ptr<PosixFileSystem> fs_;
+};
+
+std::string ModeName(OpenMode mode) {
+  switch (mode) {
+    case OpenMode::kReadOnly:
+      return "read-only";
+    case OpenMode::kReadWrite:
+      return "read-write";
+    case OpenMode::kCreate:
+      return "create";
+    case OpenMode::kCreateNew:
+      return "create new";
+  }
+  return "?";
+}
+
+// --- The drive map ---------------------------------------------------------
+
+TEST(PosixDriveMapTest, TakesEveryLetterVariableAndNothingElse) {
+  struct Case {
+    std::map<std::string, std::string> env;
+    std::map<char, std::string> drives;
+  };
+  const Case cases[] = {
+      {{}, {}},
+      {{{"KELDRIX_DRIVE_C", "/srv/bbs/c"}}, {{'C', "/srv/bbs/c"}}},
+      {{{"KELDRIX_DRIVE_A", "/a"}, {"KELDRIX_DRIVE_Z", "/z"}}, {{'A', "/a"}, {'Z', "/z"}}},
+      {{{"KELDRIX_DRIVE_d", "/srv/d"}}, {{'D', "/srv/d"}}},
+      {{{"KELDRIX_DRIVE_C", "/upper"}, {"KELDRIX_DRIVE_c", "/lower"}}, {{'C', "/upper"}}},
+      {{{"KELDRIX_DRIVE_C", ""}}, {}},
+      {{{"KELDRIX_DRIVE_CC", "/x"}, {"KELDRIX_DRIVE_1", "/x"}, {"KELDRIX_DRIVE_", "/x"}}, {}},
+      {{{"KELDRIX_DRIVE", "/x"}, {"XKELDRIX_DRIVE_C", "/x"}, {"RA", "C:\\RA"}}, {}},
+      {{{"KELDRIX_DRIVE_[", "/x"}, {"KELDRIX_DRIVE_@", "/x"}}, {}},
+  };
+  for (const Case& c : cases) {
+    std::string label;
+    for (const auto& [name, value] : c.env) label += name + "=" + value + " ";
+    EXPECT_EQ(DriveMapFromEnvironment(c.env), c.drives) << label;
+  }
+}
+
+// --- Names and drives --------------------------------------------------------
+
+TEST_F(PosixFileSystemTest, AttributesOfNamesOnMappedAndUnmappedDrives) {
+  WriteHostFile("FILES.RA", "x");
+  MakeHostDir("RA/FDB");
+  WriteHostFile("RA/CONFIG.RA", "x");
+  WriteHostFile("READONLY.DAT", "x");
+  ASSERT_EQ(chmod(Host("READONLY.DAT").c_str(), 0444), 0);
+  // Beside the drive's directory, out of its reach.
+  std::ofstream(root_ + "/OUTSIDE.TXT") << "x";
+
+  struct Case {
+    const char* name;
+    int error;
+    uint8_t attributes;
+  };
+  const Case cases[] = {
+      {"C:\\FILES.RA", kDosOk, kAttrArchive},
+      {"C:/FILES.RA", kDosOk, kAttrArchive},
+      {"c:\\files.ra", kDosOk, kAttrArchive},
+      {"C:FILES.RA", kDosOk, kAttrArchive},
+      {"C:\\READONLY.DAT", kDosOk, kAttrArchive | kAttrReadOnly},
+      {"C:\\RA", kDosOk, kAttrDirectory},
+      {"C:\\RA\\", kDosOk, kAttrDirectory},
+      {"C:\\RA\\.", kDosOk, kAttrDirectory},
+      {"C:\\ra\\fdb\\.", kDosOk, kAttrDirectory},
+      {"C:\\RA\\\\.", kDosOk, kAttrDirectory},
+      {"C:\\", kDosOk, kAttrDirectory},
+      {"C:\\.", kDosOk, kAttrDirectory},
+      {"C:", kDosOk, kAttrDirectory},
+      {"C:\\RA\\..\\FILES.RA", kDosOk, kAttrArchive},
+      {"C:\\RA\\.\\CONFIG.RA", kDosOk, kAttrArchive},
+      {"C:\\RA\\FDB\\..\\..\\FILES.RA", kDosOk, kAttrArchive},
+      {"C:\\..\\..\\FILES.RA", kDosOk, kAttrArchive},
+      {"C:\\..\\OUTSIDE.TXT", kDosFileNotFound, 0},
+      {"C:\\MISSING.RA", kDosFileNotFound, 0},
+      {"C:\\RA\\FDB\\MISSING.RA", kDosFileNotFound, 0},
+      {"C:\\MISSING\\FILES.RA", kDosPathNotFound, 0},
+      {"C:\\MISSING\\.", kDosPathNotFound, 0},
+      {"C:\\FILES.RA\\.", kDosPathNotFound, 0},
+      {"C:\\FILES.RA\\X", kDosPathNotFound, 0},
+      {"C:\\RA\\CONFIG.RA\\FDB\\X", kDosPathNotFound, 0},
+      {"D:\\FILES.RA", kDosPathNotFound, 0},
+      {"D:", kDosPathNotFound, 0},
+      {"Z:\\.", kDosPathNotFound, 0},
+  };
+  for (const Case& c : cases) {
+    uint8_t attributes = 0xFF;
+    EXPECT_EQ(Attributes(c.name, &attributes), c.error) << c.name;
+    if (c.error == kDosOk) {
+      EXPECT_EQ(attributes, c.attributes) << c.name;
+    }
+  }
+}
+
+TEST_F(PosixFileSystemTest, ADriveMayBeGivenWithATrailingSlashAndALowerCaseLetter) {
+  WriteHostFile("FILES.RA", "content");
+  PosixFileSystem fs({{'c', drive_c_ + "/"}});
+  uint8_t attributes = 0;
+  EXPECT_EQ(fs.GetAttributes("C:\\FILES.RA", &attributes), kDosOk);
+  // ".." never leaves the directory the drive is mapped to.
+  EXPECT_EQ(fs.GetAttributes("C:\\..\\c\\FILES.RA", &attributes), kDosPathNotFound);
+}
+
+TEST_F(PosixFileSystemTest, ANameWithoutDriveFromTheRootStartsAtTheHostRoot) {
+  WriteHostFile("FILES.RA", "from the host root");
+  std::string dos = drive_c_;
+  std::replace(dos.begin(), dos.end(), '/', '\\');
+  std::string upper = FoldedName(dos);
+  const std::string names[] = {dos + "\\FILES.RA", drive_c_ + "/FILES.RA", upper + "\\files.ra",
+                               "/" + upper + "/Files.Ra"};
+  for (const std::string& name : names) {
+    EXPECT_EQ(Content(name), "from the host root") << name;
+  }
+  uint8_t attributes = 0;
+  EXPECT_EQ(Attributes("\\", &attributes), kDosOk);
+  EXPECT_EQ(attributes, kAttrDirectory);
+  EXPECT_EQ(Attributes(upper + "\\MISSING\\FILES.RA"), kDosPathNotFound);
+}
+
+TEST_F(PosixFileSystemTest, ARelativeNameIsTakenFromTheCurrentDirectory) {
+  MakeHostDir("RA");
+  WriteHostFile("RA/FILES.RA", "in ra");
+  WriteHostFile("TOP.TXT", "on top");
+  std::string saved = stdfs::current_path();
+  ASSERT_EQ(chdir(Host("RA").c_str()), 0);
+  std::optional<std::string> relative = Content("files.ra");
+  std::optional<std::string> up = Content("..\\top.txt");
+  std::optional<std::string> dotted = Content(".\\..\\ra\\FILES.RA");
+  int created = WriteFile("Made.Here", "new");
+  ASSERT_EQ(chdir(saved.c_str()), 0);
+
+  EXPECT_EQ(relative, "in ra");
+  EXPECT_EQ(up, "on top");
+  EXPECT_EQ(dotted, "in ra");
+  EXPECT_EQ(created, kDosOk);
+  EXPECT_EQ(HostContent("RA/Made.Here"), "new");
+}
+
+// --- Letter case ---------------------------------------------------------------
+
+TEST_F(PosixFileSystemTest, EveryComponentIsFoundWithoutRegardToCase) {
+  MakeHostDir("Ra/Fdb");
+  WriteHostFile("Ra/Fdb/FILES.RA", "areas");
+  const char* names[] = {
+      "C:\\Ra\\Fdb\\FILES.RA", "C:\\RA\\FDB\\FILES.RA",          "C:\\ra\\fdb\\files.ra",
+      "c:/rA/fDB/Files.Ra",    "C:\\RA\\FDB\\..\\fdb\\files.RA",
+  };
+  for (const char* name : names) {
+    EXPECT_EQ(Content(name), "areas") << name;
+    FileId id = 0;
+    EXPECT_EQ(fs_->Open(name, OpenMode::kReadWrite, &id), kDosOk) << name;
+    EXPECT_EQ(fs_->Close(id), kDosOk);
+  }
+}
+
+TEST_F(PosixFileSystemTest, OfCaseTwinsTheExactSpellingWinsElseTheFirstInByteOrder) {
+  WriteHostFile("FILES.RA", "upper");
+  WriteHostFile("Files.Ra", "mixed");
+  WriteHostFile("files.ra", "lower");
+  WriteHostFile("Area.Dat", "mixed only");
+  WriteHostFile("area.dat", "lower only");
+  MakeHostDir("Dir");
+  MakeHostDir("DIR");
+  WriteHostFile("Dir/X", "in Dir");
+  WriteHostFile("DIR/X", "in DIR");
+  struct Case {
+    const char* name;
+    const char* content;
+  };
+  const Case cases[] = {
+      {"C:\\FILES.RA", "upper"},      {"C:\\Files.Ra", "mixed"}, {"C:\\files.ra", "lower"},
+      {"C:\\fILES.RA", "upper"},      {"C:\\files.RA", "upper"}, {"C:\\AREA.DAT", "mixed only"},
+      {"C:\\area.dat", "lower only"}, {"C:\\Dir\\X", "in Dir"},  {"C:\\DIR\\x", "in DIR"},
+      {"C:\\dir\\X", "in DIR"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Content(c.name), c.content) << c.name;
+}
+
+TEST_F(PosixFileSystemTest, CreatedNamesKeepTheProgramsSpelling) {
+  MakeHostDir("RA");
+  EXPECT_EQ(WriteFile("C:\\RA\\FdB1.Hdr", "h"), kDosOk);
+  EXPECT_EQ(WriteFile("C:\\ra\\files.tmp", "t"), kDosOk);
+  EXPECT_EQ(fs_->MakeDirectory("C:\\ra\\NewArea"), kDosOk);
+  EXPECT_EQ(fs_->MakeDirectory("C:\\RA\\newarea\\Sub"), kDosOk);
+  FileId id = -1;
+  ASSERT_EQ(fs_->Open("C:\\RA\\Fdb2.Idx", OpenMode::kCreateNew, &id), kDosOk);
+  EXPECT_EQ(fs_->Close(id), kDosOk);
+  // Now there is a file of that name, in whatever case it is asked for.
+  EXPECT_EQ(fs_->Open("C:\\ra\\FDB2.IDX", OpenMode::kCreateNew, &id), kDosAccessDenied);
+  EXPECT_EQ(HostList(""), std::vector<std::string>({"RA"}));
+  EXPECT_EQ(HostList("RA"),
+            std::vector<std::string>({"FdB1.Hdr", "Fdb2.Idx", "NewArea", "files.tmp"}));
+  EXPECT_EQ(HostList("RA/NewArea"), std::vector<std::string>({"Sub"}));
+  EXPECT_EQ(HostContent("RA/FdB1.Hdr"), "h");
+}
+
+TEST_F(PosixFileSystemTest, CreateOfANameThatExistsInOtherCaseEmptiesThatFile) {
+  WriteHostFile("FILES.RA", "old content");
+  EXPECT_EQ(WriteFile("C:\\files.ra", "new"), kDosOk);
+  EXPECT_EQ(HostList(""), std::vector<std::string>({"FILES.RA"}));
+  EXPECT_EQ(HostContent("FILES.RA"), "new");
+}
+
+// --- The directory index ------------------------------------------------------
+
+TEST_F(PosixFileSystemTest, TheIndexFollowsWhatTheProgramCreatesErasesAndRenames) {
+  MakeHostDir("RA");
+  WriteHostFile("RA/FILES.RA", "areas");
+  // A lookup in another spelling scans C:\RA; everything below must be
+  // found through that scan's index, kept up to date.
+  ASSERT_EQ(Attributes("C:\\RA\\files.ra"), kDosOk);
+
+  ASSERT_EQ(WriteFile("C:\\RA\\FDB1.HDR", "header"), kDosOk);
+  EXPECT_EQ(Content("C:\\RA\\fdb1.hdr"), "header");
+
+  ASSERT_EQ(fs_->Erase("C:\\RA\\fdb1.hdr"), kDosOk);
+  EXPECT_FALSE(stdfs::exists(Host("RA/FDB1.HDR")));
+  EXPECT_EQ(Attributes("C:\\RA\\fdb1.hdr"), kDosFileNotFound);
+  EXPECT_EQ(Attributes("C:\\RA\\FDB1.HDR"), kDosFileNotFound);
+
+  ASSERT_EQ(WriteFile("C:\\RA\\files.tmp", "next"), kDosOk);
+  ASSERT_EQ(fs_->Rename("C:\\RA\\FILES.TMP", "C:\\RA\\Renamed.Ra"), kDosOk);
+  EXPECT_EQ(HostList("RA"), std::vector<std::string>({"FILES.RA", "Renamed.Ra"}));
+  EXPECT_EQ(Content("C:\\RA\\RENAMED.RA"), "next");
+  EXPECT_EQ(Attributes("C:\\RA\\files.tmp"), kDosFileNotFound);
+
+  ASSERT_EQ(fs_->MakeDirectory("C:\\RA\\Area1"), kDosOk);
+  uint8_t attributes = 0;
+  EXPECT_EQ(Attributes("C:\\RA\\AREA1\\.", &attributes), kDosOk);
+  EXPECT_EQ(attributes, kAttrDirectory);
+  EXPECT_EQ(WriteFile("C:\\RA\\area1\\FDB1.IDX", ""), kDosOk);
+  EXPECT_TRUE(stdfs::exists(Host("RA/Area1/FDB1.IDX")));
+
+  // An erased name made again takes its new spelling.
+  ASSERT_EQ(fs_->Erase("C:\\RA\\renamed.ra"), kDosOk);
+  ASSERT_EQ(WriteFile("C:\\RA\\renamed.RA", "again"), kDosOk);
+  EXPECT_EQ(HostList("RA"), std::vector<std::string>({"Area1", "FILES.RA", "renamed.RA"}));
+  EXPECT_EQ(Content("C:\\RA\\RENAMED.ra"), "again");
+}
+
+TEST_F(PosixFileSystemTest, ADirectoryIsScannedOnceAndASearchScansItAfresh) {
+  MakeHostDir("RA");
+  WriteHostFile("RA/FILES.RA", "areas");
+  ASSERT_EQ(Attributes("C:\\RA\\files.ra"), kDosOk);
+  // Made behind the program's back after the scan: only its exact spelling
+  // finds it, since lookups do not read the directory again.
+  WriteHostFile("RA/LATER.DAT", "later");
+  EXPECT_EQ(Attributes("C:\\RA\\LATER.DAT"), kDosOk);
+  EXPECT_EQ(Attributes("C:\\RA\\later.dat"), kDosFileNotFound);
+
+  std::vector<std::string> names;
+  ASSERT_EQ(fs_->Find("C:\\RA\\*.*", 0, &names), kDosOk);
+  EXPECT_EQ(names, std::vector<std::string>({"FILES.RA", "LATER.DAT"}));
+  EXPECT_EQ(Content("C:\\RA\\later.dat"), "later");
+}
+
+TEST_F(PosixFileSystemTest, ANameRemovedBehindTheProgramsBackIsNotFoundThroughTheIndex) {
+  WriteHostFile("FILES.RA", "upper");
+  WriteHostFile("Files.Ra", "mixed");
+  ASSERT_EQ(Content("C:\\files.ra"), "upper");
+  ASSERT_EQ(unlink(Host("FILES.RA").c_str()), 0);
+  EXPECT_EQ(Content("C:\\files.ra"), "mixed");
+  ASSERT_EQ(unlink(Host("Files.Ra").c_str()), 0);
+  EXPECT_EQ(Attributes("C:\\files.ra"), kDosFileNotFound);
+}
+
+// --- Error numbers ---------------------------------------------------------------
+
+TEST_F(PosixFileSystemTest, OpenAnswersTheDosErrorOfEachFailure) {
+  WriteHostFile("FILES.RA", "areas");
+  MakeHostDir("RA");
+  WriteHostFile("READONLY.DAT", "keep me");
+  ASSERT_EQ(chmod(Host("READONLY.DAT").c_str(), 0444), 0);
+  struct Case {
+    const char* name;
+    OpenMode mode;
+    int error;
+  };
+  // The read-only cases hold when the tests run as root as well, who may
+  // write any file on the host.
+  const Case cases[] = {
+      {"C:\\MISSING.RA", OpenMode::kReadOnly, kDosFileNotFound},
+      {"C:\\MISSING.RA", OpenMode::kReadWrite, kDosFileNotFound},
+      {"C:\\NODIR\\FILES.RA", OpenMode::kReadOnly, kDosPathNotFound},
+      {"C:\\NODIR\\FILES.RA", OpenMode::kCreate, kDosPathNotFound},
+      {"C:\\FILES.RA\\X", OpenMode::kReadOnly, kDosPathNotFound},
+      {"C:\\FILES.RA\\X", OpenMode::kCreate, kDosPathNotFound},
+      {"D:\\FILES.RA", OpenMode::kReadOnly, kDosPathNotFound},
+      {"D:\\FILES.RA", OpenMode::kCreate, kDosPathNotFound},
+      {"C:\\RA", OpenMode::kReadOnly, kDosAccessDenied},
+      {"C:\\ra", OpenMode::kReadWrite, kDosAccessDenied},
+      {"C:\\RA", OpenMode::kCreate, kDosAccessDenied},
+      {"C:\\RA\\.", OpenMode::kReadOnly, kDosAccessDenied},
+      {"C:\\", OpenMode::kReadOnly, kDosAccessDenied},
+      {"C:", OpenMode::kCreate, kDosAccessDenied},
+      {"C:\\READONLY.DAT", OpenMode::kReadWrite, kDosAccessDenied},
+      {"C:\\readonly.dat", OpenMode::kCreate, kDosAccessDenied},
+      {"C:\\files.ra", OpenMode::kCreateNew, kDosAccessDenied},
+      {"C:\\ra", OpenMode::kCreateNew, kDosAccessDenied},
+      {"C:\\readonly.dat", OpenMode::kCreateNew, kDosAccessDenied},
+      {"C:\\NODIR\\NEW.RA", OpenMode::kCreateNew, kDosPathNotFound},
+      {"C:\\READONLY.DAT", OpenMode::kReadOnly, kDosOk},
+      {"C:\\FILES.RA", OpenMode::kReadWrite, kDosOk},
+  };
+  for (const Case& c : cases) {
+    FileId id = -1;
+    int error = fs_->Open(c.name, c.mode, &id);
+    EXPECT_EQ(error, c.error) << c.name << " " << ModeName(c.mode);
+    if (error == kDosOk) {
+      EXPECT_EQ(fs_->Close(id), kDosOk);
+    }
+  }
+  EXPECT_EQ(HostContent("READONLY.DAT"), "keep me");
+  EXPECT_EQ(HostContent("FILES.RA"), "areas");
+  EXPECT_EQ(HostList(""), std::vector<std::string>({"FILES.RA", "RA", "READONLY.DAT"}));
+  EXPECT_TRUE(HostList("RA").empty());
+}
+
+TEST_F(PosixFileSystemTest, NameOperationsAnswerTheDosErrorOfEachFailure) {
+  WriteHostFile("FILES.RA", "areas");
+  WriteHostFile("FILES.TMP", "new areas");
+  MakeHostDir("RA");
+  WriteHostFile("READONLY.DAT", "keep me");
+  ASSERT_EQ(chmod(Host("READONLY.DAT").c_str(), 0444), 0);
+  struct Case {
+    const char* what;
+    std::function<int(FileSystem&)> run;
+    int error;
+  };
+  const Case cases[] = {
+      {"erase missing", [](FileSystem& fs) { return fs.Erase("C:\\MISSING.RA"); },
+       kDosFileNotFound},
+      {"erase in missing dir", [](FileSystem& fs) { return fs.Erase("C:\\NODIR\\FILES.RA"); },
+       kDosPathNotFound},
+      {"erase below a file", [](FileSystem& fs) { return fs.Erase("C:\\FILES.RA\\X"); },
+       kDosPathNotFound},
+      {"erase unmapped", [](FileSystem& fs) { return fs.Erase("E:\\FILES.RA"); }, kDosPathNotFound},
+      {"erase directory", [](FileSystem& fs) { return fs.Erase("C:\\ra"); }, kDosAccessDenied},
+      {"erase root", [](FileSystem& fs) { return fs.Erase("C:\\"); }, kDosAccessDenied},
+      {"erase read-only", [](FileSystem& fs) { return fs.Erase("C:\\READONLY.DAT"); },
+       kDosAccessDenied},
+      {"mkdir existing", [](FileSystem& fs) { return fs.MakeDirectory("C:\\RA"); },
+       kDosAccessDenied},
+      {"mkdir existing other case", [](FileSystem& fs) { return fs.MakeDirectory("C:\\ra"); },
+       kDosAccessDenied},
+      {"mkdir over a file", [](FileSystem& fs) { return fs.MakeDirectory("C:\\files.ra"); },
+       kDosAccessDenied},
+      {"mkdir root", [](FileSystem& fs) { return fs.MakeDirectory("C:\\"); }, kDosAccessDenied},
+      {"mkdir missing parent", [](FileSystem& fs) { return fs.MakeDirectory("C:\\A\\B"); },
+       kDosPathNotFound},
+      {"mkdir unmapped", [](FileSystem& fs) { return fs.MakeDirectory("Q:\\A"); },
+       kDosPathNotFound},
+      {"rename missing",
+       [](FileSystem& fs) { return fs.Rename("C:\\MISSING.TMP", "C:\\FILES.RA"); },
+       kDosFileNotFound},
+      {"rename into missing dir",
+       [](FileSystem& fs) { return fs.Rename("C:\\FILES.TMP", "C:\\NODIR\\FILES.RA"); },
+       kDosPathNotFound},
+      {"rename over read-only",
+       [](FileSystem& fs) { return fs.Rename("C:\\FILES.TMP", "C:\\readonly.dat"); },
+       kDosAccessDenied},
+      {"rename over directory", [](FileSystem& fs) { return fs.Rename("C:\\FILES.TMP", "C:\\RA"); },
+       kDosAccessDenied},
+      {"rename directory", [](FileSystem& fs) { return fs.Rename("C:\\RA", "C:\\RB"); },
+       kDosAccessDenied},
+      {"attributes below a file",
+       [](FileSystem& fs) {
+         uint8_t a = 0;
+         return fs.GetAttributes("C:\\FILES.RA\\FILES.RA", &a);
+       },
+       kDosPathNotFound},
+      {"copy permissions from missing",
+       [](FileSystem& fs) { return fs.CopyPermissions("C:\\MISSING.RA", "C:\\FILES.RA"); },
+       kDosFileNotFound},
+      {"copy permissions to missing",
+       [](FileSystem& fs) { return fs.CopyPermissions("C:\\FILES.RA", "C:\\MISSING.RA"); },
+       kDosFileNotFound},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.run(*fs_), c.error) << c.what;
+  EXPECT_EQ(HostList(""),
+            std::vector<std::string>({"FILES.RA", "FILES.TMP", "RA", "READONLY.DAT"}));
+  EXPECT_EQ(HostContent("READONLY.DAT"), "keep me");
+  EXPECT_EQ(HostContent("FILES.TMP"), "new areas");
+}
+
+TEST_F(PosixFileSystemTest, HandlesAnswerFileNotOpenOnceClosedOrUnknown) {
+  FileId id = -1;
+  ASSERT_EQ(fs_->Open("C:\\A.DAT", OpenMode::kCreate, &id), kDosOk);
+  ASSERT_EQ(fs_->Close(id), kDosOk);
+  char byte = 'x';
+  size_t count = 0;
+  uint64_t size = 0;
+  for (FileId unknown : {id, FileId{-1}, FileId{0}, FileId{12345}}) {
+    EXPECT_EQ(fs_->Read(unknown, &byte, 1, &count), kDosFileNotOpen) << unknown;
+    EXPECT_EQ(fs_->Write(unknown, &byte, 1, &count), kDosFileNotOpen) << unknown;
+    EXPECT_EQ(fs_->Size(unknown, &size), kDosFileNotOpen) << unknown;
+    EXPECT_EQ(fs_->Sync(unknown), kDosFileNotOpen) << unknown;
+    EXPECT_EQ(fs_->Close(unknown), kDosFileNotOpen) << unknown;
+  }
+}
+
+TEST_F(PosixFileSystemTest, ReadsWritesSizesAndSyncsThroughHandles) {
+  FileId id = -1;
+  ASSERT_EQ(fs_->Open("C:\\DATA.BIN", OpenMode::kCreate, &id), kDosOk);
+  const std::string text = "0123456789";
+  size_t count = 0;
+  ASSERT_EQ(fs_->Write(id, text.data(), text.size(), &count), kDosOk);
+  EXPECT_EQ(count, text.size());
+  uint64_t size = 0;
+  ASSERT_EQ(fs_->Size(id, &size), kDosOk);
+  EXPECT_EQ(size, 10u);
+  EXPECT_EQ(fs_->Sync(id), kDosOk);
+  ASSERT_EQ(fs_->Close(id), kDosOk);
+  EXPECT_EQ(HostContent("DATA.BIN"), text);
+
+  // Read and write share the file position, as on DOS.
+  ASSERT_EQ(fs_->Open("C:\\data.bin", OpenMode::kReadWrite, &id), kDosOk);
+  char buffer[16] = {};
+  ASSERT_EQ(fs_->Read(id, buffer, 4, &count), kDosOk);
+  EXPECT_EQ(std::string(buffer, count), "0123");
+  ASSERT_EQ(fs_->Write(id, "ab", 2, &count), kDosOk);
+  ASSERT_EQ(fs_->Read(id, buffer, sizeof buffer, &count), kDosOk);
+  EXPECT_EQ(std::string(buffer, count), "6789");
+  ASSERT_EQ(fs_->Read(id, buffer, sizeof buffer, &count), kDosOk);
+  EXPECT_EQ(count, 0u);
+  ASSERT_EQ(fs_->Close(id), kDosOk);
+  EXPECT_EQ(HostContent("DATA.BIN"), "0123ab6789");
+
+  // Writing through a handle opened for reading is refused.
+  ASSERT_EQ(fs_->Open("C:\\DATA.BIN", OpenMode::kReadOnly, &id), kDosOk);
+  EXPECT_EQ(fs_->Write(id, "zz", 2, &count), kDosAccessDenied);
+  EXPECT_EQ(count, 0u);
+  ASSERT_EQ(fs_->Close(id), kDosOk);
+  EXPECT_EQ(HostContent("DATA.BIN"), "0123ab6789");
+
+  // Create empties an existing file.
+  ASSERT_EQ(fs_->Open("C:\\Data.Bin", OpenMode::kCreate, &id), kDosOk);
+  ASSERT_EQ(fs_->Size(id, &size), kDosOk);
+  EXPECT_EQ(size, 0u);
+  ASSERT_EQ(fs_->Close(id), kDosOk);
+  EXPECT_EQ(HostContent("DATA.BIN"), "");
+}
+
+TEST_F(PosixFileSystemTest, CreateGivesTheModeTheUmaskAllows) {
+  mode_t old_mask = umask(027);
+  int error = WriteFile("C:\\MASKED.DAT", "x");
+  int mkdir_error = fs_->MakeDirectory("C:\\MASKED");
+  umask(old_mask);
+  ASSERT_EQ(error, kDosOk);
+  ASSERT_EQ(mkdir_error, kDosOk);
+  EXPECT_EQ(HostMode("MASKED.DAT"), 0640u);
+  EXPECT_EQ(HostMode("MASKED"), 0750u);
+}
+
+TEST_F(PosixFileSystemTest, AWriteToAFullDiskIsADiskWriteError) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full on this host";
+  FileId id = -1;
+  ASSERT_EQ(fs_->Open("\\DEV\\FULL", OpenMode::kReadWrite, &id), kDosOk);
+  size_t count = 99;
+  EXPECT_EQ(fs_->Write(id, "data", 4, &count), kDosDiskWriteError);
+  EXPECT_EQ(count, 0u);
+  EXPECT_EQ(fs_->Close(id), kDosOk);
+}
+
+TEST_F(PosixFileSystemTest, RunningOutOfDescriptorsIsTooManyOpenFiles) {
+  WriteHostFile("FILES.RA", "areas");
+  struct rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  // A few descriptors above the lowest free one.
+  int probe = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(probe, 0);
+  close(probe);
+  struct rlimit low = saved;
+  low.rlim_cur = static_cast<rlim_t>(probe) + 8;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+  std::vector<FileId> ids;
+  int error = kDosOk;
+  for (int i = 0; i < 64 && error == kDosOk; ++i) {
+    FileId id = -1;
+    error = fs_->Open("C:\\files.ra", OpenMode::kReadOnly, &id);
+    if (error == kDosOk) ids.push_back(id);
+  }
+  for (FileId id : ids) fs_->Close(id);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+  EXPECT_EQ(error, kDosTooManyOpenFiles);
+  EXPECT_FALSE(ids.empty());
+}
+
+// --- Read-only files -------------------------------------------------------------
+
+TEST_F(PosixFileSystemTest, AFileItsOwnerMayNotWriteIsReadOnlyForEveryone) {
+  WriteHostFile("LOCKED.RA", "locked");
+  WriteHostFile("FILES.TMP", "replacement");
+  ASSERT_EQ(chmod(Host("LOCKED.RA").c_str(), 0466), 0);  // others may write; not its owner
+  uint8_t attributes = 0;
+  ASSERT_EQ(Attributes("C:\\locked.ra", &attributes), kDosOk);
+  EXPECT_EQ(attributes, kAttrArchive | kAttrReadOnly);
+  FileId id = -1;
+  EXPECT_EQ(fs_->Open("C:\\LOCKED.RA", OpenMode::kReadWrite, &id), kDosAccessDenied);
+  EXPECT_EQ(fs_->Open("C:\\LOCKED.RA", OpenMode::kCreate, &id), kDosAccessDenied);
+  EXPECT_EQ(fs_->Erase("C:\\LOCKED.RA"), kDosAccessDenied);
+  EXPECT_EQ(fs_->Rename("C:\\FILES.TMP", "C:\\LOCKED.RA"), kDosAccessDenied);
+  EXPECT_EQ(HostContent("LOCKED.RA"), "locked");
+  EXPECT_EQ(HostContent("FILES.TMP"), "replacement");
+
+  // Once its owner may write it again, it is an ordinary file.
+  ASSERT_EQ(chmod(Host("LOCKED.RA").c_str(), 0644), 0);
+  ASSERT_EQ(Attributes("C:\\locked.ra", &attributes), kDosOk);
+  EXPECT_EQ(attributes, kAttrArchive);
+  EXPECT_EQ(fs_->Rename("C:\\FILES.TMP", "C:\\LOCKED.RA"), kDosOk);
+  EXPECT_EQ(HostContent("LOCKED.RA"), "replacement");
+}
+
+// --- Rename ------------------------------------------------------------------------
+
+TEST_F(PosixFileSystemTest, RenameReplacesTheTargetAndKeepsItsSpelling) {
+  MakeHostDir("RA");
+  WriteHostFile("RA/FILES.RA", "old");
+  WriteHostFile("RA/files.tmp", "new");
+  ASSERT_EQ(fs_->Rename("C:\\ra\\FILES.TMP", "C:\\ra\\files.ra"), kDosOk);
+  EXPECT_EQ(HostList("RA"), std::vector<std::string>({"FILES.RA"}));
+  EXPECT_EQ(HostContent("RA/FILES.RA"), "new");
+}
+
+TEST_F(PosixFileSystemTest, RenameOfAFileToItselfInAnotherSpellingChangesNothing) {
+  WriteHostFile("FILES.RA", "areas");
+  EXPECT_EQ(fs_->Rename("C:\\files.ra", "C:\\Files.Ra"), kDosOk);
+  EXPECT_EQ(HostList(""), std::vector<std::string>({"FILES.RA"}));
+  EXPECT_EQ(HostContent("FILES.RA"), "areas");
+}
+
+// --- Find ------------------------------------------------------------------------------
+
+TEST_F(PosixFileSystemTest, FindListsMatchingEntriesInByteOrder) {
+  MakeHostDir("RA/FDB3.QVR");  // a directory that matches the pattern
+  MakeHostDir("RA/SUB");
+  for (const char* name :
+       {"FDB1.QVR", "fdb2.qvr", "FdB10.Qvr", "FDB1.HDR", "XFDB1.QVR", "FDB.QVR"}) {
+    WriteHostFile(std::string("RA/") + name, "");
+  }
+  struct Case {
+    const char* pattern;
+    uint8_t mask;
+    int error;
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {
+      {"C:\\RA\\FDB*.QVR", 0, kDosOk, {"FDB.QVR", "FDB1.QVR", "FdB10.Qvr", "fdb2.qvr"}},
+      {"C:\\ra\\fdb*.qvr", 0, kDosOk, {"FDB.QVR", "FDB1.QVR", "FdB10.Qvr", "fdb2.qvr"}},
+      {"C:\\RA\\FDB*.QVR",
+       kAttrDirectory,
+       kDosOk,
+       {"FDB.QVR", "FDB1.QVR", "FDB3.QVR", "FdB10.Qvr", "fdb2.qvr"}},
+      {"C:\\RA\\FDB?.QVR", 0, kDosOk, {"FDB1.QVR", "fdb2.qvr"}},
+      {"C:\\RA\\FDB1.*", 0, kDosOk, {"FDB1.HDR", "FDB1.QVR"}},
+      {"C:\\RA\\fdb1.hdr", 0, kDosOk, {"FDB1.HDR"}},
+      {"C:\\RA\\*.*",
+       kAttrDirectory,
+       kDosOk,
+       {"FDB.QVR", "FDB1.HDR", "FDB1.QVR", "FDB3.QVR", "FdB10.Qvr", "SUB", "XFDB1.QVR",
+        "fdb2.qvr"}},
+      {"C:\\RA\\*", kAttrDirectory, kDosOk, {"SUB"}},
+      {"C:\\RA\\*.TXT", kAttrAny, kDosOk, {}},
+      {"C:\\*.*", kAttrDirectory, kDosOk, {"RA"}},
+      {"C:*.*", kAttrDirectory, kDosOk, {"RA"}},
+      {"C:\\*.*", 0, kDosOk, {}},
+      {"C:\\NODIR\\FDB*.QVR", 0, kDosPathNotFound, {}},
+      {"C:\\RA\\FDB1.QVR\\*.*", 0, kDosPathNotFound, {}},
+      {"D:\\FDB*.QVR", 0, kDosPathNotFound, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> names = {"left over"};
+    EXPECT_EQ(fs_->Find(c.pattern, c.mask, &names), c.error) << c.pattern;
+    EXPECT_EQ(names, c.names) << c.pattern << " mask " << int{c.mask};
+  }
+}
+
+// --- SameFile and CopyPermissions ---------------------------------------------------
+
+TEST_F(PosixFileSystemTest, SameFileComparesWhatTheNamesLeadTo) {
+  MakeHostDir("RA");
+  WriteHostFile("RA/FILES.RA", "a");
+  WriteHostFile("RA/FILES.BAK", "a");
+  ASSERT_EQ(link(Host("RA/FILES.RA").c_str(), Host("RA/HARD.LNK").c_str()), 0);
+  PosixFileSystem other_drive({{'C', drive_c_}, {'R', drive_c_ + "/RA"}});
+  struct Case {
+    const char* a;
+    const char* b;
+    bool same;
+  };
+  const Case cases[] = {
+      {"C:\\RA\\FILES.RA", "C:\\RA\\FILES.RA", true},
+      {"C:\\RA\\FILES.RA", "c:/ra/files.ra", true},
+      {"C:\\RA\\FILES.RA", "C:\\RA\\..\\Ra\\Files.Ra", true},
+      {"C:\\RA\\FILES.RA", "R:\\files.ra", true},
+      {"C:\\RA\\FILES.RA", "C:\\RA\\hard.lnk", true},
+      {"C:\\RA\\FILES.RA", "C:\\RA\\FILES.BAK", false},
+      {"C:\\RA\\FILES.RA", "C:\\RA\\MISSING.RA", false},
+      {"C:\\RA\\MISSING.RA", "C:\\RA\\MISSING.RA", false},
+      {"C:\\RA\\FILES.RA", "D:\\RA\\FILES.RA", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(other_drive.SameFile(c.a, c.b), c.same) << c.a << " " << c.b;
+    EXPECT_EQ(other_drive.SameFile(c.b, c.a), c.same) << c.b << " " << c.a;
+  }
+}
+
+TEST_F(PosixFileSystemTest, CopyPermissionsGivesTheTargetTheSourcesModeAndOwner) {
+  WriteHostFile("FILES.RA", "old");
+  WriteHostFile("FILES.TMP", "new");
+  const mode_t modes[] = {0640, 0604, 0600, 0755, 0444};
+  for (mode_t mode : modes) {
+    ASSERT_EQ(chmod(Host("FILES.RA").c_str(), mode), 0);
+    ASSERT_EQ(chmod(Host("FILES.TMP").c_str(), 0666 & ~mode), 0);
+    EXPECT_EQ(fs_->CopyPermissions("C:\\files.ra", "C:\\files.tmp"), kDosOk);
+    EXPECT_EQ(HostMode("FILES.TMP"), mode) << std::oct << mode;
+  }
+  if (geteuid() != 0) return;  // only root may give a file away
+  ASSERT_EQ(chown(Host("FILES.RA").c_str(), 4321, 8765), 0);
+  EXPECT_EQ(fs_->CopyPermissions("C:\\FILES.RA", "C:\\FILES.TMP"), kDosOk);
+  struct stat st;
+  ASSERT_EQ(stat(Host("FILES.TMP").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 4321u);
+  EXPECT_EQ(st.st_gid, 8765u);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
+}
+
+}  // namespace
+}  // namespace keldrix
