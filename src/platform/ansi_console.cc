@@ -1,0 +1,111 @@
+#include "platform/ansi_console.h"
+
+#include <array>
+
+#include "platform/cp437.h"
+
+namespace keldrix {
+namespace {
+
+// The ANSI colour number of each of the eight DOS colours: DOS counts blue,
+// green, red as bits 0, 1, 2, ANSI counts them as bits 2, 1, 0.
+constexpr std::array<int, 8> kAnsiColor = {0, 4, 2, 6, 1, 5, 3, 7};
+
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kResetColors = "\x1b[0m";
+
+// The sequence that makes the terminal show the attribute; SGR 0 first, so
+// that blinking is switched off again as well.
+std::string SgrFor(uint8_t attribute) {
+  int foreground = attribute & 0x0F;
+  int background = (attribute >> 4) & 0x07;
+  int foreground_code =
+      foreground < 8 ? 30 + kAnsiColor[foreground] : 90 + kAnsiColor[foreground - 8];
+  std::string sgr = "\x1b[0;" + std::to_string(foreground_code) + ";" +
+                    std::to_string(40 + kAnsiColor[background]);
+  if (attribute & 0x80) sgr += ";5";
+  sgr += 'm';
+  return sgr;
+}
+
+}  // namespace
+
+AnsiConsole::AnsiConsole(std::FILE* out, bool colors) : out_(out), colors_(colors) {}
+
+void AnsiConsole::SyncAttribute() {
+  if (!colors_ || shown_attribute_ == attribute_) return;
+  pending_ += SgrFor(attribute_);
+  shown_attribute_ = attribute_;
+}
+
+void AnsiConsole::Flush() {
+  if (!pending_.empty()) {
+    std::fwrite(pending_.data(), 1, pending_.size(), out_);
+    pending_.clear();
+  }
+  std::fflush(out_);
+}
+
+void AnsiConsole::ClearScreen() {
+  // A cleared DOS screen shows the current background, as the blanks of
+  // ClearToEndOfRow do.
+  SyncAttribute();
+  pending_ += "\x1b[2J\x1b[H";
+  row_ = 1;
+  column_ = 1;
+}
+
+void AnsiConsole::Put(uint8_t ch) {
+  SyncAttribute();
+  pending_ += Cp437GlyphUtf8(ch);
+  if (++column_ > kScreenColumns) {
+    // The terminal may be wider than the DOS screen: end the row ourselves.
+    NewLine();
+  }
+}
+
+void AnsiConsole::NewLine() {
+  pending_ += kLineEnd;
+  ++row_;
+  column_ = 1;
+  Flush();
+}
+
+void AnsiConsole::MoveToColumn(int column) {
+  if (column < 1 || column > kScreenColumns) return;
+  // A return to the start of the row is how a progress row is rewritten:
+  // let the terminal show what the row says before it is overwritten.
+  if (column == 1 && !pending_.empty()) Flush();
+  pending_ += "\x1b[" + std::to_string(column) + "G";
+  column_ = column;
+}
+
+void AnsiConsole::ClearToEndOfRow() {
+  SyncAttribute();
+  pending_ += "\x1b[K";
+}
+
+void AnsiConsole::WriteStdoutLine(std::string_view text) {
+  if (column_ != 1) NewLine();
+  if (colors_) {
+    pending_ += kResetColors;
+    shown_attribute_ = -1;
+  }
+  pending_ += text;
+  NewLine();
+}
+
+void AnsiConsole::Finish() {
+  if (colors_ && shown_attribute_ != -1) {
+    pending_ += kResetColors;
+    shown_attribute_ = -1;
+  }
+  if (column_ != 1) {
+    pending_ += kLineEnd;
+    ++row_;
+    column_ = 1;
+  }
+  Flush();
+}
+
+}  // namespace keldrix

@@ -1,0 +1,237 @@
+#include "platform/transcript_console.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <ostream>
+#include <string>
+
+namespace keldrix {
+namespace {
+
+using Script = std::function<void(TranscriptConsole&)>;
+
+std::string Repeat(char c, int count) { return std::string(static_cast<size_t>(count), c); }
+
+struct TranscriptCase {
+  const char* name;
+  Script script;
+  // Whether the run ends with Finish, as every run of the program does.
+  bool finish;
+  std::string expected;
+};
+
+void PrintTo(const TranscriptCase& c, std::ostream* os) { *os << c.name; }
+
+class TranscriptConsoleTest : public ::testing::TestWithParam<TranscriptCase> {};
+
+TEST_P(TranscriptConsoleTest, WritesExactlyThisText) {
+  const TranscriptCase& c = GetParam();
+  char* data = nullptr;
+  size_t size = 0;
+  std::FILE* stream = open_memstream(&data, &size);
+  ASSERT_NE(stream, nullptr);
+  {
+    TranscriptConsole console(stream);
+    c.script(console);
+    if (c.finish) console.Finish();
+  }
+  std::fclose(stream);
+  std::string out(data, size);
+  std::free(data);
+  EXPECT_EQ(out, c.expected);
+}
+
+void Progress(TranscriptConsole& c, int count) {
+  for (int i = 1; i <= count; ++i) {
+    c.MoveToColumn(1);
+    c.ClearToEndOfRow();
+    WriteText(c, "building area #" + std::to_string(i));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TranscriptRows, TranscriptConsoleTest,
+    ::testing::Values(
+        TranscriptCase{"RowIsWrittenAtItsLineEnd",
+                       [](TranscriptConsole& c) { WriteLine(c, "Hello"); }, false, "Hello\n"},
+        TranscriptCase{"TrailingBlanksAreRemoved",
+                       [](TranscriptConsole& c) { WriteLine(c, "  Hello   "); }, false,
+                       "  Hello\n"},
+        TranscriptCase{"EmptyRowIsAnEmptyLine", [](TranscriptConsole& c) { c.NewLine(); }, false,
+                       "\n"},
+        TranscriptCase{"BlankInBlackIsStillABlank",
+                       [](TranscriptConsole& c) {
+                         c.SetAttribute(0x00);
+                         c.MoveToColumn(14);
+                         WriteLine(c, " ");
+                       },
+                       false, "\n"},
+        TranscriptCase{"ColoursLeaveNoTrace",
+                       [](TranscriptConsole& c) {
+                         c.SetAttribute(0x8C);
+                         c.Put(0xFE);
+                         c.Put(' ');
+                         c.SetAttribute(0x0C);
+                         WriteLine(c, "Error: abc");
+                       },
+                       false, "■ Error: abc\n"},
+        TranscriptCase{"Cp437IsWrittenAsUtf8",
+                       [](TranscriptConsole& c) { WriteLine(c, "\xDA\xC4\xC4\x92\xFE"); }, false,
+                       "┌──Æ■\n"},
+        TranscriptCase{"ColumnMovesLeaveBlanks",
+                       [](TranscriptConsole& c) {
+                         WriteText(c, "ab");
+                         c.MoveToColumn(54);
+                         WriteText(c, "Compiled");
+                         c.NewLine();
+                       },
+                       false, "ab" + Repeat(' ', 51) + "Compiled\n"},
+        TranscriptCase{"RowShowsWhatItFinallyReads",
+                       [](TranscriptConsole& c) {
+                         WriteText(c, "12345");
+                         c.MoveToColumn(1);
+                         WriteText(c, "ab");
+                         c.NewLine();
+                       },
+                       false, "ab345\n"},
+        TranscriptCase{"ClearedTailIsTrimmed",
+                       [](TranscriptConsole& c) {
+                         WriteText(c, "12345");
+                         c.MoveToColumn(3);
+                         c.ClearToEndOfRow();
+                         c.NewLine();
+                       },
+                       false, "12\n"}),
+    [](const ::testing::TestParamInfo<TranscriptCase>& info) {
+      return std::string(info.param.name);
+    });
+
+INSTANTIATE_TEST_SUITE_P(
+    TranscriptProgressAndWrap, TranscriptConsoleTest,
+    ::testing::Values(
+        TranscriptCase{"ProgressRowAppearsOnceAsItsLastText",
+                       [](TranscriptConsole& c) {
+                         Progress(c, 5000);
+                         c.NewLine();
+                       },
+                       false, "building area #5000\n"},
+        TranscriptCase{"ShorterProgressTextAfterClearing",
+                       [](TranscriptConsole& c) {
+                         WriteText(c, "building area #10000");
+                         c.MoveToColumn(1);
+                         c.ClearToEndOfRow();
+                         WriteText(c, "done");
+                         c.NewLine();
+                       },
+                       false, "done\n"},
+        TranscriptCase{"UnfinishedProgressRowWaitsForFinish",
+                       [](TranscriptConsole& c) { Progress(c, 50); }, false, ""},
+        TranscriptCase{"UnfinishedProgressRowIsWrittenAtFinish",
+                       [](TranscriptConsole& c) { Progress(c, 50); }, true, "building area #50\n"},
+        TranscriptCase{"Column80FinishesTheRow",
+                       [](TranscriptConsole& c) { WriteText(c, Repeat('x', 80)); }, false,
+                       Repeat('x', 80) + "\n"},
+        TranscriptCase{"Column79DoesNot",
+                       [](TranscriptConsole& c) { WriteText(c, Repeat('x', 79)); }, false, ""},
+        TranscriptCase{"TextBeyondColumn80GoesOnTheNextRow",
+                       [](TranscriptConsole& c) { WriteText(c, Repeat('x', 80) + "yz"); }, true,
+                       Repeat('x', 80) + "\nyz\n"},
+        TranscriptCase{"Column80ThenLineEndLeavesAnEmptyRow",
+                       [](TranscriptConsole& c) { WriteLine(c, Repeat('x', 80)); }, false,
+                       Repeat('x', 80) + "\n\n"}),
+    [](const ::testing::TestParamInfo<TranscriptCase>& info) {
+      return std::string(info.param.name);
+    });
+
+INSTANTIATE_TEST_SUITE_P(
+    TranscriptClearAndFinish, TranscriptConsoleTest,
+    ::testing::Values(TranscriptCase{"ClearScreenWritesNothing",
+                                     [](TranscriptConsole& c) { c.ClearScreen(); }, true, ""},
+                      TranscriptCase{"ClearScreenDropsTheUnfinishedRow",
+                                     [](TranscriptConsole& c) {
+                                       WriteText(c, "abc");
+                                       c.ClearScreen();
+                                       WriteLine(c, "def");
+                                     },
+                                     true, "def\n"},
+                      TranscriptCase{"FinishedRowsStayWrittenAfterClearScreen",
+                                     [](TranscriptConsole& c) {
+                                       WriteLine(c, "abc");
+                                       c.ClearScreen();
+                                     },
+                                     true, "abc\n"},
+                      TranscriptCase{"FinishAtTheStartOfARowAddsNothing",
+                                     [](TranscriptConsole& c) { WriteLine(c, "abc"); }, true,
+                                     "abc\n"},
+                      TranscriptCase{"FinishWithOnlyBlanksAddsNothing",
+                                     [](TranscriptConsole& c) {
+                                       c.MoveToColumn(20);
+                                       WriteText(c, "   ");
+                                     },
+                                     true, ""},
+                      TranscriptCase{"UnfinishedRowIsWrittenAtFinish",
+                                     [](TranscriptConsole& c) { WriteText(c, "abc   "); }, true,
+                                     "abc\n"},
+                      TranscriptCase{"SecondFinishAddsNothing",
+                                     [](TranscriptConsole& c) {
+                                       WriteText(c, "abc");
+                                       c.Finish();
+                                     },
+                                     true, "abc\n"}),
+    [](const ::testing::TestParamInfo<TranscriptCase>& info) {
+      return std::string(info.param.name);
+    });
+
+INSTANTIATE_TEST_SUITE_P(
+    TranscriptStdoutLine, TranscriptConsoleTest,
+    ::testing::Values(TranscriptCase{"AtTheStartOfARow",
+                                     [](TranscriptConsole& c) {
+                                       c.WriteStdoutLine(
+                                           "Runtime error 002 at open C:\\RA\\files.ra.");
+                                     },
+                                     true, "Runtime error 002 at open C:\\RA\\files.ra.\n"},
+                      TranscriptCase{"AfterAnUnfinishedRow",
+                                     [](TranscriptConsole& c) {
+                                       WriteText(c, "building area #7");
+                                       c.WriteStdoutLine("Runtime error 101 at write files.tmp.");
+                                     },
+                                     true,
+                                     "building area #7\nRuntime error 101 at write files.tmp.\n"},
+                      TranscriptCase{"UnfinishedRowIsNotWrittenTwice",
+                                     [](TranscriptConsole& c) {
+                                       WriteText(c, "building area #7");
+                                       c.WriteStdoutLine("line");
+                                       WriteText(c, "more");
+                                     },
+                                     true, "building area #7\nline\nmore\n"},
+                      TranscriptCase{"AfterFinishedRows",
+                                     [](TranscriptConsole& c) {
+                                       WriteLine(c, "one");
+                                       c.WriteStdoutLine("line");
+                                     },
+                                     true, "one\nline\n"}),
+    [](const ::testing::TestParamInfo<TranscriptCase>& info) {
+      return std::string(info.param.name);
+    });
+
+TEST(TranscriptConsoleFlushTest, FinishedRowIsFlushedByWriteStdoutLineAndFinish) {
+  char* data = nullptr;
+  size_t size = 0;
+  std::FILE* stream = open_memstream(&data, &size);
+  ASSERT_NE(stream, nullptr);
+  TranscriptConsole console(stream);
+  WriteText(console, "abc");
+  console.WriteStdoutLine("line");
+  EXPECT_EQ(std::string(data, size), "abc\nline\n");
+  WriteText(console, "def");
+  console.Finish();
+  EXPECT_EQ(std::string(data, size), "abc\nline\ndef\n");
+  std::fclose(stream);
+  std::free(data);
+}
+
+}  // namespace
+}  // namespace keldrix
