@@ -36,11 +36,10 @@ void ReportIndexFiles(Run& run) {
     WriteText(console, LongToStr(static_cast<int32_t>(k)));
     first = false;
   }
-  // A list that ends in column 80 has already moved the cursor to the next row.
-  if (console.Column() != 1) {
-    console.ClearToEndOfRow();
-    console.NewLine();
-  }
+  // A list that ends in column 80 has already moved the cursor to the next
+  // row; that row is cleared and ended all the same, leaving it empty.
+  console.ClearToEndOfRow();
+  console.NewLine();
 }
 
 // Copies FILES.RA, and FILES.RDX when there is one, to their backups; the

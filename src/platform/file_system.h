@@ -50,7 +50,7 @@ class FileSystem {
 
   virtual int Erase(std::string_view name) = 0;
   // Gives a file a new name in the same directory, replacing a file of that
-  // name in one step.
+  // name in one step; a replacement is durable when the call returns.
   virtual int Rename(std::string_view from, std::string_view to) = 0;
   virtual int MakeDirectory(std::string_view name) = 0;
   virtual int GetAttributes(std::string_view name, uint8_t* attributes) = 0;

@@ -184,6 +184,17 @@ int SyncDirectory(const std::string& path) {
 struct PosixFileSystem::DirectoryCache {
   std::unordered_map<DirectoryKey, NameIndex, DirectoryKey::Hash> directories;
 
+  // A directory that a name led to once: where it is on the host. The
+  // program never removes or renames a directory, so the way stays valid.
+  struct Walked {
+    std::string path;
+    DirectoryKey key;
+    std::vector<std::string> parts;
+  };
+  // Keyed by the starting point and the components on the way as spelled,
+  // since of two directories that differ only in case the exact spelling wins.
+  std::unordered_map<std::string, Walked> walked;
+
   // The index of a directory, scanned on first use.
   int Get(const std::string& path, const DirectoryKey& key, NameIndex** index) {
     auto it = directories.find(key);
@@ -313,17 +324,40 @@ PosixFileSystem::Resolved PosixFileSystem::Resolve(std::string_view name) {
     parts = SplitHostPath(cwd);
   }
 
-  std::string current = JoinPath(root, parts);
-  struct stat st;
-  int error = StatOf(current, &st);
-  if (error == 0 && !S_ISDIR(st.st_mode)) error = ENOTDIR;
-  if (error != 0) {
-    r.error = PathErrorOf(error);
-    return r;
+  // The directory that holds the last component is looked up once per run.
+  std::string walk_key;
+  bool has_parent = std::find(parsed.components.begin(), parsed.components.end(), "..") !=
+                    parsed.components.end();
+  if (!has_parent && parsed.components.size() >= 2) {
+    walk_key = JoinPath(root, parts);
+    for (size_t i = 0; i + 1 < parsed.components.size(); ++i) {
+      walk_key += '\\';
+      walk_key += parsed.components[i];
+    }
   }
-  DirectoryKey key = DirectoryKey::Of(st);
+  std::string current;
+  struct stat st;
+  DirectoryKey key;
+  size_t first = 0;
+  auto walked = walk_key.empty() ? cache_->walked.end() : cache_->walked.find(walk_key);
+  if (walked != cache_->walked.end()) {
+    current = walked->second.path;
+    key = walked->second.key;
+    parts = walked->second.parts;
+    first = parsed.components.size() - 1;
+  } else {
+    current = JoinPath(root, parts);
+    int error = StatOf(current, &st);
+    if (error == 0 && !S_ISDIR(st.st_mode)) error = ENOTDIR;
+    if (error != 0) {
+      r.error = PathErrorOf(error);
+      return r;
+    }
+    key = DirectoryKey::Of(st);
+  }
+  int error = 0;
 
-  for (size_t i = 0; i < parsed.components.size(); ++i) {
+  for (size_t i = first; i < parsed.components.size(); ++i) {
     const std::string& component = parsed.components[i];
     if (component == "..") {
       // Never above the directory a drive is mapped to.
@@ -343,6 +377,9 @@ PosixFileSystem::Resolved PosixFileSystem::Resolve(std::string_view name) {
     r.error = LookUp(current, key, component, &actual, &found);
     if (r.error != kDosOk) return r;
     if (i + 1 == parsed.components.size()) {
+      if (!walk_key.empty() && first == 0) {
+        cache_->walked[walk_key] = DirectoryCache::Walked{current, key, parts};
+      }
       r.directory = current;
       r.directory_key = key;
       r.leaf = found ? actual : component;
@@ -538,6 +575,9 @@ int PosixFileSystem::Rename(std::string_view from, std::string_view to) {
   }
   cache_->Remove(source.directory_key, source.leaf);
   if (!target.exists) cache_->Add(target.directory_key, target.leaf);
+  // A file that replaces another is made durable with its directory; a
+  // file under a new name (an FDB file on its way) replaces nothing.
+  if (!target.exists) return kDosOk;
   int result = SyncDirectory(target.directory);
   if (result == kDosOk && source.directory != target.directory) {
     result = SyncDirectory(source.directory);

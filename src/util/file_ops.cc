@@ -65,7 +65,8 @@ void CopyFileOver(FileSystem& fs, std::string_view source, std::string_view dest
   File out = File::Open(fs, temp, OpenMode::kCreate);
   try {
     CopyBlocks(in, out);
-    out.Sync();
+    // The new content must be on the disk before it replaces old content.
+    if (FileExists(fs, dest)) out.Sync();
     out.Close();
     in.Close();
     CommitReplacement(fs, temp, dest);

@@ -1,0 +1,245 @@
+// Runs the real program on a board of 5000 areas and kills it with SIGKILL
+// at many moments of a USE /B and of a RENUM; after each kill the board's
+// files are whole, and a RENUM run again finishes the renumbering.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include "formats/area_line.h"
+#include "formats/listing_layout.h"
+#include "support/board.h"
+
+namespace keldrix::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kAreas = 5000;
+// RENUM leaves out this area's line, so every area after it moves down by one.
+constexpr int kLeftOut = 4900;
+constexpr int kKillsPerCommand = 30;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "<absent>";
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& content) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+class KilledRuns : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/keldrix-kill-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    for (int k = 1; k <= kAreas; ++k) {
+      AreaRecord r = PatternArea(static_cast<uint16_t>(k), static_cast<uint8_t>(k));
+      r.SetByte(area::kArcType, static_cast<uint8_t>(1 + k % 4));
+      r.SetByte(area::kDevice, 1);
+      records_.push_back(r);
+    }
+    Archivers archivers = BoardConfig().archivers;
+    use_listing_ = ListingHeaderLine() + "\r\n";
+    renum_listing_ = use_listing_;
+    for (int k = 1; k <= kAreas; ++k) {
+      std::string line = BuildAreaLine(records_[k - 1], archivers, false) + "\r\n";
+      if (k == 7) line.replace(5, 6, "Edited");
+      use_listing_ += line;
+      if (k != kLeftOut) renum_listing_ += line;
+    }
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  fs::path Ra() const { return root_ / "c" / "RA"; }
+  fs::path Fdb(std::string_view kind, int n, std::string_view extension) const {
+    return Ra() / "FDB" / std::string(kind) /
+           ("FDB" + std::to_string(n) + "." + std::string(extension));
+  }
+
+  // Lays out the board: the first time whole, later only the files a run
+  // may have changed. The left-out area has no FDB files (a renumbering
+  // refuses to overwrite files that belong to no line); the areas behind it
+  // have FDB files of their own content, the others empty ones.
+  void LayOut(const std::string& listing, bool whole) {
+    if (whole) fs::remove_all(root_ / "c");
+    WriteFile(Ra() / "CONFIG.RA", ConfigRaBytes(BoardConfig()));
+    WriteFile(Ra() / "FILES.RA", FilesRaBytes(records_));
+    WriteFile(Ra() / "FILES.RDX", std::string("\x01\x00", 2));
+    for (const char* name : {"filesra.qvr", "filesrdx.qvr", "files.tmp", "rdx.tmp"}) {
+      fs::remove(Ra() / name);
+    }
+    fs::remove(Ra() / "FDB" / "KELDRIX.JNL");
+    fs::remove(root_ / "keldrix.new");
+    for (std::string_view kind : {"HDR", "IDX", "TXT"}) {
+      fs::create_directories(Ra() / "FDB" / std::string(kind));
+      for (const auto& entry : fs::directory_iterator(Ra() / "FDB" / std::string(kind))) {
+        std::string name = entry.path().filename().string();
+        if (name.find(".QVR") != std::string::npos || name.find(".kx~") != std::string::npos) {
+          fs::remove(entry.path());
+        }
+      }
+      for (int k = whole ? 1 : kLeftOut - 1; k <= kAreas; ++k) {
+        if (k == kLeftOut) {
+          fs::remove(Fdb(kind, k, kind));
+          continue;
+        }
+        std::string content = k > kLeftOut ? "fdb " + std::to_string(k) + std::string(kind) : "";
+        WriteFile(Fdb(kind, k, kind), content);
+      }
+    }
+    WriteFile(root_ / "KELDRIX.LST", listing);
+  }
+
+  pid_t Start(const std::vector<std::string>& args) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(root_.c_str()) != 0) _exit(127);
+      int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      dup2(null, 2);
+      std::vector<std::string> env = {"RA=C:\\RA", "KELDRIX_DRIVE_C=" + (root_ / "c").string()};
+      std::vector<char*> argv = {const_cast<char*>(KELDRIX_BINARY)};
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      std::vector<char*> envp;
+      for (std::string& e : env) envp.push_back(e.data());
+      envp.push_back(nullptr);
+      execve(KELDRIX_BINARY, argv.data(), envp.data());
+      _exit(127);
+    }
+    return pid;
+  }
+
+  int Wait(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+  }
+
+  int RunToEnd(const std::vector<std::string>& args) { return Wait(Start(args)); }
+
+  // The files of the board that a run may change, by name.
+  std::map<std::string, std::string> State() const {
+    std::map<std::string, std::string> state;
+    for (const char* name : {"FILES.RA", "FILES.RDX", "filesra.qvr", "filesrdx.qvr"}) {
+      state[name] = ReadFile(Ra() / name);
+    }
+    state["KELDRIX.LST"] = ReadFile(root_ / "KELDRIX.LST");
+    for (int k = kLeftOut - 1; k <= kAreas; ++k) {
+      for (std::string_view kind : {"HDR", "IDX", "TXT"}) {
+        state[Fdb(kind, k, kind).filename().string()] = ReadFile(Fdb(kind, k, kind));
+      }
+    }
+    return state;
+  }
+
+  void CheckWhole(const std::map<std::string, std::string>& before,
+                  const std::map<std::string, std::string>& after, const std::string& where,
+                  bool renumbering) {
+    std::map<std::string, std::string> now = State();
+    for (const char* name : {"FILES.RA", "FILES.RDX", "KELDRIX.LST"}) {
+      EXPECT_TRUE(now[name] == before.at(name) || now[name] == after.at(name))
+          << where << ": " << name << " is neither old nor new";
+    }
+    EXPECT_TRUE(now["filesra.qvr"] == "<absent>" || now["filesra.qvr"] == before.at("FILES.RA"))
+        << where;
+    if (!renumbering) return;
+    for (int k = kLeftOut + 1; k <= kAreas; ++k) {
+      for (std::string_view kind : {"HDR", "IDX", "TXT"}) {
+        std::string content = "fdb " + std::to_string(k) + std::string(kind);
+        bool found = ReadFile(Fdb(kind, k, kind)) == content ||
+                     ReadFile(Fdb(kind, k - 1, "QVR")) == content ||
+                     ReadFile(Fdb(kind, k - 1, kind)) == content;
+        EXPECT_TRUE(found) << where << ": FDB" << k << "." << kind << " is lost";
+      }
+    }
+  }
+
+  void KillAtManyMoments(const std::vector<std::string>& args, const std::string& listing,
+                         bool renumbering) {
+    LayOut(listing, true);
+    auto before = State();
+    auto start = Clock::now();
+    ASSERT_EQ(RunToEnd(args), 0);
+    auto duration = Clock::now() - start;
+    std::cerr << "a whole run takes "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(duration).count() << " ms\n";
+    auto after = State();
+    ASSERT_NE(after.at("FILES.RA"), before.at("FILES.RA"));
+
+    int killed_running = 0;
+    for (int i = 0; i < kKillsPerCommand; ++i) {
+      LayOut(listing, false);
+      auto delay = duration * (i + 1) / kKillsPerCommand;
+      pid_t pid = Start(args);
+      std::this_thread::sleep_for(delay);
+      kill(pid, SIGKILL);
+      int status = Wait(pid);
+      if (status == -SIGKILL) ++killed_running;
+      std::string where =
+          "killed after " +
+          std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(delay).count()) +
+          " us";
+      CheckWhole(before, after, where, renumbering);
+      if (renumbering) {
+        int again = RunToEnd(args);
+        if (again != 0) {
+          // Show what the second run says.
+          pid_t pid2 = fork();
+          if (pid2 == 0) {
+            std::string cmd = "cd " + root_.string() +
+                              " && RA='C:\\RA' KELDRIX_DRIVE_C=" + (root_ / "c").string() + " " +
+                              KELDRIX_BINARY + " RENUM | tail -5";
+            execl("/bin/sh", "sh", "-c", cmd.c_str(), nullptr);
+            _exit(1);
+          }
+          Wait(pid2);
+        }
+        ASSERT_EQ(again, 0) << where;
+        auto recovered = State();
+        recovered.erase("filesra.qvr");
+        recovered.erase("filesrdx.qvr");
+        auto expected = after;
+        expected.erase("filesra.qvr");
+        expected.erase("filesrdx.qvr");
+        EXPECT_EQ(recovered, expected) << where << ": the second RENUM did not finish the job";
+      }
+      if (::testing::Test::HasFailure()) return;
+    }
+    // Most kills land while the program runs, not before it starts or after it ends.
+    EXPECT_GT(killed_running, kKillsPerCommand / 2);
+  }
+
+  fs::path root_;
+  std::vector<AreaRecord> records_;
+  std::string use_listing_;
+  std::string renum_listing_;
+};
+
+TEST_F(KilledRuns, UseWithBackupsLeavesOldOrNewFiles) {
+  KillAtManyMoments({"USE", "/B"}, use_listing_, false);
+}
+
+TEST_F(KilledRuns, RenumKilledAnywhereIsFinishedByTheNextRenum) {
+  KillAtManyMoments({"RENUM"}, renum_listing_, true);
+}
+
+}  // namespace
+}  // namespace keldrix::testing

@@ -1,0 +1,564 @@
+#include "formats/area_line.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "formats/listing_layout.h"
+#include "util/stop.h"
+#include "util/text.h"
+
+namespace keldrix {
+namespace {
+
+const Archivers kArchivers = {"ZIP", "ARJ", "LZH", "RAR", "ARC", "PAK", "ZOO", "SQZ", "HA", ""};
+const std::string kUnused = "---------------[ UNUSED ]---------------";
+
+void SetFlags(AreaRecord& r, size_t security, size_t group, std::vector<uint8_t> values) {
+  for (size_t i = 0; i < 4; ++i) r.SetByte(security + group + i, values[i]);
+}
+
+// Sets every field that the listing carries.
+struct Fields {
+  uint16_t number;
+  std::string name;
+  std::vector<uint16_t> groups;  // Group, AltGroup 1 to 3
+  std::vector<uint16_t> levels;  // download, list, upload
+  uint8_t attrib;
+  uint8_t all_groups;
+  uint16_t cost;
+  uint8_t device;
+  uint8_t age;
+  uint16_t keep_dl;
+  uint16_t keep_fd;
+  uint8_t arc_type;
+  uint16_t upload_area;
+  uint16_t move_area;
+  std::string path;
+};
+
+void SetFields(AreaRecord& r, const Fields& f) {
+  r.SetWord(area::kAreaNum, f.number);
+  r.SetString(area::kAreaName, f.name);
+  r.SetWord(area::kGroup, f.groups[0]);
+  for (size_t i = 0; i < 3; ++i) r.SetWord(area::kAltGroup + 2 * i, f.groups[i + 1]);
+  r.SetWord(area::kDownloadSec + area::kLevel, f.levels[0]);
+  r.SetWord(area::kListSec + area::kLevel, f.levels[1]);
+  r.SetWord(area::kUploadSec + area::kLevel, f.levels[2]);
+  r.SetByte(area::kAttrib, f.attrib);
+  r.SetByte(area::kAllGroups, f.all_groups);
+  r.SetWord(area::kDefaultCost, f.cost);
+  r.SetByte(area::kDevice, f.device);
+  r.SetByte(area::kMinAge, f.age);
+  r.SetWord(area::kKeepDaysDL, f.keep_dl);
+  r.SetWord(area::kKeepDaysFD, f.keep_fd);
+  r.SetByte(area::kArcType, f.arc_type);
+  r.SetWord(area::kUploadArea, f.upload_area);
+  r.SetWord(area::kMoveArea, f.move_area);
+  r.SetString(area::kFilePath, f.path);
+}
+
+// Area 1: attributes 1, 3 and 8 set, in all groups, zip archives.
+AreaRecord UploadsArea() {
+  AreaRecord r;
+  SetFields(r, {1, "Uploads", {1, 2, 3, 4}, {10, 20, 30}, 0x89, 1, 5, 0, 18, 30, 60, 1, 2, 3,
+                "C:\\FILES\\UPLOADS\\"});
+  SetFlags(r, area::kDownloadSec, area::kFlags, {1, 2, 3, 4});
+  SetFlags(r, area::kListSec, area::kFlags, {5, 6, 7, 8});
+  SetFlags(r, area::kUploadSec, area::kFlags, {9, 10, 255, 0});
+  SetFlags(r, area::kDownloadSec, area::kNotFlags, {11, 12, 13, 14});
+  SetFlags(r, area::kListSec, area::kNotFlags, {15, 16, 17, 18});
+  SetFlags(r, area::kUploadSec, area::kNotFlags, {19, 20, 21, 22});
+  return r;
+}
+
+// The area line of UploadsArea, field by field.
+const std::string kUploadsLine = std::string("1    ") +                 // A#
+                                 "Uploads                                 " + "  " +
+                                 " 1 " + " 2 " + " 3 " + " 4  " +        // G# G1 G2 G3
+                                 "   10 " + "   20 " + "   30  " +       // levels
+                                 "  1   2   3   4  " +                   // D-A to D-D
+                                 "  5   6   7   8  " +                   // L-A to L-D
+                                 "  9  10 255   0  " +                   // U-A to U-D
+                                 "Y N Y N N N N Y " + "Y  " +            // attributes 1 to 9
+                                 "  5 " + "  0 " + " 18 " + " 30 " + " 60  " +
+                                 "ZIP " + "   2 " + "   3  " +           // Arc Upld Move
+                                 "C:\\FILES\\UPLOADS\\";
+
+// The same with the NotFlags in the flag columns.
+const std::string kUploadsDeFlagLine = kUploadsLine.substr(0, 79) + " 11  12  13  14  " +
+                                       " 15  16  17  18  " + " 19  20  21  22  " +
+                                       kUploadsLine.substr(130);
+
+// Every column as wide as it gets.
+AreaRecord FullArea() {
+  AreaRecord r;
+  SetFields(r, {9999, "ABCDEFGHIJKLMNOPQRSTUVWXYZ 0123456789 !#", {99, 10, 0, 99}, {65535, 0, 100},
+                0xFF, 2, 999, 255, 255, 999, 0, 9, 9999, 1000,
+                "D:\\BBS\\DOWNLOADS\\CDROM\\SHAREWARE\\GAMES1\\"});
+  for (size_t security : {area::kDownloadSec, area::kListSec, area::kUploadSec}) {
+    SetFlags(r, security, area::kFlags, {255, 255, 255, 255});
+  }
+  return r;
+}
+
+const std::string kFullLine = std::string("9999 ") +
+                              "ABCDEFGHIJKLMNOPQRSTUVWXYZ 0123456789 !#" + "  " +
+                              "99 " + "10 " + " 0 " + "99  " +
+                              "65535 " + "    0 " + "  100  " +
+                              "255 255 255 255  " + "255 255 255 255  " + "255 255 255 255  " +
+                              "Y Y Y Y Y Y Y Y " + "N  " +  // AllGroups 2 is no
+                              "999 " + "255 " + "255 " + "999 " + "  0  " +
+                              "HA  " + "9999 " + "1000  " +
+                              "D:\\BBS\\DOWNLOADS\\CDROM\\SHAREWARE\\GAMES1\\";
+
+// A name of one blank, no archiver, an empty path: everything zero.
+AreaRecord BlankNameArea() {
+  AreaRecord r;
+  r.SetWord(area::kAreaNum, 2);
+  r.SetString(area::kAreaName, " ");
+  return r;
+}
+
+const std::string kZeroFields = std::string(" 0 ") + " 0 " + " 0 " + " 0  " +
+                                "    0 " + "    0 " + "    0  " +
+                                "  0   0   0   0  " + "  0   0   0   0  " + "  0   0   0   0  ";
+const std::string kBlankNameLine = "2    " + std::string(40, ' ') + "  " + kZeroFields +
+                                   "N N N N N N N N " + "N  " +
+                                   "  0 " + "  0 " + "  0 " + "  0 " + "  0  " +
+                                   "    " + "   0 " + "   0  ";
+
+TEST(BuildAreaLine, ColumnsOfRecordsWrittenOutByHand) {
+  AreaRecord wide_number = UploadsArea();
+  wide_number.SetWord(area::kAreaNum, 10000);
+  AreaRecord wide_group = UploadsArea();
+  wide_group.SetWord(area::kGroup, 100);
+  AreaRecord no_archiver = UploadsArea();
+  no_archiver.SetByte(area::kArcType, 0);
+  AreaRecord unknown_archiver = UploadsArea();
+  unknown_archiver.SetByte(area::kArcType, 11);
+  AreaRecord last_archiver = UploadsArea();
+  last_archiver.SetByte(area::kArcType, 10);
+  AreaRecord overlong = UploadsArea();
+  // Length bytes above 40 count as 40.
+  for (size_t i = 0; i < 40; ++i) overlong.SetByte(area::kAreaName + 1 + i, "0123456789"[i % 10]);
+  overlong.SetByte(area::kAreaName, 200);
+  overlong.SetString(area::kFilePath, "C:\\" + std::string(37, 'P'));
+  overlong.SetByte(area::kFilePath, 41);
+  std::string digits40;
+  for (size_t i = 0; i < 40; ++i) digits40 += "0123456789"[i % 10];
+
+  struct Case {
+    const char* what;
+    AreaRecord record;
+    bool de_flag;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"typical area", UploadsArea(), false, kUploadsLine},
+      {"typical area with DeFlag", UploadsArea(), true, kUploadsDeFlagLine},
+      {"widest values", FullArea(), false, kFullLine},
+      {"name of one blank, empty path", BlankNameArea(), false, kBlankNameLine},
+      // Five digits: every later column moves one place right.
+      {"five-digit area number", wide_number, false, "10000 " + kUploadsLine.substr(5)},
+      {"group wider than its column", wide_group, false,
+       kUploadsLine.substr(0, 47) + "100 " + kUploadsLine.substr(50)},
+      {"archiver 0", no_archiver, false,
+       kUploadsLine.substr(0, 170) + "   " + kUploadsLine.substr(173)},
+      {"archiver above 10", unknown_archiver, false,
+       kUploadsLine.substr(0, 170) + "   " + kUploadsLine.substr(173)},
+      {"archiver without a name", last_archiver, false,
+       kUploadsLine.substr(0, 170) + "   " + kUploadsLine.substr(173)},
+      {"length bytes above 40", overlong, false,
+       kUploadsLine.substr(0, 5) + digits40 + kUploadsLine.substr(45, 140) + "C:\\" +
+           std::string(37, 'P')},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(BuildAreaLine(c.record, kArchivers, c.de_flag), c.line) << c.what;
+  }
+  EXPECT_EQ(kUploadsLine.size(), 185u + 17u);
+  EXPECT_EQ(kFullLine.size(), 225u);
+  EXPECT_EQ(kBlankNameLine.size(), 185u);
+  EXPECT_EQ(kBlankNameLine.back(), ' ');
+  EXPECT_FALSE(IsUnusedLine(kBlankNameLine));
+}
+
+TEST(BuildUnusedLine, LaidOutLikeAnAreaLineWithRaPathAsItsPath) {
+  // The UNUSED line's fields: zeros, attributes Y Y N N Y N N Y N, ZIP.
+  const std::string fields = "  " + kZeroFields + "Y Y N N Y N N Y " + "N  " + "  0 " + "  0 " +
+                             "  0 " + "  0 " + "  0  " + "ZIP " + "   0 " + "   0  ";
+  struct Case {
+    uint16_t number;
+    std::string ra_path;
+    std::string line;
+  };
+  const std::string ra15 = "C:\\BBS\\RA\\SYS1\\";
+  const std::string ra16 = "C:\\BBS\\RA\\SYS12\\";
+  const std::string ra40 = "C:\\" + std::string(36, 'R') + "\\";
+  const Case cases[] = {
+      {3, "C:\\RA\\", "3    " + kUnused + fields + "C:\\RA\\" + std::string(9, ' ')},
+      {1, "\\", "1    " + kUnused + fields + "\\" + std::string(14, ' ')},
+      {52, ra15, "52   " + kUnused + fields + ra15},
+      {9999, ra16, "9999 " + kUnused + fields + ra16},
+      {7, ra40, "7    " + kUnused + fields + ra40},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(BuildUnusedLine(c.number, c.ra_path), c.line) << c.ra_path;
+  }
+  EXPECT_EQ(BuildUnusedLine(3, "C:\\RA\\").size(), 200u);
+  EXPECT_EQ(BuildUnusedLine(52, ra15).size(), 200u);
+  EXPECT_EQ(BuildUnusedLine(9999, ra16).size(), 201u);
+  EXPECT_EQ(BuildUnusedLine(7, ra40).size(), 225u);
+  // Its columns 46 to 129: a "0" in the last column of each field from G# to U-D.
+  const std::string line = BuildUnusedLine(3, "C:\\RA\\");
+  const std::vector<int> zeros = {49, 52, 55, 58, 65, 71, 77, 82, 86, 90,
+                                  94, 99, 103, 107, 111, 116, 120, 124, 128};
+  for (int column = 46; column <= 129; ++column) {
+    bool zero = std::find(zeros.begin(), zeros.end(), column) != zeros.end();
+    EXPECT_EQ(line[column - 1], zero ? '0' : ' ') << column;
+  }
+  EXPECT_TRUE(IsUnusedLine(line));
+}
+
+TEST(IsUnusedLine, OnlyTheExactTextInColumns6To45) {
+  struct Case {
+    std::string line;
+    bool unused;
+  };
+  const Case cases[] = {
+      {"3    " + kUnused, true},
+      {"     " + kUnused + " anything", true},
+      {"xxxxx" + kUnused + "xxxx", true},
+      {"3     " + kUnused, false},
+      {"3   " + kUnused, false},
+      {"3    ---------------[ unused ]---------------", false},
+      {"3    " + kUnused.substr(0, 39), false},
+      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsUnusedLine(c.line), c.unused) << c.line;
+}
+
+// What a failing call reports through FatalError; nothing when it returns.
+template <typename F>
+std::optional<std::string> FatalMessage(F call) {
+  try {
+    call();
+  } catch (const FatalStop& stop) {
+    return stop.message;
+  }
+  return std::nullopt;
+}
+
+const int kBlankColumns[] = {5,   46,  47,  50,  53,  56,  59,  60,  66,  72,  78,  79,
+                             83,  87,  91,  95,  96,  100, 104, 108, 112, 113, 117, 121,
+                             125, 129, 130, 132, 134, 136, 138, 140, 142, 144, 146, 148,
+                             149, 153, 157, 161, 165, 169, 170, 174, 179, 184, 185};
+
+TEST(CheckAreaLineLayout, SeparatorsThenLength) {
+  const std::string cfg = "Area 7 is not correctly cfg'd!";
+  const std::string too_long = "Path-length exceeded! (RA-limit)";
+  struct Case {
+    std::string what;
+    std::string line;
+    std::optional<std::string> message;
+  };
+  std::vector<Case> cases = {
+      {"185 characters, empty path", kBlankNameLine, std::nullopt},
+      {"225 characters", kFullLine, std::nullopt},
+      {"226 characters", kFullLine + "X", too_long},
+      {"255 characters", kFullLine + std::string(30, 'X'), too_long},
+      {"226 blanks", kBlankNameLine + std::string(41, ' '), too_long},
+      {"184 characters", kBlankNameLine.substr(0, 184), cfg},
+      {"empty line", "", cfg},
+      {"five-digit number", BuildAreaLine([] {
+         AreaRecord r = UploadsArea();
+         r.SetWord(area::kAreaNum, 10000);
+         return r;
+       }(), kArchivers, false), cfg},
+      {"no blank anywhere", std::string(185, 'x'), cfg},
+      {"UNUSED line", BuildUnusedLine(7, "C:\\RA\\"), std::nullopt},
+  };
+  std::string fields_only = kFullLine;
+  for (size_t i = 0; i < fields_only.size(); ++i) {
+    if (std::find(std::begin(kBlankColumns), std::end(kBlankColumns), static_cast<int>(i + 1)) ==
+        std::end(kBlankColumns)) {
+      fields_only[i] = '#';
+    }
+  }
+  cases.push_back({"any text in the fields", fields_only, std::nullopt});
+  for (int column : kBlankColumns) {
+    for (char ch : {'x', '\t', '0'}) {
+      std::string line = kFullLine;
+      line[column - 1] = ch;
+      cases.push_back({"column " + std::to_string(column) + " holds " + std::to_string(ch), line, cfg});
+    }
+    // The separators are tested before the length.
+    std::string line = kFullLine + "X";
+    line[column - 1] = 'x';
+    cases.push_back({"column " + std::to_string(column) + " and 226", line, cfg});
+  }
+  for (const Case& c : cases) {
+    EXPECT_EQ(FatalMessage([&] { CheckAreaLineLayout(c.line, "7"); }), c.message) << c.what;
+  }
+}
+
+// Decodes the line into the record with the default archivers.
+std::string Decode(std::string line, AreaRecord& record, bool de_flag = false,
+                   bool conversion_mode = false, const Archivers& archivers = kArchivers) {
+  DecodeOptions options;
+  options.de_flag = de_flag;
+  options.conversion_mode = conversion_mode;
+  options.archivers = &archivers;
+  return DecodeAreaLine(line, record, options, "7");
+}
+
+AreaRecord PatternRecord(uint8_t seed) {
+  AreaRecord r;
+  for (size_t i = 0; i < AreaRecord::kSize; ++i) r.bytes[i] = static_cast<uint8_t>(seed + i * 29);
+  return r;
+}
+
+void CopyBytes(AreaRecord& to, const AreaRecord& from, size_t offset, size_t count) {
+  for (size_t i = offset; i < offset + count; ++i) to.bytes[i] = from.bytes[i];
+}
+
+TEST(DecodeAreaLine, ChangesNoByteOutsideTheFieldsOfTheLine) {
+  for (bool de_flag : {false, true}) {
+    SCOPED_TRACE(de_flag ? "DeFlag" : "no DeFlag");
+    // The line of one record, decoded over a record full of another pattern.
+    AreaRecord source = PatternRecord(0x3C);
+    SetFields(source, {4, "Source of the line", {12, 3, 0, 99}, {1000, 65535, 7}, 0xA5, 1, 250,
+                       3, 21, 14, 999, 3, 17, 4242, "C:\\FILES\\SOURCE\\"});
+    AreaRecord target = PatternRecord(0xC3);
+    std::string path = Decode(BuildAreaLine(source, kArchivers, de_flag), target, de_flag);
+    EXPECT_EQ(path, "C:\\FILES\\SOURCE");
+    StoreFilePath(target, path);
+
+    AreaRecord expected = PatternRecord(0xC3);
+    // AreaName and FilePath: the length byte and the characters within it.
+    CopyBytes(expected, source, area::kAreaName, 1 + 18);
+    CopyBytes(expected, source, area::kFilePath, 1 + 16);
+    CopyBytes(expected, source, area::kAttrib, 1);
+    CopyBytes(expected, source, area::kKeepDaysDL, 4);
+    CopyBytes(expected, source, area::kMoveArea, 11);  // MoveArea to UploadArea
+    for (size_t security : {area::kUploadSec, area::kDownloadSec, area::kListSec}) {
+      CopyBytes(expected, source, security + area::kLevel, 2);
+      CopyBytes(expected, source, security + (de_flag ? area::kNotFlags : area::kFlags), 4);
+    }
+    CopyBytes(expected, source, area::kAltGroup, 7);  // AltGroup 1 to 3 and Device
+    for (size_t i = 0; i < AreaRecord::kSize; ++i) {
+      EXPECT_EQ(static_cast<int>(target.bytes[i]), static_cast<int>(expected.bytes[i]))
+          << "byte " << i;
+    }
+  }
+}
+
+TEST(DecodeAreaLine, AttributeLetters) {
+  // Attributes 1 to 8 and their Attrib bits; the ninth is AllGroups.
+  const uint8_t bits[] = {0x01, 0x02, 0x08, 0x10, 0x04, 0x20, 0x40, 0x80};
+  struct Letter {
+    char ch;
+    bool yes;
+  };
+  const Letter letters[] = {{'Y', true}, {'y', true}, {'N', false}, {'n', false},
+                            {' ', false}, {'x', false}, {'1', false}};
+  const std::string all_no = kBlankNameLine;
+  for (int attribute = 1; attribute <= 9; ++attribute) {
+    for (const Letter& letter : letters) {
+      std::string line = all_no;
+      line[130 + 2 * (attribute - 1)] = letter.ch;
+      AreaRecord record;
+      record.SetByte(area::kAttrib, 0xFF);
+      record.SetByte(area::kAllGroups, 1);
+      Decode(line, record);
+      uint8_t attrib = attribute <= 8 && letter.yes ? bits[attribute - 1] : 0;
+      EXPECT_EQ(record.Byte(area::kAttrib), attrib) << attribute << " '" << letter.ch << "'";
+      EXPECT_EQ(record.Byte(area::kAllGroups), attribute == 9 && letter.yes ? 1 : 0)
+          << attribute << " '" << letter.ch << "'";
+    }
+  }
+}
+
+TEST(DecodeAreaLine, AllGroupsComesBackAsZeroOrOne) {
+  for (uint8_t stored : {0, 1, 2, 255}) {
+    AreaRecord record = UploadsArea();
+    record.SetByte(area::kAllGroups, stored);
+    std::string line = BuildAreaLine(record, kArchivers, false);
+    EXPECT_EQ(line[146], stored == 1 ? 'Y' : 'N') << int{stored};
+    Decode(line, record);
+    EXPECT_EQ(record.Byte(area::kAllGroups), stored == 1 ? 1 : 0) << int{stored};
+  }
+}
+
+TEST(DecodeAreaLine, NumbersInWordAndByteFields) {
+  struct Case {
+    int column;
+    std::string text;
+    size_t offset;
+    bool is_byte;
+    int value;
+  };
+  const Case cases[] = {
+      {154, "300", area::kDevice, true, 44},
+      {158, " -5", area::kMinAge, true, 251},
+      {61, "99999", area::kDownloadSec + area::kLevel, false, 34463},
+      {67, "   -1", area::kListSec + area::kLevel, false, 65535},
+      {150, "$1F", area::kDefaultCost, false, 31},
+      {80, "256", area::kDownloadSec + area::kFlags, true, 0},
+      {126, "7  ", area::kUploadSec + area::kFlags + 3, true, 7},
+      {48, "7 ", area::kGroup, false, 7},
+      {57, "  ", area::kAltGroup + 4, false, 0},
+      {175, "$FFF", area::kUploadArea, false, 4095},
+      {180, "1   ", area::kMoveArea, false, 1},
+  };
+  for (const Case& c : cases) {
+    std::string line = kUploadsLine;
+    line.replace(static_cast<size_t>(c.column - 1), c.text.size(), c.text);
+    AreaRecord record = PatternRecord(0x11);
+    Decode(line, record);
+    int value = c.is_byte ? record.Byte(c.offset) : record.Word(c.offset);
+    EXPECT_EQ(value, c.value) << "column " << c.column << " '" << c.text << "'";
+  }
+}
+
+TEST(DecodeAreaLine, AFieldThatIsNoNumberEndsTheRun) {
+  for (const auto& [column, text] : std::vector<std::pair<int, std::string>>{
+           {48, "x "}, {61, "  1 2"}, {150, " 5 "}, {92, "-1 "}, {180, "\t  1"}}) {
+    std::string line = kUploadsLine;
+    line.replace(static_cast<size_t>(column - 1), text.size(), text);
+    AreaRecord record;
+    EXPECT_EQ(FatalMessage([&] { Decode(line, record); }),
+              "the supplied file is incorrect and unusable!")
+        << column;
+  }
+}
+
+TEST(DecodeAreaLine, NameColumn) {
+  struct Case {
+    std::string column;
+    bool conversion_mode;
+    std::string name;
+  };
+  const Case cases[] = {
+      {"Info and Tools", false, "Info and Tools"},
+      {"Info and Tools", true, "iNF0 \x92ND T00LS"},
+      {"  Leading blanks stay", false, "  Leading blanks stay"},
+      {"", false, ""},
+      {" ", true, ""},
+      {std::string(40, 'z'), false, std::string(40, 'z')},
+      {"abc xyz 123", true, "\x92" "BC XYZ 123"},
+  };
+  for (const Case& c : cases) {
+    std::string line = kUploadsLine;
+    std::string column = c.column + std::string(40 - c.column.size(), ' ');
+    line.replace(5, 40, column);
+    AreaRecord record = PatternRecord(0x22);
+    Decode(line, record, false, c.conversion_mode);
+    EXPECT_EQ(record.String(area::kAreaName), c.name) << c.column;
+    EXPECT_EQ(static_cast<size_t>(record.Byte(area::kAreaName)), c.name.size()) << c.column;
+  }
+}
+
+TEST(DecodeAreaLine, PathColumn) {
+  struct Case {
+    std::string column;
+    std::string returned;
+    std::string stored;
+  };
+  const std::string p40 = "C:\\" + std::string(37, 'p');
+  const std::string p39 = "C:\\" + std::string(35, 'p') + "\\";
+  const Case cases[] = {
+      {"c:\\files\\new\\", "C:\\FILES\\NEW", "C:\\FILES\\NEW\\"},
+      {"C:\\FILES\\NEW", "C:\\FILES\\NEW", "C:\\FILES\\NEW\\"},
+      {"", "", "\\"},
+      {" c:\\x\\ ", " C:\\X\\ ", " C:\\X\\ \\"},
+      {p40, UpperCase(p40), UpperCase(p40)},
+      {p39 + "\\", UpperCase(p39), UpperCase(p39) + "\\"},
+  };
+  for (const Case& c : cases) {
+    std::string line = kBlankNameLine + c.column;
+    AreaRecord record;
+    std::string path = Decode(line, record);
+    EXPECT_EQ(path, c.returned) << c.column;
+    StoreFilePath(record, path);
+    EXPECT_EQ(record.String(area::kFilePath), c.stored) << c.column;
+  }
+}
+
+TEST(DecodeAreaLine, ArchiverLookup) {
+  Archivers lower = kArchivers;
+  for (std::string& name : lower) name = "x" + name;
+  lower[1] = "arj";
+  Archivers gap = kArchivers;
+  gap[2] = "";
+  Archivers all_named = kArchivers;
+  all_named[9] = "UC2";
+  Archivers twice = kArchivers;
+  twice[0] = "ARJ";
+  twice[4] = "ZIP";
+  twice[7] = "ZIP";
+  struct Case {
+    std::string column;
+    const Archivers* archivers;
+    std::optional<int> arc_type;  // nothing: refused
+  };
+  const Case cases[] = {
+      {"ZIP", &kArchivers, 1},
+      {"zip", &kArchivers, 1},
+      {"Rar", &kArchivers, 4},
+      {"SQZ", &kArchivers, 8},
+      {"ARJ", &lower, 2},
+      // A blank column takes the first entry without a name.
+      {"   ", &kArchivers, 10},
+      {"   ", &gap, 3},
+      {"   ", &all_named, std::nullopt},
+      {"UC2", &all_named, 10},
+      // The first match wins.
+      {"ZIP", &twice, 5},
+      {"ARJ", &twice, 1},
+      // Names of one or two characters never match.
+      {"HA ", &kArchivers, std::nullopt},
+      {"ha ", &kArchivers, std::nullopt},
+      {" HA", &kArchivers, std::nullopt},
+      {"ZI ", &kArchivers, std::nullopt},
+      {"ZIP", &lower, std::nullopt},
+      {"XYZ", &kArchivers, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    std::string line = kUploadsLine;
+    line.replace(170, 3, c.column);
+    AreaRecord record;
+    std::optional<std::string> message = FatalMessage([&] {
+      Decode(line, record, false, false, *c.archivers);
+    });
+    if (c.arc_type) {
+      EXPECT_EQ(message, std::nullopt) << c.column;
+      EXPECT_EQ(record.Byte(area::kArcType), *c.arc_type) << "'" << c.column << "'";
+    } else {
+      EXPECT_EQ(message, "Area 7 contains a invalid Archive-Type!") << "'" << c.column << "'";
+    }
+  }
+}
+
+TEST(DecodeAreaLine, DeFlagRestoresNotFlagsAndKeepsFlags) {
+  AreaRecord exported;
+  SetFlags(exported, area::kDownloadSec, area::kNotFlags, {1, 2, 3, 4});
+  exported.SetString(area::kAreaName, "Deflagged");
+  exported.SetByte(area::kArcType, 1);
+  std::string line = BuildAreaLine(exported, kArchivers, true);
+  EXPECT_EQ(line.substr(79, 15), "  1   2   3   4");
+  AreaRecord buffer;
+  SetFlags(buffer, area::kDownloadSec, area::kFlags, {9, 8, 7, 6});
+  Decode(line, buffer, true);
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(static_cast<size_t>(buffer.Byte(area::kDownloadSec + area::kNotFlags + i)), 1 + i);
+    EXPECT_EQ(static_cast<size_t>(buffer.Byte(area::kDownloadSec + area::kFlags + i)), 9 - i);
+  }
+}
+
+}  // namespace
+}  // namespace keldrix

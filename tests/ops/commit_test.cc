@@ -1,0 +1,408 @@
+// The end of USE as the sysop sees it: FILES.RDX, the report of new IDX
+// files, the /B backups and the replacement of FILES.RA and FILES.RDX, also
+// when the disk fills up on the way.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "support/board.h"
+
+namespace keldrix::testing {
+namespace {
+
+constexpr uint8_t kCyan = 0x03;
+constexpr uint8_t kLightGrey = 0x07;
+const std::string kHeader = "A#   header line, not looked at by the import";
+const std::string kRaBackupMessage = "the original FILES.RA  has been renamed to FILESRA.QVR";
+const std::string kRdxBackupMessage = "the original FILES.RDX has been renamed to FILESRDX.QVR";
+
+// An area line of `number` whose every field is valid; the name is given.
+std::string AreaLine(uint16_t number, std::string_view name = "An area") {
+  std::string line = std::to_string(number);
+  line.resize(5, ' ');
+  line += name;
+  line.resize(47, ' ');
+  line +=
+      " 0  0  0  0      0     0     0    0   0   0   0    0   0   0   0    0   0   0   0  "
+      "N N N N N N N N N    0   1   0   0   0  ZIP    0    0  C:\\FILES\\";
+  return line;
+}
+
+std::vector<std::string> LinesNumbered(const std::vector<uint16_t>& numbers) {
+  std::vector<std::string> lines = {kHeader};
+  for (uint16_t n : numbers) lines.push_back(AreaLine(n));
+  return lines;
+}
+
+std::vector<uint16_t> OneTo(uint16_t count) {
+  std::vector<uint16_t> numbers;
+  for (uint16_t k = 1; k <= count; ++k) numbers.push_back(k);
+  return numbers;
+}
+
+std::string Fdb(std::string_view kind, uint16_t number) {
+  return "C:\\RA\\FDB\\" + std::string(kind) + "\\FDB" + std::to_string(number) + "." +
+         std::string(kind);
+}
+
+void AddFdbFiles(Board& board, uint16_t number) {
+  for (std::string_view kind : {"HDR", "IDX", "TXT"}) board.fs.AddFile(Fdb(kind, number), "");
+}
+
+std::string Words(uint16_t count) {
+  std::string bytes;
+  for (uint16_t k = 1; k <= count; ++k) {
+    bytes += static_cast<char>(k & 0xFF);
+    bytes += static_cast<char>(k >> 8);
+  }
+  return bytes;
+}
+
+// The row of the screen (counted from 1) that holds `text`, or 0.
+int RowOf(const Board& board, const std::string& text) {
+  std::vector<std::string> rows = board.ScreenRows();
+  auto it = std::find(rows.begin(), rows.end(), text);
+  return it == rows.end() ? 0 : static_cast<int>(it - rows.begin()) + 1;
+}
+
+void ExpectRowAttribute(const Board& board, int row, size_t length, uint8_t attribute) {
+  for (int column = 1; column <= static_cast<int>(length); ++column) {
+    EXPECT_EQ(board.screen().Cell(row, column).attribute, attribute)
+        << "row " << row << " column " << column;
+  }
+}
+
+class IndexFile : public ::testing::TestWithParam<uint16_t> {};
+
+TEST_P(IndexFile, HoldsTheWords1ToNForAStoreOfNRecords) {
+  uint16_t count = GetParam();
+  Board board;
+  for (uint16_t k = 1; k <= count; ++k) AddFdbFiles(board, k);
+  board.fs.AddFile("C:\\RA\\FILES.RDX", "an old index that is longer than the new one");
+  board.fs.AddFile("C:\\RA\\rdx.tmp", "left over by an earlier run");
+  board.WriteListing(LinesNumbered(OneTo(count)));
+
+  ASSERT_EQ(board.Run({"USE"}), 0) << board.Screen();
+
+  EXPECT_EQ(board.File("C:\\RA\\FILES.RDX"), Words(count));
+  EXPECT_EQ(board.Areas().size(), count);
+  EXPECT_EQ(board.File("C:\\RA\\FILES.RA").size(), 168u * count);
+  EXPECT_FALSE(board.Exists("C:\\RA\\rdx.tmp"));
+  EXPECT_FALSE(board.Exists("C:\\RA\\files.tmp"));
+  EXPECT_FALSE(board.Exists("C:\\RA\\filesra.qvr"));
+  EXPECT_FALSE(board.Exists("C:\\RA\\filesrdx.qvr"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Commit, IndexFile, ::testing::Values(0, 1, 3, 300));
+
+TEST(CommitImport, IndexOfThreeRecordsIsSixBytes) {
+  Board board;
+  board.WriteListing(LinesNumbered({3}));
+
+  ASSERT_EQ(board.Run({"USE"}), 0) << board.Screen();
+
+  EXPECT_EQ(board.File("C:\\RA\\FILES.RDX"), std::string("\x01\x00\x02\x00\x03\x00", 6));
+}
+
+TEST(CommitImport, EmptyListingWritesFinishedOnTheEmptyRow) {
+  Board board;
+  board.WriteAreas({Area(1, "Gone")});
+  board.WriteListing({kHeader});
+
+  ASSERT_EQ(board.Run({"USE"}), 0) << board.Screen();
+
+  std::vector<std::string> rows = board.ScreenRows();
+  ASSERT_GE(rows.size(), 5u);
+  EXPECT_EQ(rows[3], ", finished..");
+  EXPECT_EQ(rows[4], "");
+  EXPECT_EQ(board.File("C:\\RA\\FILES.RA"), "");
+  EXPECT_EQ(board.File("C:\\RA\\FILES.RDX"), "");
+}
+
+TEST(CommitImport, FinishedFollowsTheLastProgressTextInCyan) {
+  Board board;
+  for (uint16_t k = 1; k <= 7; ++k) AddFdbFiles(board, k);
+  board.WriteListing(LinesNumbered({1, 7}));
+
+  ASSERT_EQ(board.Run({"USE"}), 0) << board.Screen();
+
+  std::vector<std::string> rows = board.ScreenRows();
+  ASSERT_GE(rows.size(), 5u);
+  EXPECT_EQ(rows[3], "building area #7, finished..");
+  EXPECT_EQ(rows[4], "");
+  ExpectRowAttribute(board, 4, rows[3].size(), kCyan);
+  // Nothing more is written: no report, no backup messages.
+  for (size_t i = 4; i < rows.size(); ++i) EXPECT_EQ(rows[i], "") << i;
+}
+
+TEST(CommitImport, ReportsTheAreasWhoseIdxFileWasMadeInLightGrey) {
+  Board board;
+  for (uint16_t k = 1; k <= 12; ++k) AddFdbFiles(board, k);
+  for (uint16_t k : {3, 5, 12}) board.fs.Erase(Fdb("IDX", k));
+  board.fs.Erase(Fdb("HDR", 4));
+  board.fs.Erase(Fdb("TXT", 6));
+  board.WriteListing(LinesNumbered(OneTo(12)));
+
+  ASSERT_EQ(board.Run({"USE"}), 0) << board.Screen();
+
+  std::vector<std::string> rows = board.ScreenRows();
+  ASSERT_GE(rows.size(), 8u) << board.Screen();
+  EXPECT_EQ(rows[3], "building area #12, finished..");
+  EXPECT_EQ(rows[4], "");
+  EXPECT_EQ(rows[5], "Index-files have been made for the following area's:");
+  EXPECT_EQ(rows[6], "3, 5, 12");
+  EXPECT_EQ(rows[7], "");
+  ExpectRowAttribute(board, 4, rows[3].size(), kCyan);
+  ExpectRowAttribute(board, 6, rows[5].size(), kCyan);
+  ExpectRowAttribute(board, 7, rows[6].size(), kLightGrey);
+  for (int column = 9; column <= 80; ++column) {
+    EXPECT_EQ(board.screen().Cell(7, column).ch, ' ') << column;
+  }
+  EXPECT_EQ(board.screen().Attribute() & 0x0F, kLightGrey);
+}
+
+TEST(CommitImport, ReportFillingItsRowToColumn80EndsWithoutSeparator) {
+  // "10, 1000, 1001, ..., 1012": 2 + 13 * (2 + 4) = 80 characters.
+  std::vector<uint16_t> numbers = {10};
+  for (uint16_t k = 1000; k <= 1012; ++k) numbers.push_back(k);
+  std::string list = "10";
+  for (uint16_t k = 1000; k <= 1012; ++k) list += ", " + std::to_string(k);
+  ASSERT_EQ(list.size(), 80u);
+  Board board;
+  board.WriteListing(LinesNumbered(numbers));
+
+  ASSERT_EQ(board.Run({"USE", "/B"}), 0) << board.Screen();
+
+  int row = RowOf(board, list);
+  ASSERT_GT(row, 0) << board.Screen();
+  std::vector<std::string> rows = board.ScreenRows();
+  EXPECT_EQ(rows[row - 2], "Index-files have been made for the following area's:");
+  ExpectRowAttribute(board, row, 80, kLightGrey);
+  // The line end of the report is written on the row the list wrapped to,
+  // then the empty line before the backup messages.
+  ASSERT_GE(rows.size(), static_cast<size_t>(row) + 3) << board.Screen();
+  EXPECT_EQ(rows[row], "");
+  EXPECT_EQ(rows[row + 1], "");
+  EXPECT_EQ(rows[row + 2], kRaBackupMessage);
+}
+
+TEST(CommitImport, ReportOfOneNumberEndingInColumn79) {
+  // 13 numbers of four digits and one of one: 1 + 13 * 6 = 79 characters.
+  std::vector<uint16_t> numbers = {9};
+  std::string list = "9";
+  for (uint16_t k = 1000; k <= 1012; ++k) {
+    numbers.push_back(k);
+    list += ", " + std::to_string(k);
+  }
+  ASSERT_EQ(list.size(), 79u);
+  Board board;
+  board.WriteListing(LinesNumbered(numbers));
+
+  ASSERT_EQ(board.Run({"USE"}), 0) << board.Screen();
+
+  int row = RowOf(board, list);
+  ASSERT_GT(row, 0) << board.Screen();
+  EXPECT_EQ(board.screen().Cell(row, 80).ch, ' ');
+  EXPECT_EQ(board.ScreenRows()[row], "");
+}
+
+struct BackupCase {
+  const char* name;
+  bool report;  // an IDX file is made, so the report comes first
+  uint8_t attribute;
+};
+
+class Backups : public ::testing::TestWithParam<BackupCase> {};
+
+TEST_P(Backups, KeepByteCopiesOfTheOldFilesAndSaySo) {
+  Board board;
+  std::vector<AreaRecord> old = {Area(1, "Old one"), Area(2, "Old two")};
+  board.WriteAreas(old);
+  std::string old_ra = FilesRaBytes(old);
+  std::string old_rdx = "old index bytes";
+  board.fs.AddFile("C:\\RA\\FILES.RDX", old_rdx);
+  for (uint16_t k = 1; k <= 3; ++k) AddFdbFiles(board, k);
+  if (GetParam().report) board.fs.Erase(Fdb("IDX", 2));
+  board.WriteListing({kHeader, AreaLine(1, "New one"), AreaLine(2, "New two"), AreaLine(3)});
+
+  ASSERT_EQ(board.Run({"USE", "/B"}), 0) << board.Screen();
+
+  EXPECT_EQ(board.fs.Content("C:\\RA\\filesra.qvr"), old_ra);
+  EXPECT_EQ(board.fs.Content("C:\\RA\\filesrdx.qvr"), old_rdx);
+  std::vector<AreaRecord> now = board.Areas();
+  ASSERT_EQ(now.size(), 3u);
+  EXPECT_EQ(now[0].String(area::kAreaName), "New one");
+  EXPECT_EQ(board.File("C:\\RA\\FILES.RDX"), Words(3));
+  EXPECT_FALSE(board.Exists("C:\\RA\\files.tmp"));
+  EXPECT_FALSE(board.Exists("C:\\RA\\rdx.tmp"));
+  int row = RowOf(board, kRaBackupMessage);
+  ASSERT_GT(row, 0) << board.Screen();
+  std::vector<std::string> rows = board.ScreenRows();
+  EXPECT_EQ(rows[row - 2], "");
+  EXPECT_EQ(rows[row - 3], GetParam().report ? "2" : "building area #3, finished..");
+  EXPECT_EQ(rows[row], kRdxBackupMessage);
+  ExpectRowAttribute(board, row, kRaBackupMessage.size(), GetParam().attribute);
+  ExpectRowAttribute(board, row + 1, kRdxBackupMessage.size(), GetParam().attribute);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commit, Backups,
+                         ::testing::Values(BackupCase{"AfterTheReport", true, kLightGrey},
+                                           BackupCase{"WithoutReport", false, kCyan}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CommitImport, SecondBackupRunReplacesTheFirstBackups) {
+  Board board;
+  board.WriteAreas({Area(1, "First")});
+  board.fs.AddFile("C:\\RA\\FILES.RDX", "first index");
+  AddFdbFiles(board, 1);
+  AddFdbFiles(board, 2);
+  board.WriteListing({kHeader, AreaLine(1, "Second")});
+  ASSERT_EQ(board.Run({"USE", "/B"}), 0) << board.Screen();
+  std::string ra_after_first = board.File("C:\\RA\\FILES.RA");
+  std::string rdx_after_first = board.File("C:\\RA\\FILES.RDX");
+  board.WriteListing({kHeader, AreaLine(1, "Third"), AreaLine(2)});
+
+  ASSERT_EQ(board.Run({"USE", "/B"}), 0) << board.Screen();
+
+  EXPECT_EQ(board.File("C:\\RA\\filesra.qvr"), ra_after_first);
+  EXPECT_EQ(board.File("C:\\RA\\filesrdx.qvr"), rdx_after_first);
+  EXPECT_EQ(rdx_after_first, Words(1));
+  EXPECT_EQ(board.File("C:\\RA\\FILES.RDX"), Words(2));
+  EXPECT_EQ(board.Areas().at(0).String(area::kAreaName), "Third");
+}
+
+TEST(CommitImport, BackupWithoutFilesRdxKeepsFilesRaAndLeavesOutTheRdxMessage) {
+  Board board;
+  std::vector<AreaRecord> old = {Area(1, "Old")};
+  board.WriteAreas(old);
+  AddFdbFiles(board, 1);
+  board.WriteListing({kHeader, AreaLine(1, "New")});
+
+  ASSERT_EQ(board.Run({"USE", "/B"}), 0) << board.Screen();
+
+  EXPECT_EQ(board.fs.Content("C:\\RA\\filesra.qvr"), FilesRaBytes(old));
+  EXPECT_FALSE(board.Exists("C:\\RA\\filesrdx.qvr"));
+  EXPECT_EQ(board.Areas().at(0).String(area::kAreaName), "New");
+  EXPECT_EQ(board.fs.Content("C:\\RA\\FILES.RDX"), Words(1));
+  int row = RowOf(board, kRaBackupMessage);
+  ASSERT_GT(row, 0) << board.Screen();
+  EXPECT_EQ(board.Screen().find("FILES.RDX has been renamed"), std::string::npos);
+  for (size_t i = static_cast<size_t>(row); i < board.ScreenRows().size(); ++i) {
+    EXPECT_EQ(board.ScreenRows()[i], "") << i;
+  }
+}
+
+TEST(CommitImport, WithoutBackupAMissingFilesRdxIsCreatedAndNoBackupMade) {
+  Board board;
+  board.WriteAreas({Area(1, "Old")});
+  board.fs.AddFile("C:\\RA\\filesra.qvr", "backup of an earlier run");
+  AddFdbFiles(board, 1);
+  board.WriteListing({kHeader, AreaLine(1, "New")});
+
+  ASSERT_EQ(board.Run({"USE"}), 0) << board.Screen();
+
+  EXPECT_EQ(board.fs.Content("C:\\RA\\FILES.RDX"), Words(1));
+  EXPECT_EQ(board.File("C:\\RA\\filesra.qvr"), "backup of an earlier run");
+  EXPECT_FALSE(board.Exists("C:\\RA\\filesrdx.qvr"));
+  EXPECT_EQ(board.Screen().find("has been renamed"), std::string::npos);
+}
+
+uint64_t UsedBytes(const Board& board) {
+  uint64_t used = 0;
+  for (const std::string& name : board.fs.List()) {
+    if (auto content = board.fs.Content(name)) used += content->size();
+  }
+  return used;
+}
+
+// Old FILES.RA of three areas and FILES.RDX; the listing makes five new ones.
+void SetUpFullDiskBoard(Board& board) {
+  board.WriteAreas({Area(1, "Old one"), Area(2, "Old two"), Area(3, "Old three")});
+  board.fs.AddFile("C:\\RA\\FILES.RDX", Words(3));
+  for (uint16_t k = 1; k <= 5; ++k) AddFdbFiles(board, k);
+  board.WriteListing({kHeader, AreaLine(1, "New one"), AreaLine(2, "New two"), AreaLine(3),
+                      AreaLine(4), AreaLine(5)});
+}
+
+class FullDisk : public ::testing::TestWithParam<bool> {};
+
+TEST_P(FullDisk, LeavesFilesRaAndFilesRdxEachWholeOldOrWholeNew) {
+  std::vector<std::string> args = {"USE"};
+  if (GetParam()) args.push_back("/B");
+  Board reference;
+  SetUpFullDiskBoard(reference);
+  std::string old_ra = reference.File("C:\\RA\\FILES.RA");
+  std::string old_rdx = reference.File("C:\\RA\\FILES.RDX");
+  ASSERT_EQ(reference.Run(args), 0) << reference.Screen();
+  std::string new_ra = reference.File("C:\\RA\\FILES.RA");
+  std::string new_rdx = reference.File("C:\\RA\\FILES.RDX");
+  ASSERT_NE(old_ra, new_ra);
+  ASSERT_NE(old_rdx, new_rdx);
+
+  int failures_in_commit = 0;
+  bool completed = false;
+  // Every write of the run is at least 10 bytes, so steps of 3 free bytes
+  // make each write in turn the one that fills the disk.
+  for (uint64_t free_bytes = 0; !completed && free_bytes < 20000; free_bytes += 3) {
+    Board board;
+    SetUpFullDiskBoard(board);
+    board.fs.SetDiskSpace(UsedBytes(board) + free_bytes);
+
+    int code = board.Run(args);
+
+    SCOPED_TRACE("free bytes " + std::to_string(free_bytes));
+    std::optional<std::string> ra = board.fs.Content("C:\\RA\\FILES.RA");
+    std::optional<std::string> rdx = board.fs.Content("C:\\RA\\FILES.RDX");
+    ASSERT_TRUE(ra.has_value());
+    ASSERT_TRUE(rdx.has_value());
+    EXPECT_TRUE(*ra == old_ra || *ra == new_ra);
+    EXPECT_TRUE(*rdx == old_rdx || *rdx == new_rdx);
+    if (auto backup = board.fs.Content("C:\\RA\\filesra.qvr")) {
+      EXPECT_EQ(*backup, old_ra);
+    }
+    if (auto backup = board.fs.Content("C:\\RA\\filesrdx.qvr")) {
+      EXPECT_EQ(*backup, old_rdx);
+    }
+    if (code == 0) {
+      completed = true;
+      EXPECT_EQ(*ra, new_ra);
+      EXPECT_EQ(*rdx, new_rdx);
+      continue;
+    }
+    ASSERT_EQ(code, 101);
+    const std::vector<std::string>& out = board.screen().stdout_lines();
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].rfind("Runtime error 101 at ", 0), 0u) << out[0];
+    EXPECT_EQ(out[0].back(), '.');
+    // A complete new store left under its temporary name: the commit had begun.
+    if (board.File("C:\\RA\\files.tmp") == new_ra) ++failures_in_commit;
+  }
+  EXPECT_TRUE(completed);
+  EXPECT_GT(failures_in_commit, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commit, FullDisk, ::testing::Bool(), [](const auto& info) {
+  return std::string(info.param ? "WithBackups" : "WithoutBackups");
+});
+
+TEST(CommitImport, ReadOnlyFilesRdxStopsAfterFilesRaWasReplaced) {
+  Board board;
+  SetUpFullDiskBoard(board);
+  std::string old_rdx = board.File("C:\\RA\\FILES.RDX");
+  board.fs.SetAttributes("C:\\RA\\FILES.RDX", kAttrReadOnly);
+
+  EXPECT_EQ(board.Run({"USE"}), 5);
+
+  EXPECT_EQ(board.Areas().size(), 5u);
+  EXPECT_EQ(board.File("C:\\RA\\FILES.RDX"), old_rdx);
+  // Nothing is cleaned up on this path: the new index stays under its temporary name.
+  EXPECT_EQ(board.File("C:\\RA\\rdx.tmp"), Words(5));
+  EXPECT_FALSE(board.Exists("C:\\RA\\files.tmp"));
+  ASSERT_EQ(board.screen().stdout_lines().size(), 1u);
+  EXPECT_EQ(board.screen().stdout_lines()[0].rfind("Runtime error 005 at ", 0), 0u);
+}
+
+}  // namespace
+}  // namespace keldrix::testing

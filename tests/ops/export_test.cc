@@ -1,0 +1,338 @@
+// MAKE as the sysop sees it: the listing file byte for byte and the screen
+// rows of a whole run against an in-memory board.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/board.h"
+
+namespace keldrix::testing {
+namespace {
+
+constexpr uint8_t kCyan = 0x03;
+
+// The header line, typed out: code page 437 box characters 0xDA, 0xC4, 0xBF.
+const std::string kHeader = std::string("A#   \xDA") + std::string(14, '\xC4') + " AreaName " +
+                            std::string(14, '\xC4') +
+                            "\xBF  G# G1 G2 G3  DLsec LSsec ULsec "
+                            " D-A D-B D-C D-D  L-A L-B L-C L-D  U-A U-B U-C U-D "
+                            " 1 2 3 4 5 6 7 8 9  Cst Dev Age DL! FD!  Arc Upld Move "
+                            " \xDA FilePath " +
+                            std::string(28, '\xC4') + "\xBF";
+
+// Columns 6 to 200 of the line of an unused area on a board whose RA is C:\RA.
+const std::string kUnusedTail =
+    "---------------[ UNUSED ]---------------"
+    "   0  0  0  0      0     0     0    0   0   0   0    0   0   0   0    0   0   0   0 "
+    " Y Y N N Y N N Y N    0   0   0   0   0  ZIP    0    0  C:\\RA\\         ";
+
+void SetSecurity(AreaRecord& r, size_t block, uint16_t level, std::array<uint8_t, 4> flags,
+                 std::array<uint8_t, 4> not_flags) {
+  r.SetWord(block + area::kLevel, level);
+  for (size_t i = 0; i < 4; ++i) {
+    r.SetByte(block + area::kFlags + i, flags[i]);
+    r.SetByte(block + area::kNotFlags + i, not_flags[i]);
+  }
+}
+
+std::string Crlf(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+// Keeps the text of the progress row each time the cursor is sent back to
+// column 1, so that every progress text can be read after the run.
+class ProgressRecorder : public ScreenConsole {
+ public:
+  void MoveToColumn(int column) override {
+    if (column == 1) snapshots.push_back(RowText(Row()));
+    ScreenConsole::MoveToColumn(column);
+  }
+  std::vector<std::string> snapshots;
+};
+
+// A board of five areas, among them an unused one, with every listing
+// column holding a value that can be told apart.
+std::vector<AreaRecord> FiveAreas() {
+  AreaRecord uploads = Area(1, "Uploads", "C:\\FILES\\UPLOADS\\");
+  uploads.SetByte(area::kAttrib, area::kNewFileScan | area::kLongDescriptions | area::kScanUploads);
+  uploads.SetWord(area::kKeepDaysDL, 30);
+  uploads.SetWord(area::kKeepDaysFD, 365);
+  uploads.SetWord(area::kMoveArea, 12);
+  uploads.SetByte(area::kMinAge, 18);
+  uploads.SetWord(area::kGroup, 1);
+  uploads.SetByte(area::kAllGroups, 1);
+  uploads.SetWord(area::kDefaultCost, 5);
+  SetSecurity(uploads, area::kUploadSec, 30, {255, 0, 0, 7}, {9, 9, 9, 9});
+  SetSecurity(uploads, area::kDownloadSec, 10, {1, 2, 3, 4}, {9, 9, 9, 9});
+  SetSecurity(uploads, area::kListSec, 20, {0, 0, 0, 0}, {9, 9, 9, 9});
+  uploads.SetWord(area::kAltGroup, 2);
+  uploads.SetWord(area::kAltGroup + 2, 3);
+  uploads.SetWord(area::kAltGroup + 4, 4);
+  for (size_t i : {2, 3, 91, 100, 160}) uploads.SetByte(i, 0xEE);
+
+  // Unused: only the empty name counts, whatever the other bytes hold.
+  AreaRecord unused = Area(2, "", "C:\\OLD\\");
+  unused.SetWord(area::kGroup, 77);
+
+  AreaRecord cdrom = Area(3, "Spiele f\x81r DOS \xB3 CD-ROM", "D:\\SHARE\\");
+  cdrom.SetByte(area::kDevice, 1);
+  cdrom.SetByte(area::kArcType, 3);
+  cdrom.SetByte(area::kAttrib, area::kCdRomArea | area::kFreeFiles);
+  cdrom.SetByte(area::kAllGroups, 2);
+  cdrom.SetWord(area::kGroup, 12);
+  cdrom.SetWord(area::kDownloadSec + area::kLevel, 100);
+  cdrom.SetWord(area::kUploadSec + area::kLevel, 65535);
+  cdrom.SetWord(area::kUploadArea, 1);
+  cdrom.SetWord(area::kMoveArea, 9999);
+
+  AreaRecord two_letter_archiver = Area(12, "HA archives", "C:\\FILES\\HA\\");
+  two_letter_archiver.SetByte(area::kArcType, 9);
+
+  AreaRecord no_path = Area(13, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd", "");
+  no_path.SetByte(area::kArcType, 11);
+  no_path.SetWord(area::kGroup, 99);
+  return {uploads, unused, cdrom, two_letter_archiver, no_path};
+}
+
+const std::vector<std::string> kFiveAreasListing = {
+    kHeader,
+    // clang-format off
+    "1    Uploads                                   "
+    " 1  2  3  4     10    20    30    1   2   3   4    0   0   0   0  255   0   0   7  "
+    "Y N N N Y N N Y Y    5   0  18  30 365  ZIP    0   12  C:\\FILES\\UPLOADS\\",
+    "2    " + kUnusedTail,
+    "3    Spiele f\x81r DOS \xB3 CD-ROM                   "
+    "12  0  0  0    100     0 65535    0   0   0   0    0   0   0   0    0   0   0   0  "
+    "N N Y Y N N N N N    0   1   0   0   0  LZH    1 9999  D:\\SHARE\\",
+    "12   HA archives                               "
+    " 0  0  0  0      0     0     0    0   0   0   0    0   0   0   0    0   0   0   0  "
+    "N N N N N N N N N    0   0   0   0   0  HA     0    0  C:\\FILES\\HA\\",
+    "13   ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd  "
+    "99  0  0  0      0     0     0    0   0   0   0    0   0   0   0    0   0   0   0  "
+    "N N N N N N N N N    0   0   0   0   0         0    0  ",
+    // clang-format on
+};
+
+TEST(ExportListing, WritesTheListingOfAFewAreasByteForByte) {
+  Board board;
+  board.WriteAreas(FiveAreas());
+
+  ASSERT_EQ(board.Run({"MAKE"}), 0) << board.Screen();
+
+  ASSERT_EQ(kHeader.size(), 225u);
+  EXPECT_EQ(board.File("KELDRIX.LST"), Crlf(kFiveAreasListing));
+}
+
+TEST(ExportListing, ShowsTheLastProgressRowAnEmptyRowAndTheClosingMessage) {
+  Board board;
+  board.WriteAreas(FiveAreas());
+
+  ASSERT_EQ(board.Run({"MAKE"}), 0);
+
+  std::vector<std::string> rows = board.ScreenRows();
+  ASSERT_GE(rows.size(), 6u) << board.Screen();
+  // Rows 1 to 3 are the start-up lines; the progress row shows the first 45
+  // columns of the last line, the number and the name, nothing of the rest.
+  EXPECT_EQ(rows[3], "13   ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd");
+  EXPECT_EQ(rows[4], "");
+  EXPECT_EQ(rows[5], "KELDRIX.LST has been created.. 5 areas processed..");
+  for (int column = 1; column <= 45; ++column) {
+    EXPECT_EQ(board.screen().Cell(4, column).attribute, kCyan) << column;
+  }
+  for (int column = 1; column <= 50; ++column) {
+    EXPECT_EQ(board.screen().Cell(6, column).attribute, kCyan) << column;
+  }
+  EXPECT_EQ(board.screen().Row(), 7);
+}
+
+TEST(ExportListing, NamesTheListingAsTypedInTheClosingMessage) {
+  Board board;
+  board.WriteAreas({Area(1, "Uploads")});
+
+  ASSERT_EQ(board.Run({"MAKE", "my.lst"}), 0);
+
+  EXPECT_EQ(board.ListingLines("my.lst").size(), 2u);
+  EXPECT_FALSE(board.Exists("KELDRIX.LST"));
+  EXPECT_NE(board.Screen().find("\nmy.lst has been created.. 1 areas processed..\n"),
+            std::string::npos)
+      << board.Screen();
+}
+
+TEST(ExportListing, NumbersUnusedLinesByPositionWhileTheConsoleShowsTheirAreaNum) {
+  Board board;
+  board.WriteAreas(
+      {Area(1, "First"), Area(2, "Second"), Area(1234, "Third"), UnusedArea(0), Area(5, "Fifth")});
+  ProgressRecorder console;
+  keldrix::Run run(console, board.fs, board.env, {"MAKE"});
+
+  ASSERT_EQ(RunProgram(run), 0);
+
+  std::vector<std::string> lines = board.ListingLines();
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[3].substr(0, 5), "1234 ");
+  EXPECT_EQ(lines[4], "4    " + kUnusedTail);
+  EXPECT_EQ(lines[5].substr(0, 10), "5    Fifth");
+  // One snapshot before each record's progress: the row after record 3,
+  // then the row after record 4, cleared of the longer number before it.
+  ASSERT_EQ(console.snapshots.size(), 5u);
+  EXPECT_EQ(console.snapshots[3], "1234 Third");
+  EXPECT_EQ(console.snapshots[4], "0    ---------------[ UNUSED ]---------------");
+}
+
+class SmallListing : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(SmallListing, LeavesOutUnusedAreasSoColumnOneShowsGaps) {
+  Board board;
+  board.WriteAreas(
+      {Area(1, "First"), UnusedArea(2), UnusedArea(3), Area(4, "Fourth"), Area(9, " ")});
+
+  ASSERT_EQ(board.Run({"MAKE", GetParam()}), 0);
+
+  std::vector<std::string> lines = board.ListingLines();
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], kHeader);
+  EXPECT_EQ(lines[1].substr(0, 10), "1    First");
+  EXPECT_EQ(lines[2].substr(0, 11), "4    Fourth");
+  // A name of one blank is a used area: an area line, not an UNUSED line.
+  EXPECT_EQ(lines[3].substr(0, 49), "9" + std::string(47, ' ') + "0");
+  EXPECT_EQ(lines[3].size(), 185u + 9u);
+  EXPECT_NE(board.Screen().find("KELDRIX.LST has been created.. 3 areas processed.."),
+            std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Export, SmallListing, ::testing::Values("/S", "/SMALL", "/small"));
+
+TEST(ExportListing, WritesANameOfOneBlankAsAnAreaLine) {
+  Board board;
+  board.WriteAreas({Area(1, " ", "C:\\FILES\\")});
+
+  ASSERT_EQ(board.Run({"MAKE"}), 0);
+
+  std::vector<std::string> lines = board.ListingLines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(
+      lines[1],
+      "1    " + std::string(42, ' ') +
+          " 0  0  0  0      0     0     0    0   0   0   0    0   0   0   0    0   0   0   0  "
+          "N N N N N N N N N    0   0   0   0   0  ZIP    0    0  C:\\FILES\\");
+}
+
+struct FlagCase {
+  const char* name;
+  std::vector<std::string> args;
+  const char* flag_columns;  // columns 80 to 130
+};
+
+class FlagGroup : public ::testing::TestWithParam<FlagCase> {};
+
+TEST_P(FlagGroup, CarriesOneFlagGroupWithAnUnchangedHeader) {
+  Board board;
+  AreaRecord r = Area(1, "Flags");
+  SetSecurity(r, area::kDownloadSec, 0, {0, 0, 0, 0}, {1, 2, 3, 4});
+  SetSecurity(r, area::kListSec, 0, {10, 11, 12, 13}, {5, 6, 7, 8});
+  SetSecurity(r, area::kUploadSec, 0, {100, 101, 102, 103}, {9, 10, 11, 255});
+  board.WriteAreas({r});
+
+  ASSERT_EQ(board.Run(GetParam().args), 0);
+
+  std::vector<std::string> lines = board.ListingLines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], kHeader);
+  EXPECT_EQ(lines[1].substr(79, 51), GetParam().flag_columns);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Export, FlagGroup,
+    ::testing::Values(
+        FlagCase{"Flags", {"MAKE"}, "  0   0   0   0   10  11  12  13  100 101 102 103  "},
+        FlagCase{"NotFlags", {"MAKE", "/D"}, "  1   2   3   4    5   6   7   8    9  10  11 255  "},
+        FlagCase{"NotFlagsLongOption",
+                 {"MAKE", "/deflag"},
+                 "  1   2   3   4    5   6   7   8    9  10  11 255  "}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct OverlongCase {
+  const char* name;
+  size_t offset;
+  uint16_t value;
+  bool is_byte;
+  size_t column;           // where the value starts
+  std::string from_there;  // the line from that column on
+};
+
+class OverlongValue : public ::testing::TestWithParam<OverlongCase> {};
+
+TEST_P(OverlongValue, IsWrittenWholeAndMovesTheRestOfTheLine) {
+  const OverlongCase& c = GetParam();
+  Board board;
+  AreaRecord r = Area(7, "Wide", "C:\\W\\");
+  if (c.is_byte) {
+    r.SetByte(c.offset, static_cast<uint8_t>(c.value));
+  } else {
+    r.SetWord(c.offset, c.value);
+  }
+  board.WriteAreas({r});
+
+  ASSERT_EQ(board.Run({"MAKE"}), 0);
+
+  std::vector<std::string> lines = board.ListingLines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1].substr(c.column - 1), c.from_there);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Export, OverlongValue,
+    ::testing::Values(
+        OverlongCase{
+            "FiveDigitAreaNum", area::kAreaNum, 12345, false, 1,
+            "12345 Wide" + std::string(38, ' ') +
+                " 0  0  0  0      0     0     0    0   0   0   0    0   0   0   0    0   0   0"
+                "   0  N N N N N N N N N    0   0   0   0   0  ZIP    0    0  C:\\W\\"},
+        OverlongCase{
+            "GroupOfThreeDigits", area::kGroup, 100, false, 48,
+            "100  0  0  0      0     0     0    0   0   0   0    0   0   0   0    0   0   0"
+            "   0  N N N N N N N N N    0   0   0   0   0  ZIP    0    0  C:\\W\\"},
+        OverlongCase{"CostOfFiveDigits", area::kDefaultCost, 12345, false, 150,
+                     "12345   0   0   0   0  ZIP    0    0  C:\\W\\"},
+        OverlongCase{"KeepDaysOfFourDigits", area::kKeepDaysFD, 1000, false, 166,
+                     "1000  ZIP    0    0  C:\\W\\"},
+        OverlongCase{"MoveAreaOfFiveDigits", area::kMoveArea, 65535, false, 180, "65535  C:\\W\\"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ExportListing, WritesOnlyTheHeaderForAnEmptyFilesRa) {
+  Board board;
+
+  ASSERT_EQ(board.Run({"MAKE"}), 0);
+
+  EXPECT_EQ(board.File("KELDRIX.LST"), kHeader + "\r\n");
+  std::vector<std::string> rows = board.ScreenRows();
+  ASSERT_GE(rows.size(), 6u);
+  EXPECT_EQ(rows[3], "");
+  EXPECT_EQ(rows[4], "");
+  EXPECT_EQ(rows[5], "KELDRIX.LST has been created.. 0 areas processed..");
+}
+
+class PartialRecord : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(PartialRecord, StopsWithReadError100) {
+  Board board;
+  std::string bytes = FilesRaBytes({Area(1, "Whole"), Area(2, "Cut short")});
+  bytes.resize(GetParam());
+  board.fs.AddFile("C:\\RA\\FILES.RA", bytes);
+
+  EXPECT_EQ(board.Run({"MAKE"}), 100);
+
+  const std::vector<std::string>& out = board.screen().stdout_lines();
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].rfind("Runtime error 100 at ", 0), 0u) << out[0];
+  EXPECT_EQ(out[0].back(), '.');
+  EXPECT_EQ(board.Screen().find("has been created"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Export, PartialRecord, ::testing::Values(1, 167, 168 + 1, 2 * 168 - 1));
+
+}  // namespace
+}  // namespace keldrix::testing

@@ -1,0 +1,871 @@
+// USE as the sysop sees it: which bytes land in each record of the new
+// FILES.RA, the FDB files and directories made on the way, and every message
+// that stops an import, against an in-memory board.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/board.h"
+
+namespace keldrix::testing {
+namespace {
+
+constexpr std::string_view kUnusedName = "---------------[ UNUSED ]---------------";
+const std::string kHeader = "A#   header line, not looked at by the import";
+
+std::string Left(std::string_view text, size_t width) {
+  std::string s(text);
+  if (s.size() < width) s.append(width - s.size(), ' ');
+  return s;
+}
+
+std::string Right(unsigned value, size_t width) {
+  std::string s = std::to_string(value);
+  if (s.size() < width) s.insert(0, width - s.size(), ' ');
+  return s;
+}
+
+// The columns of one area line, as the sysop would type them.
+struct Fields {
+  uint16_t number = 1;
+  std::string name = "Uploads";
+  uint16_t group = 1;
+  std::array<uint16_t, 3> alt = {2, 3, 4};
+  uint16_t dl_level = 10, ls_level = 20, ul_level = 30;
+  std::array<uint8_t, 4> dl_flags = {1, 2, 3, 4}, ls_flags = {5, 6, 7, 8},
+                         ul_flags = {9, 10, 11, 255};
+  uint8_t attrib = area::kNewFileScan | area::kLongDescriptions | area::kScanUploads;
+  bool all_groups = true;
+  uint16_t cost = 5;
+  uint8_t device = 0, age = 18;
+  uint16_t keep_dl = 30, keep_fd = 365;
+  std::string arc = "ARJ";  // as typed in the Arc column
+  uint8_t arc_type = 2;     // the archiver it names
+  uint16_t upload = 0, move = 12;
+  std::string path = "C:\\FILES\\";
+  // What the record holds; empty: the path as typed.
+  std::string stored_name, stored_path;
+};
+
+std::string Text(const Fields& f) {
+  std::string line = Left(std::to_string(f.number), 4) + " " + Left(f.name, 40) + "  ";
+  line += Right(f.group, 2) + " " + Right(f.alt[0], 2) + " " + Right(f.alt[1], 2) + " " +
+          Right(f.alt[2], 2) + "  ";
+  line += Right(f.dl_level, 5) + " " + Right(f.ls_level, 5) + " " + Right(f.ul_level, 5) + "  ";
+  for (const auto* flags : {&f.dl_flags, &f.ls_flags, &f.ul_flags}) {
+    for (uint8_t flag : *flags) line += Right(flag, 3) + " ";
+    line += " ";
+  }
+  // Attributes 1 to 8 are Attrib bits 0, 1, 3, 4, 2, 5, 6, 7.
+  for (int bit : {0, 1, 3, 4, 2, 5, 6, 7}) line += (f.attrib & (1 << bit)) ? "Y " : "N ";
+  line += f.all_groups ? "Y  " : "N  ";
+  line += Right(f.cost, 3) + " " + Right(f.device, 3) + " " + Right(f.age, 3) + " " +
+          Right(f.keep_dl, 3) + " " + Right(f.keep_fd, 3) + "  ";
+  line += Left(f.arc, 3) + " " + Right(f.upload, 4) + " " + Right(f.move, 4) + "  ";
+  return line + f.path;
+}
+
+std::string UnusedLine(uint16_t number) {
+  return Left(std::to_string(number), 4) + " " + std::string(kUnusedName) +
+         "   0  0  0  0      0     0     0    0   0   0   0    0   0   0   0    0   0   0   0 "
+         " Y Y N N Y N N Y N    0   0   0   0   0  ZIP    0    0  C:\\RA\\         ";
+}
+
+// The record a line makes: its fields laid over the record below it.
+AreaRecord Over(const AreaRecord& under, const Fields& f, bool de_flag = false) {
+  AreaRecord r = under;
+  r.SetWord(area::kAreaNum, f.number);
+  r.SetString(area::kAreaName, f.stored_name.empty() ? f.name : f.stored_name);
+  r.SetByte(area::kAttrib, f.attrib);
+  r.SetString(area::kFilePath, f.stored_path.empty() ? f.path : f.stored_path);
+  r.SetWord(area::kKeepDaysDL, f.keep_dl);
+  r.SetWord(area::kKeepDaysFD, f.keep_fd);
+  r.SetWord(area::kMoveArea, f.move);
+  r.SetByte(area::kMinAge, f.age);
+  r.SetByte(area::kArcType, f.arc_type);
+  r.SetWord(area::kGroup, f.group);
+  r.SetByte(area::kAllGroups, f.all_groups ? 1 : 0);
+  r.SetWord(area::kDefaultCost, f.cost);
+  r.SetWord(area::kUploadArea, f.upload);
+  struct Block {
+    size_t offset;
+    uint16_t level;
+    const std::array<uint8_t, 4>& flags;
+  };
+  for (const Block& b : {Block{area::kUploadSec, f.ul_level, f.ul_flags},
+                         Block{area::kDownloadSec, f.dl_level, f.dl_flags},
+                         Block{area::kListSec, f.ls_level, f.ls_flags}}) {
+    r.SetWord(b.offset + area::kLevel, b.level);
+    for (size_t i = 0; i < 4; ++i) {
+      r.SetByte(b.offset + (de_flag ? area::kNotFlags : area::kFlags) + i, b.flags[i]);
+    }
+  }
+  for (size_t i = 0; i < 3; ++i) r.SetWord(area::kAltGroup + 2 * i, f.alt[i]);
+  r.SetByte(area::kDevice, f.device);
+  return r;
+}
+
+// A gap record: the listing fields of the record below zeroed, both flag
+// groups included; offsets 107 to 154 are all listing fields.
+AreaRecord Gap(const AreaRecord& under, uint16_t number) {
+  AreaRecord r = under;
+  r.SetWord(area::kAreaNum, number);
+  r.SetByte(area::kAreaName, 0);
+  r.SetByte(area::kAttrib, 0);
+  r.SetByte(area::kFilePath, 0);
+  for (size_t i = area::kKeepDaysDL; i < area::kKeepDaysFD + 2; ++i) r.SetByte(i, 0);
+  for (size_t i = area::kMoveArea; i <= area::kDevice; ++i) r.SetByte(i, 0);
+  return r;
+}
+
+std::string Differences(const AreaRecord& actual, const AreaRecord& expected) {
+  std::string diff;
+  for (size_t i = 0; i < AreaRecord::kSize; ++i) {
+    if (actual.bytes[i] != expected.bytes[i]) {
+      diff += " [" + std::to_string(i) + "]=" + std::to_string(actual.bytes[i]) + " not " +
+              std::to_string(expected.bytes[i]);
+    }
+  }
+  return diff;
+}
+
+void ExpectRecords(const std::vector<AreaRecord>& actual, const std::vector<AreaRecord>& expected) {
+  ASSERT_EQ(actual.size(), expected.size());
+  for (size_t i = 0; i < actual.size(); ++i) {
+    EXPECT_EQ(Differences(actual[i], expected[i]), "") << "record " << i + 1;
+  }
+}
+
+// The bytes no listing column carries outside the two strings.
+std::string UncarriedRanges(const AreaRecord& r) {
+  std::string bytes;
+  for (auto [from, to] : {std::pair{2, 3}, {91, 106}, {155, 167}}) {
+    for (int i = from; i <= to; ++i) bytes += static_cast<char>(r.bytes[i]);
+  }
+  return bytes;
+}
+
+// FILES.RA records k numbered k, each with its own byte pattern.
+std::vector<AreaRecord> PatternStore(uint16_t count) {
+  std::vector<AreaRecord> records;
+  for (uint16_t k = 1; k <= count; ++k)
+    records.push_back(PatternArea(k, static_cast<uint8_t>(50 * k)));
+  return records;
+}
+
+std::vector<std::string> Listing(std::vector<std::string> lines) {
+  lines.insert(lines.begin(), kHeader);
+  return lines;
+}
+
+Fields Numbered(uint16_t number, Fields f = {}) {
+  f.number = number;
+  return f;
+}
+
+std::string Fdb(std::string_view kind, std::string_view number) {
+  return "C:\\RA\\FDB\\" + std::string(kind) + "\\FDB" + std::string(number) + "." +
+         std::string(kind);
+}
+
+void AddFdbFiles(Board& board, uint16_t number) {
+  for (std::string_view kind : {"HDR", "IDX", "TXT"}) {
+    board.fs.AddFile(Fdb(kind, std::to_string(number)), "kept " + std::string(kind));
+  }
+}
+
+TEST(ImportListing, ListingWithLines1Unused2And4And7GivesSevenRecords) {
+  Board board;
+  std::vector<AreaRecord> old = PatternStore(5);
+  board.WriteAreas(old);
+  Fields one = Numbered(1);
+  Fields four = Numbered(4);
+  four.name = "Programmers' tools and sources";
+  four.dl_flags = {40, 41, 42, 43};
+  Fields seven = Numbered(7);
+  seven.name = "CD";
+  board.WriteListing(Listing({Text(one), UnusedLine(2), Text(four), Text(seven)}));
+
+  ASSERT_EQ(board.Run({"USE"}), 0) << board.Screen();
+
+  AreaRecord r1 = Over(old[0], one);
+  AreaRecord r2 = Gap(old[1], 2);
+  AreaRecord r3 = Gap(r2, 3);
+  AreaRecord r4 = Over(old[3], four);
+  AreaRecord r5 = Gap(r4, 5);
+  AreaRecord r6 = Gap(old[4], 6);
+  AreaRecord r7 = Over(r6, seven);
+  ExpectRecords(board.Areas(), {r1, r2, r3, r4, r5, r6, r7});
+  // FILES.RA record 3 is read but reaches no record of the new store.
+  for (const AreaRecord& r : board.Areas()) EXPECT_NE(UncarriedRanges(r), UncarriedRanges(old[2]));
+}
+
+TEST(ImportListing, FirstLineNumbered3OverFiveRecords) {
+  Board board;
+  std::vector<AreaRecord> old = PatternStore(5);
+  board.WriteAreas(old);
+  Fields three = Numbered(3);
+  board.WriteListing(Listing({Text(three)}));
+
+  ASSERT_EQ(board.Run({"USE"}), 0) << board.Screen();
+
+  ExpectRecords(board.Areas(), {Gap(AreaRecord(), 1), Gap(old[0], 2), Over(old[2], three)});
+  // Gap 1 lies over the zero bytes of program start.
+  EXPECT_EQ(Differences(board.Areas().at(0), AreaRecord()), " [0]=1 not 0");
+}
+
+TEST(ImportListing, EmptyFilesRaLeavesTheCarriedBytesZeroAndNamesFromEarlierRecords) {
+  Board board;
+  Fields one = Numbered(1);
+  one.name = "A long name that leaves its characters";
+  one.path = "C:\\FILES\\A\\LONG\\PATH\\TOO\\";
+  one.device = 1;
+  Fields three = Numbered(3);
+  three.name = "Short";
+  three.path = "C:\\FILES\\";
+  board.WriteListing(Listing({Text(one), Text(three), UnusedLine(4), Text(Numbered(5))}));
+
+  ASSERT_EQ(board.Run({"USE"}), 0) << board.Screen();
+
+  AreaRecord r1 = Over(AreaRecord(), one);
+  AreaRecord r2 = Gap(r1, 2);
+  AreaRecord r3 = Over(r2, three);
+  AreaRecord r4 = Gap(r3, 4);
+  AreaRecord r5 = Over(r4, Numbered(5));
+  ExpectRecords(board.Areas(), {r1, r2, r3, r4, r5});
+  std::vector<AreaRecord> records = board.Areas();
+  ASSERT_EQ(records.size(), 5u);
+  EXPECT_EQ(UncarriedRanges(records[4]), std::string(2 + 16 + 13, '\0'));
+  EXPECT_EQ(records[2].String(area::kAreaName), "Short");
+  // Behind "Short" stand the characters the first line left in the buffer.
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&records[2].bytes[area::kAreaName + 6]), 8),
+            "g name t");
+}
+
+TEST(ImportListing, LinesBeyondTheEndOfFilesRaLieOverItsLastRecord) {
+  Board board;
+  std::vector<AreaRecord> old = PatternStore(2);
+  board.WriteAreas(old);
+  Fields one = Numbered(1), four = Numbered(4), six = Numbered(6);
+  four.name = "Four";
+  six.name = "Six";
+  board.WriteListing(Listing({Text(one), Text(four), UnusedLine(5), Text(six)}));
+
+  ASSERT_EQ(board.Run({"USE"}), 0) << board.Screen();
+
+  AreaRecord r1 = Over(old[0], one);
+  AreaRecord r2 = Gap(r1, 2);
+  AreaRecord r3 = Gap(old[1], 3);
+  AreaRecord r4 = Over(r3, four);
+  AreaRecord r5 = Gap(r4, 5);
+  AreaRecord r6 = Over(r5, six);
+  ExpectRecords(board.Areas(), {r1, r2, r3, r4, r5, r6});
+  std::vector<AreaRecord> records = board.Areas();
+  ASSERT_EQ(records.size(), 6u);
+  for (size_t i = 2; i < 6; ++i) EXPECT_EQ(UncarriedRanges(records[i]), UncarriedRanges(old[1]));
+}
+
+TEST(ImportListing, GapsWrittenAfterTheEndOfFilesRaLieOverTheRecordBefore) {
+  Board board;
+  std::vector<AreaRecord> old = PatternStore(1);
+  board.WriteAreas(old);
+  Fields one = Numbered(1), five = Numbered(5);
+  board.WriteListing(Listing({Text(one), Text(five)}));
+
+  ASSERT_EQ(board.Run({"USE"}), 0) << board.Screen();
+
+  AreaRecord r1 = Over(old[0], one);
+  AreaRecord r2 = Gap(r1, 2);
+  AreaRecord r3 = Gap(r2, 3);
+  AreaRecord r4 = Gap(r3, 4);
+  ExpectRecords(board.Areas(), {r1, r2, r3, r4, Over(r4, five)});
+}
+
+TEST(ImportListing, MergesWithARecordNumberedBelowItsPosition) {
+  Board board;
+  std::vector<AreaRecord> old = PatternStore(3);
+  old[1].SetWord(area::kAreaNum, 0);
+  old[1].SetByte(area::kAreaName, 0);
+  board.WriteAreas(old);
+  Fields one = Numbered(1), two = Numbered(2), three = Numbered(3);
+  board.WriteListing(Listing({Text(one), Text(two), Text(three)}));
+
+  ASSERT_EQ(board.Run({"USE"}), 0) << board.Screen();
+
+  ExpectRecords(board.Areas(), {Over(old[0], one), Over(old[1], two), Over(old[2], three)});
+}
+
+TEST(ImportListing, EmptyListingAndHeaderOnlyGiveAnEmptyStore) {
+  for (std::string text : {std::string(), kHeader + "\r\n", kHeader, kHeader + "\r\n\x1A junk"}) {
+    Board board;
+    board.WriteAreas(PatternStore(3));
+    board.fs.AddFile("KELDRIX.LST", text);
+
+    ASSERT_EQ(board.Run({"USE"}), 0) << board.Screen();
+
+    EXPECT_EQ(board.File("C:\\RA\\FILES.RA"), "") << text;
+    EXPECT_TRUE(board.Exists("C:\\RA\\FILES.RA"));
+  }
+}
+
+TEST(ImportListing, ReadsListingsWithEveryKindOfLineEnd) {
+  for (std::string end : {"\r\n", "\r", "\n"}) {
+    Board board;
+    std::vector<AreaRecord> old = PatternStore(2);
+    board.WriteAreas(old);
+    board.fs.AddFile("KELDRIX.LST",
+                     kHeader + end + Text(Numbered(1)) + end + Text(Numbered(2)) + end + "\x1A");
+
+    ASSERT_EQ(board.Run({"USE"}), 0) << board.Screen();
+
+    ExpectRecords(board.Areas(), {Over(old[0], Numbered(1)), Over(old[1], Numbered(2))});
+  }
+}
+
+struct UnusedCase {
+  const char* name;
+  std::string line;
+};
+
+class UnusedLineImport : public ::testing::TestWithParam<UnusedCase> {};
+
+TEST_P(UnusedLineImport, GetsOneGapRecordAndNoFdbFilesWhateverItsLayout) {
+  Board board;
+  std::vector<AreaRecord> old = PatternStore(3);
+  board.WriteAreas(old);
+  Fields one = Numbered(1), three = Numbered(3);
+  board.WriteListing(Listing({Text(one), GetParam().line, Text(three)}));
+
+  ASSERT_EQ(board.Run({"USE"}), 0) << board.Screen();
+
+  AreaRecord r2 = Gap(old[1], 2);
+  ExpectRecords(board.Areas(), {Over(old[0], one), r2, Over(old[2], three)});
+  for (std::string_view kind : {"HDR", "IDX", "TXT"}) {
+    EXPECT_FALSE(board.Exists(Fdb(kind, "2"))) << kind;
+    EXPECT_TRUE(board.Exists(Fdb(kind, "3"))) << kind;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Import, UnusedLineImport,
+    ::testing::Values(UnusedCase{"AsExported", UnusedLine(2)},
+                      UnusedCase{"NameColumnsOnly", "2    " + std::string(kUnusedName)},
+                      UnusedCase{"Longer", UnusedLine(2) + std::string(60, 'x')},
+                      UnusedCase{"JunkInSeparators", "2   x" + std::string(kUnusedName) + "xx"},
+                      UnusedCase{"NumberRightAligned", "   2 " + std::string(kUnusedName)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ImportListing, UnusedLineBeyondTheEndOfFilesRaGetsOneGap) {
+  Board board;
+  std::vector<AreaRecord> old = PatternStore(1);
+  board.WriteAreas(old);
+  board.WriteListing(Listing({Text(Numbered(1)), UnusedLine(2), UnusedLine(4)}));
+
+  ASSERT_EQ(board.Run({"USE"}), 0) << board.Screen();
+
+  AreaRecord r1 = Over(old[0], Numbered(1));
+  AreaRecord r2 = Gap(r1, 2);
+  ExpectRecords(board.Areas(), {r1, r2, Gap(r2, 3), Gap(r2, 4)});
+}
+
+struct FdbCase {
+  const char* name;
+  std::vector<std::string_view> present;
+  bool index_reported;
+};
+
+class FdbFilesImport : public ::testing::TestWithParam<FdbCase> {};
+
+TEST_P(FdbFilesImport, CreatesTheMissingFilesEmptyAndReportsOnlyAMissingIdx) {
+  Board board;
+  board.WriteAreas(PatternStore(7));
+  for (uint16_t k = 1; k <= 6; ++k) AddFdbFiles(board, k);
+  for (std::string_view kind : GetParam().present) {
+    board.fs.AddFile(Fdb(kind, "7"), "kept " + std::string(kind));
+  }
+  board.WriteListing(Listing({Text(Numbered(1)), Text(Numbered(7))}));
+
+  ASSERT_EQ(board.Run({"USE"}), 0) << board.Screen();
+
+  for (std::string_view kind : {"HDR", "IDX", "TXT"}) {
+    bool was_present = std::find(GetParam().present.begin(), GetParam().present.end(), kind) !=
+                       GetParam().present.end();
+    EXPECT_EQ(board.fs.Content(Fdb(kind, "7")),
+              was_present ? "kept " + std::string(kind) : std::string())
+        << kind;
+    EXPECT_EQ(board.File(Fdb(kind, "1")), "kept " + std::string(kind));
+  }
+  std::string screen = board.Screen();
+  EXPECT_EQ(
+      screen.find("Index-files have been made for the following area's:\n7\n") != std::string::npos,
+      GetParam().index_reported)
+      << screen;
+  EXPECT_EQ(screen.find("Index-files") != std::string::npos, GetParam().index_reported);
+}
+
+INSTANTIATE_TEST_SUITE_P(Import, FdbFilesImport,
+                         ::testing::Values(FdbCase{"AllMissing", {}, true},
+                                           FdbCase{"OnlyIdxMissing", {"HDR", "TXT"}, true},
+                                           FdbCase{"OnlyHdrMissing", {"IDX", "TXT"}, false},
+                                           FdbCase{"OnlyTxtMissing", {"HDR", "IDX"}, false},
+                                           FdbCase{"NoneMissing", {"HDR", "IDX", "TXT"}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ImportListing, NamesFdbFilesWithoutLeadingZerosOrBlanks) {
+  Board board;
+  board.WriteListing(Listing({"   7" + Text(Numbered(7)).substr(4)}));
+
+  ASSERT_EQ(board.Run({"USE"}), 0) << board.Screen();
+
+  EXPECT_EQ(board.File(Fdb("HDR", "7")), "");
+  EXPECT_TRUE(board.Exists(Fdb("IDX", "7")));
+  EXPECT_TRUE(board.Exists(Fdb("TXT", "7")));
+}
+
+// FILES.RA and FILES.RDX as a failing import finds and must leave them.
+struct FailureCase {
+  const char* name;
+  std::vector<std::string> lines;  // behind the header
+  std::string progress;            // the last progress text before the error
+  std::string message;
+  std::vector<std::string> args = {"USE"};
+  std::function<void(Board&)> setup = nullptr;
+};
+
+Fields Changed(uint16_t number, const std::function<void(Fields&)>& change) {
+  Fields f = Numbered(number);
+  change(f);
+  return f;
+}
+
+std::string WithColumn(std::string line, size_t column, std::string_view text) {
+  line.replace(column - 1, text.size(), text);
+  return line;
+}
+
+std::vector<FailureCase> FailureCases() {
+  const std::string one = Text(Numbered(1));
+  const std::string seven = Text(Numbered(7));
+  const std::string incorrect = "the supplied file is incorrect and unusable!";
+  const std::string ascending = "please keep the areanumbers ascending!";
+  const std::string cfgd = "Area 7 is not correctly cfg'd!";
+  const std::string invalid_arc = "Area 7 contains a invalid Archive-Type!";
+  return {
+      {"ListingMissing",
+       {},
+       "",
+       "either nothere.lst disappeared, or you made a typo!",
+       {"USE", "nothere.lst"}},
+      {"AreaNumberNoNumber", {one, WithColumn(seven, 1, "x7  ")}, "building area #1", incorrect},
+      {"LeftAlignedNegativeNumber",
+       {one, WithColumn(seven, 1, "-7  ")},
+       "building area #1",
+       incorrect},
+      {"EmptyLastLine", {one, Text(Numbered(2)), ""}, "building area #2", incorrect},
+      {"EmptyLineBetween", {one, "", seven}, "building area #1", incorrect},
+      {"LevelNoNumber", {one, WithColumn(seven, 61, "  1 2")}, "building area #6", incorrect},
+      {"FlagOfBlanksOnBothSides",
+       {one, WithColumn(seven, 114, " 7 ")},
+       "building area #6",
+       incorrect},
+      {"SeparatorHoldsACharacter", {one, WithColumn(seven, 96, "x")}, "building area #6", cfgd},
+      {"SeparatorHoldsATab", {one, WithColumn(seven, 5, "\t")}, "building area #6", cfgd},
+      {"LineShorterThan185", {one, seven.substr(0, 184)}, "building area #6", cfgd},
+      {"LineOf226Characters",
+       {one, Text(Changed(7, [](Fields& f) { f.path = "C:\\FILES\\" + std::string(32, 'P'); }))},
+       "building area #6",
+       "Path-length exceeded! (RA-limit)"},
+      {"LineLongerThan255",
+       {one, Text(Changed(7, [](Fields& f) { f.path = std::string(80, 'P'); }))},
+       "building area #6",
+       "Path-length exceeded! (RA-limit)"},
+      {"LowerNumber", {one, Text(Numbered(5)), Text(Numbered(3))}, "building area #5", ascending},
+      {"NumberOneLower",
+       {one, Text(Numbered(5)), Text(Numbered(4))},
+       "building area #5",
+       ascending},
+      {"RepeatedNumber",
+       {one, Text(Numbered(5)), Text(Numbered(5))},
+       "building area #5",
+       ascending},
+      {"RepeatedNumberAtTheEndOfFilesRa",
+       {one, seven, Text(Numbered(7))},
+       "building area #7",
+       ascending},
+      {"LowerNumberWithABadLayout",
+       {one, Text(Numbered(5)), WithColumn(Text(Numbered(3)), 50, "x")},
+       "building area #5",
+       "Area 3 is not correctly cfg'd!"},
+      {"UnknownArchiver",
+       {one, Text(Changed(7, [](Fields& f) { f.arc = "XYZ"; }))},
+       "building area #6",
+       invalid_arc},
+      {"ArchiverOfTwoCharacters",
+       {one, Text(Changed(7, [](Fields& f) { f.arc = "HA"; }))},
+       "building area #6",
+       invalid_arc},
+      {"BlankArcWithEveryArchiverNamed",
+       {one, Text(Changed(7, [](Fields& f) { f.arc = ""; }))},
+       "building area #6",
+       invalid_arc,
+       {"USE"},
+       [](Board& board) {
+         BoardConfig config;
+         config.archivers[9] = "ZOO";
+         board.WriteConfig(config);
+       }},
+      {"ParentOfTheAreaDirectoryMissing",
+       {one, Text(Changed(7, [](Fields& f) { f.path = "c:\\data\\new\\"; }))},
+       "building area #6",
+       "Error while creating C:\\DATA\\NEW"},
+      {"FileInThePlaceOfTheAreaDirectory",
+       {one, Text(Changed(7, [](Fields& f) { f.path = "c:\\files\\new\\"; }))},
+       "building area #6",
+       "Error while creating C:\\FILES\\NEW",
+       {"USE"},
+       [](Board& board) { board.fs.AddFile("C:\\FILES\\NEW", "a file"); }},
+      {"AreaNumberZero", {WithColumn(one, 1, "0   ")}, "", "Area 0 is out of range! (1-52999)"},
+      {"NegativeAreaNumber",
+       {one, WithColumn(seven, 1, "  -1")},
+       "building area #1",
+       "Area -1 is out of range! (1-52999)"},
+  };
+}
+
+class ImportFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(ImportFailure, StopsWithItsMessageLeavingFilesRaAndFilesRdxUnchanged) {
+  const FailureCase& c = GetParam();
+  Board board;
+  std::string files_ra = FilesRaBytes(PatternStore(7));
+  std::string files_rdx = "old index of seven";
+  board.fs.AddFile("C:\\RA\\FILES.RA", files_ra);
+  board.fs.AddFile("C:\\RA\\FILES.RDX", files_rdx);
+  board.fs.AddFile("C:\\RA\\rdx.tmp", "left over by an earlier run");
+  if (c.setup) c.setup(board);
+  if (!c.lines.empty()) board.WriteListing(Listing(c.lines));
+
+  EXPECT_EQ(board.Run(c.args), 1);
+
+  EXPECT_EQ(board.File("C:\\RA\\FILES.RA"), files_ra);
+  EXPECT_EQ(board.File("C:\\RA\\FILES.RDX"), files_rdx);
+  EXPECT_FALSE(board.Exists("C:\\RA\\files.tmp"));
+  EXPECT_FALSE(board.Exists("C:\\RA\\rdx.tmp"));
+  std::vector<std::string> rows = board.ScreenRows();
+  ASSERT_GE(rows.size(), 5u);
+  // The error line begins right behind the last progress text, on its row.
+  EXPECT_EQ(rows[3], c.progress + "\xFE Error: " + c.message) << board.Screen();
+  EXPECT_EQ(rows[4], "");
+  int error_column = static_cast<int>(c.progress.size()) + 1;
+  EXPECT_EQ(board.screen().Cell(4, error_column).attribute, 0x8C);
+  EXPECT_EQ(board.screen().Cell(4, error_column + 2).attribute, 0x0C);
+  EXPECT_TRUE(board.screen().stdout_lines().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Import, ImportFailure, ::testing::ValuesIn(FailureCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ImportListing, RefusedLineKeepsTheFdbFilesItCreatedBeforeTheRefusal) {
+  Board board;
+  board.WriteAreas(PatternStore(5));
+  board.WriteListing(Listing({Text(Numbered(1)), Text(Numbered(5)), Text(Numbered(3))}));
+
+  ASSERT_EQ(board.Run({"USE"}), 1);
+
+  for (std::string_view kind : {"HDR", "IDX", "TXT"}) EXPECT_TRUE(board.Exists(Fdb(kind, "3")));
+}
+
+TEST(ImportListing, AreaNumberOutOfRangeCreatesNoFdbFiles) {
+  Board board;
+  board.WriteListing(Listing({WithColumn(Text(Numbered(1)), 1, "0   ")}));
+
+  ASSERT_EQ(board.Run({"USE"}), 1);
+
+  for (std::string_view kind : {"HDR", "IDX", "TXT"}) EXPECT_FALSE(board.Exists(Fdb(kind, "0")));
+}
+
+struct PathCase {
+  const char* name;
+  std::string typed;
+  uint8_t device;
+  std::string stored;
+  std::vector<std::string> directories_made;
+};
+
+class FilePathImport : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(FilePathImport, StoresThePathAndCreatesAMissingDirectoryOnlyForDevice0) {
+  const PathCase& c = GetParam();
+  Board board;
+  std::vector<std::string> before = board.fs.List();
+  Fields f = Numbered(1);
+  f.path = c.typed;
+  f.device = c.device;
+  board.WriteListing(Listing({Text(f)}));
+
+  ASSERT_EQ(board.Run({"USE"}), 0) << board.Screen();
+
+  std::vector<AreaRecord> records = board.Areas();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].String(area::kFilePath), c.stored);
+  std::vector<std::string> made;
+  for (const std::string& name : board.fs.List()) {
+    bool is_directory = !board.fs.Content(name).has_value();
+    if (is_directory && std::find(before.begin(), before.end(), name) == before.end()) {
+      made.push_back(name);
+    }
+  }
+  EXPECT_EQ(made, c.directories_made);
+}
+
+const std::string k31 = std::string(31, 'D');
+
+INSTANTIATE_TEST_SUITE_P(
+    Import, FilePathImport,
+    ::testing::Values(
+        PathCase{"MissingDirectoryDevice0",
+                 "c:\\files\\new\\",
+                 0,
+                 "C:\\FILES\\NEW\\",
+                 {"C:\\FILES\\NEW"}},
+        PathCase{"MissingDirectoryDevice1", "c:\\files\\new\\", 1, "C:\\FILES\\NEW\\", {}},
+        PathCase{"MissingDirectoryWithoutBackslash",
+                 "C:\\FILES\\NEW",
+                 0,
+                 "C:\\FILES\\NEW\\",
+                 {"C:\\FILES\\NEW"}},
+        PathCase{"ExistingDirectory", "c:\\Files\\", 0, "C:\\FILES\\", {}},
+        PathCase{
+            "FortyCharactersWithoutBackslash", "C:\\FILES\\" + k31, 1, "C:\\FILES\\" + k31, {}},
+        PathCase{"FortyCharactersEndingInBackslash",
+                 "C:\\FILES\\" + k31.substr(1) + "\\",
+                 1,
+                 "C:\\FILES\\" + k31.substr(1) + "\\",
+                 {}},
+        PathCase{"ThirtyNineCharactersGetABackslash",
+                 "C:\\FILES\\" + k31.substr(1),
+                 1,
+                 "C:\\FILES\\" + k31.substr(1) + "\\",
+                 {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ImportListing, LineOf225CharactersPassesTheLayoutCheck) {
+  Board board;
+  Fields f = Numbered(1);
+  f.path = "C:\\FILES\\" + k31;
+  f.device = 1;
+  std::string line = Text(f);
+  ASSERT_EQ(line.size(), 225u);
+  board.WriteListing(Listing({line}));
+
+  ASSERT_EQ(board.Run({"USE"}), 0) << board.Screen();
+
+  ExpectRecords(board.Areas(), {Over(AreaRecord(), f)});
+}
+
+struct NameCase {
+  const char* name;
+  std::string sysop;
+  std::string typed;
+  std::string stored;
+};
+
+class NameImport : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(NameImport, StoresTheNameAsTypedOrConvertedForDuskOwlet) {
+  const NameCase& c = GetParam();
+  Board board;
+  BoardConfig config;
+  config.sysop_name = c.sysop;
+  board.WriteConfig(config);
+  Fields f = Numbered(1);
+  f.name = c.typed;
+  board.WriteListing(Listing({Text(f)}));
+
+  ASSERT_EQ(board.Run({"USE"}), 0) << board.Screen();
+
+  std::vector<AreaRecord> records = board.Areas();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].String(area::kAreaName), c.stored);
+  EXPECT_EQ(
+      board.Screen().find("- DuskOwlet detected, conversion mode activated..") != std::string::npos,
+      c.sysop == "DuskOwlet");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Import, NameImport,
+    ::testing::Values(
+        NameCase{"ConversionMode", "DuskOwlet", "Info and Tools", "iNF0 \x92ND T00LS"},
+        NameCase{"ConversionModeKeepsOtherBytes", "DuskOwlet", "Spiele f\x81r 2 \x8E",
+                 "SPiELE F\x81R 2 \x8E"},
+        NameCase{"SysopDiffersInCase", "duskowlet", "Info and Tools", "Info and Tools"},
+        NameCase{"OtherSysop", "Marta Kessler", "Info and Tools", "Info and Tools"},
+        NameCase{"BlanksOnBothSides", "Marta Kessler", "  Info  ", "  Info"},
+        NameCase{"BlankName", "Marta Kessler", "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ImportListing, ConversionModeAlsoAppliesAfterARenumberingWithoutTheNotice) {
+  Board board;
+  BoardConfig config;
+  config.sysop_name = "DuskOwlet";
+  board.WriteConfig(config);
+  Fields f = Numbered(2);
+  f.name = "Info";
+  board.WriteListing(Listing({Text(f)}));
+
+  ASSERT_EQ(board.Run({"RENUM"}), 0) << board.Screen();
+
+  std::vector<AreaRecord> records = board.Areas();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].String(area::kAreaName), "iNF0");
+  EXPECT_EQ(board.Screen().find("conversion mode"), std::string::npos);
+}
+
+struct ArcCase {
+  const char* name;
+  std::string typed;
+  uint8_t arc_type;
+};
+
+class ArchiverImport : public ::testing::TestWithParam<ArcCase> {};
+
+TEST_P(ArchiverImport, TakesTheFirstArchiverOfThatName) {
+  Board board;
+  BoardConfig config;
+  config.archivers = {"ZIP", "arj", "LZH", "ZIP", "", "PAK", "ZOO", "SQZ", "HA", ""};
+  board.WriteConfig(config);
+  Fields f = Numbered(1);
+  f.arc = GetParam().typed;
+  board.WriteListing(Listing({Text(f)}));
+
+  ASSERT_EQ(board.Run({"USE"}), 0) << board.Screen();
+
+  std::vector<AreaRecord> records = board.Areas();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].Byte(area::kArcType), GetParam().arc_type);
+}
+
+INSTANTIATE_TEST_SUITE_P(Import, ArchiverImport,
+                         ::testing::Values(ArcCase{"Capitals", "LZH", 3},
+                                           ArcCase{"LowerCase", "zip", 1},
+                                           ArcCase{"EntryInLowerCase", "ARJ", 2},
+                                           ArcCase{"Blank", "", 5}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class DeFlagImport : public ::testing::TestWithParam<bool> {};
+
+TEST_P(DeFlagImport, WritesOneFlagGroupAndKeepsTheOther) {
+  bool de_flag = GetParam();
+  Board board;
+  std::vector<AreaRecord> old = PatternStore(1);
+  board.WriteAreas(old);
+  Fields f = Numbered(1);
+  board.WriteListing(Listing({Text(f)}));
+
+  std::vector<std::string> args = {"USE"};
+  if (de_flag) args.push_back("/D");
+  ASSERT_EQ(board.Run(args), 0) << board.Screen();
+
+  std::vector<AreaRecord> records = board.Areas();
+  ASSERT_EQ(records.size(), 1u);
+  const AreaRecord& r = records[0];
+  size_t written = de_flag ? area::kNotFlags : area::kFlags;
+  size_t kept = de_flag ? area::kFlags : area::kNotFlags;
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(r.Byte(area::kDownloadSec + written + i), f.dl_flags[i]);
+    EXPECT_EQ(r.Byte(area::kListSec + written + i), f.ls_flags[i]);
+    EXPECT_EQ(r.Byte(area::kUploadSec + written + i), f.ul_flags[i]);
+    for (size_t block : {area::kDownloadSec, area::kListSec, area::kUploadSec}) {
+      EXPECT_EQ(r.Byte(block + kept + i), old[0].Byte(block + kept + i));
+    }
+  }
+  ExpectRecords(records, {Over(old[0], f, de_flag)});
+}
+
+INSTANTIATE_TEST_SUITE_P(Import, DeFlagImport, ::testing::Bool());
+
+TEST(ImportListing, AttributeLettersOtherThanYMeanNo) {
+  Board board;
+  Fields f = Numbered(1);
+  std::string line = Text(f);
+  // Attributes 1 to 9 in columns 131 to 147: y, N, blank, x, Y, n, ?, Y, y.
+  const char letters[] = {'y', 'N', ' ', 'x', 'Y', 'n', '?', 'Y', 'y'};
+  for (size_t i = 0; i < 9; ++i) line[130 + 2 * i] = letters[i];
+  board.WriteListing(Listing({line}));
+
+  ASSERT_EQ(board.Run({"USE"}), 0) << board.Screen();
+
+  std::vector<AreaRecord> records = board.Areas();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].Byte(area::kAttrib),
+            area::kNewFileScan | area::kLongDescriptions | area::kScanUploads);
+  EXPECT_EQ(records[0].Byte(area::kAllGroups), 1);
+}
+
+// A store that a listing carries whole: records k numbered k whose listing
+// fields fit their columns and whose other bytes hold each record's pattern.
+std::vector<AreaRecord> RoundTripStore() {
+  std::vector<AreaRecord> records;
+  for (uint16_t k = 1; k <= 8; ++k) {
+    AreaRecord r = PatternArea(k, static_cast<uint8_t>(37 * k));
+    r.SetWord(area::kKeepDaysDL, static_cast<uint16_t>(100 + k));
+    r.SetWord(area::kKeepDaysFD, static_cast<uint16_t>(990 + k));
+    r.SetWord(area::kMoveArea, static_cast<uint16_t>(9990 + k));
+    r.SetByte(area::kArcType, static_cast<uint8_t>(k));  // ZIP to SQZ
+    r.SetWord(area::kGroup, static_cast<uint16_t>(90 + k));
+    r.SetByte(area::kAllGroups, k % 2);
+    r.SetWord(area::kDefaultCost, static_cast<uint16_t>(k * 111));
+    r.SetWord(area::kUploadArea, static_cast<uint16_t>(k * 1111));
+    for (size_t i = 0; i < 3; ++i)
+      r.SetWord(area::kAltGroup + 2 * i, static_cast<uint16_t>(k + 10 * i));
+    r.SetByte(area::kDevice, k % 3 == 0 ? 0 : static_cast<uint8_t>(200 + k));
+    records.push_back(r);
+  }
+  return records;
+}
+
+class RoundTrip : public ::testing::TestWithParam<bool> {};
+
+TEST_P(RoundTrip, MakeThenUseOfTheUnchangedListingKeepsEveryByte) {
+  Board board;
+  std::vector<AreaRecord> records = RoundTripStore();
+  std::string before = FilesRaBytes(records);
+  board.fs.AddFile("C:\\RA\\FILES.RA", before);
+  std::vector<std::string> make = {"MAKE"}, use = {"USE"};
+  if (GetParam()) {
+    make.push_back("/D");
+    use.push_back("/DEFLAG");
+  }
+
+  ASSERT_EQ(board.Run(make), 0) << board.Screen();
+  ASSERT_EQ(board.Run(use), 0) << board.Screen();
+
+  ExpectRecords(board.Areas(), records);
+  EXPECT_EQ(board.File("C:\\RA\\FILES.RA"), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Import, RoundTrip, ::testing::Bool(), [](const auto& info) {
+  return std::string(info.param ? "DeFlag" : "Flags");
+});
+
+TEST(ImportListing, RoundTripWithTheWrongFlagOptionMovesTheFlags) {
+  Board board;
+  std::vector<AreaRecord> records = RoundTripStore();
+  board.WriteAreas(records);
+
+  ASSERT_EQ(board.Run({"MAKE"}), 0);
+  ASSERT_EQ(board.Run({"USE", "/D"}), 0);
+
+  std::vector<AreaRecord> after = board.Areas();
+  ASSERT_EQ(after.size(), records.size());
+  size_t block = area::kDownloadSec;
+  EXPECT_EQ(after[0].Byte(block + area::kNotFlags), records[0].Byte(block + area::kFlags));
+  EXPECT_EQ(after[0].Byte(block + area::kFlags), records[0].Byte(block + area::kFlags));
+}
+
+}  // namespace
+}  // namespace keldrix::testing

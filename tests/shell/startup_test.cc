@@ -1,0 +1,395 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "formats/listing_layout.h"
+#include "shell/config_record.h"
+#include "shell/fatal_error.h"
+#include "shell/help_screen.h"
+#include "support/board.h"
+
+namespace keldrix::testing {
+namespace {
+
+const std::string kNotice = "- DuskOwlet detected, conversion mode activated..";
+
+std::string ErrorRow(const std::string& message) { return "\xFE Error: " + message; }
+
+// Every file of the disk with its content, to compare whole disk states.
+std::map<std::string, std::optional<std::string>> DiskState(const MemoryFileSystem& fs) {
+  std::map<std::string, std::optional<std::string>> state;
+  for (const std::string& name : fs.List()) state[name] = fs.Content(name);
+  return state;
+}
+
+TEST(StartUp, LinesBeforeTheExport) {
+  Board board;
+  ASSERT_EQ(board.Run({"MAKE"}), 0) << board.Screen();
+  const std::string banner(kBanner);
+  EXPECT_EQ(board.ScreenRows(), (std::vector<std::string>{
+                                    "", banner, "", "", "",
+                                    "KELDRIX.LST has been created.. 0 areas processed..", ""}));
+  const ScreenConsole& screen = board.screen();
+  for (int column = 1; column <= static_cast<int>(banner.size()); ++column) {
+    EXPECT_EQ(screen.Cell(2, column).attribute, 11) << column;
+  }
+  // Cyan from then on.
+  EXPECT_EQ(screen.Cell(6, 1).attribute, 3);
+  EXPECT_EQ(screen.Cell(6, 50).attribute, 3);
+}
+
+TEST(StartUp, ConversionNoticeOnlyForUseAndTheExactSysopName) {
+  struct Case {
+    const char* sysop;
+    const char* command;
+    bool notice;
+  };
+  const Case cases[] = {
+      {"DuskOwlet", "USE", true},
+      {"DuskOwlet", "use", true},
+      {"DuskOwlet", "MAKE", false},
+      {"DuskOwlet", "RENUM", false},
+      {"duskowlet", "USE", false},
+      {"DUSKOWLET", "USE", false},
+      {"DuskOwlet ", "USE", false},
+      {"Dusk Owlet", "USE", false},
+      {"Marta Kessler", "USE", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.sysop) + " / " + c.command);
+    Board board;
+    BoardConfig config;
+    config.sysop_name = c.sysop;
+    board.WriteConfig(config);
+    board.WriteListing({ListingHeaderLine()});
+    board.Run({c.command});
+    const ScreenConsole& screen = board.screen();
+    EXPECT_EQ(screen.RowText(1), "");
+    EXPECT_EQ(screen.RowText(2), std::string(kBanner));
+    if (c.notice) {
+      EXPECT_EQ(screen.RowText(3), kNotice);
+      EXPECT_EQ(screen.Cell(3, 1).attribute, 3);
+      EXPECT_EQ(screen.Cell(3, static_cast<int>(kNotice.size())).attribute, 3);
+      EXPECT_EQ(screen.RowText(4), "");
+    } else {
+      EXPECT_EQ(screen.RowText(3), "");
+      EXPECT_EQ(board.Screen().find("DuskOwlet detected"), std::string::npos);
+    }
+  }
+}
+
+TEST(StartUp, ErrorsAboutTheRemoteAccessFiles) {
+  const std::string dir40 = "C:\\BOARDS\\" + std::string(30, 'R');
+  const std::string dir39 = "C:\\BOARDS\\" + std::string(29, 'R');
+  struct Case {
+    const char* what;
+    std::optional<std::string> ra;
+    std::function<void(MemoryFileSystem&)> change;
+    std::vector<std::string> args;
+    std::string message;
+  };
+  auto erase = [](std::vector<std::string> names) {
+    return [names](MemoryFileSystem& fs) {
+      for (const std::string& name : names) fs.Erase(name);
+    };
+  };
+  auto nothing = [](MemoryFileSystem&) {};
+  const Case cases[] = {
+      {"RA unset", std::nullopt, nothing, {"MAKE"}, "\\FILES.RA is not available!"},
+      {"RA empty", "", nothing, {"USE"}, "\\FILES.RA is not available!"},
+      {"no FILES.RA", "C:\\RA", erase({"C:\\RA\\FILES.RA"}), {"MAKE"},
+       "C:\\RA\\FILES.RA is not available!"},
+      {"no FILES.RA, RA with backslash", "C:\\RA\\", erase({"C:\\RA\\FILES.RA"}), {"RENUM"},
+       "C:\\RA\\FILES.RA is not available!"},
+      {"RA in lower case", "c:\\ra", erase({"C:\\RA\\FILES.RA"}), {"MAKE"},
+       "c:\\ra\\FILES.RA is not available!"},
+      {"write-protected FILES.RA", "C:\\RA",
+       [](MemoryFileSystem& fs) { fs.SetAttributes("C:\\RA\\FILES.RA", kAttrReadOnly); },
+       {"MAKE"}, "C:\\RA\\FILES.RA is not available!"},
+      {"FILES.RA is a directory", "C:\\RA",
+       [](MemoryFileSystem& fs) {
+         fs.Erase("C:\\RA\\FILES.RA");
+         fs.AddDirectory("C:\\RA\\FILES.RA");
+       },
+       {"MAKE"}, "C:\\RA\\FILES.RA is not available!"},
+      {"no CONFIG.RA", "C:\\RA", erase({"C:\\RA\\CONFIG.RA"}), {"MAKE"},
+       "C:\\RA\\CONFIG.RA is not available!"},
+      {"no CONFIG.RA, RA with backslash", "C:\\RA\\", erase({"C:\\RA\\CONFIG.RA"}), {"USE"},
+       "C:\\RA\\CONFIG.RA is not available!"},
+      {"write-protected CONFIG.RA", "C:\\RA",
+       [](MemoryFileSystem& fs) { fs.SetAttributes("C:\\RA\\CONFIG.RA", kAttrReadOnly); },
+       {"MAKE"}, "C:\\RA\\CONFIG.RA is not available!"},
+      {"neither file", "C:\\RA", erase({"C:\\RA\\FILES.RA", "C:\\RA\\CONFIG.RA"}), {"MAKE"},
+       "C:\\RA\\FILES.RA is not available!"},
+      {"RA directory missing", "C:\\NOWHERE", nothing, {"MAKE"},
+       "C:\\NOWHERE\\FILES.RA is not available!"},
+      // 40 characters: no backslash is added, the name is glued on.
+      {"RA of 40 characters", dir40, nothing, {"MAKE"}, dir40 + "FILES.RA is not available!"},
+      {"RA longer than 40 characters", dir40 + "\\MORE", nothing, {"MAKE"},
+       dir40 + "FILES.RA is not available!"},
+      {"RA of 39 characters", dir39, nothing, {"MAKE"},
+       dir39 + "\\FILES.RA is not available!"},
+      {"RA cut right behind a backslash", dir39 + "\\MORE", nothing, {"MAKE"},
+       dir39 + "\\FILES.RA is not available!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Board board;
+    board.env.clear();
+    if (c.ra) board.env["RA"] = *c.ra;
+    c.change(board.fs);
+    EXPECT_EQ(board.Run(c.args), 1);
+    EXPECT_EQ(board.ScreenRows(), (std::vector<std::string>{ErrorRow(c.message), ""}));
+    EXPECT_TRUE(board.screen().stdout_lines().empty());
+  }
+}
+
+TEST(StartUp, ErrorLineColours) {
+  Board board;
+  board.fs.Erase("C:\\RA\\CONFIG.RA");
+  ASSERT_EQ(board.Run({"MAKE"}), 1);
+  const std::string row = ErrorRow("C:\\RA\\CONFIG.RA is not available!");
+  ASSERT_EQ(board.screen().RowText(1), row);
+  const ScreenConsole& screen = board.screen();
+  // "■ " blinking light red, the rest light red.
+  EXPECT_EQ(screen.Cell(1, 1).attribute, 140);
+  EXPECT_EQ(screen.Cell(1, 2).attribute, 140);
+  for (int column = 3; column <= static_cast<int>(row.size()); ++column) {
+    EXPECT_EQ(screen.Cell(1, column).attribute, 12) << column;
+  }
+  EXPECT_EQ(screen.Row(), 2);
+  EXPECT_EQ(screen.Column(), 1);
+}
+
+TEST(StartUp, FilesFoundUnderARaPathOf40Characters) {
+  // The file names are appended to the 40 characters directly.
+  const std::string ra_path = "C:\\BOARDS\\" + std::string(30, 'R');
+  Board board;
+  board.env["RA"] = ra_path + "\\IGNORED";
+  board.fs.AddFile(ra_path + "files.ra", FilesRaBytes({Area(1, "Uploads")}));
+  board.fs.AddFile(ra_path + "config.ra", ConfigRaBytes(BoardConfig()));
+  board.fs.Erase("C:\\RA\\FILES.RA");
+  board.fs.Erase("C:\\RA\\CONFIG.RA");
+  EXPECT_EQ(board.Run({"MAKE"}), 0) << board.Screen();
+  ASSERT_EQ(board.ListingLines().size(), 2u);
+  EXPECT_EQ(board.ListingLines()[1].substr(0, 12), "1    Uploads");
+}
+
+TEST(StartUp, RaWithAndWithoutFinalBackslashReadsTheSameFiles) {
+  std::vector<std::vector<std::string>> listings;
+  for (const char* ra : {"C:\\RA", "C:\\RA\\", "c:\\ra"}) {
+    Board board;
+    board.env["RA"] = ra;
+    board.WriteAreas({Area(1, "Uploads"), UnusedArea(2)});
+    EXPECT_EQ(board.Run({"MAKE"}), 0) << ra;
+    listings.push_back(board.ListingLines());
+  }
+  ASSERT_EQ(listings[0].size(), 3u);
+  // The UNUSED line carries RaPath, which gets one final backslash.
+  EXPECT_NE(listings[0][2].find("ZIP    0    0  C:\\RA\\ "), std::string::npos) << listings[0][2];
+  EXPECT_EQ(listings[1], listings[0]);
+  EXPECT_NE(listings[2][2].find("  c:\\ra\\ "), std::string::npos) << listings[2][2];
+}
+
+TEST(StartUp, ConfigRecordLength) {
+  struct Case {
+    size_t size;
+    int exit_code;
+  };
+  const Case cases[] = {{0, 100}, {6330, 100}, {6331, 0}, {7000, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    Board board;
+    BoardConfig config;
+    config.sysop_name = "DuskOwlet";
+    std::string bytes = ConfigRaBytes(config);
+    bytes.resize(c.size, '\x55');
+    board.fs.AddFile("C:\\RA\\CONFIG.RA", bytes);
+    board.WriteListing({ListingHeaderLine()});
+    EXPECT_EQ(board.Run({"USE"}), c.exit_code) << board.Screen();
+    const std::vector<std::string>& out = board.screen().stdout_lines();
+    if (c.exit_code == 100) {
+      ASSERT_EQ(out.size(), 1u);
+      EXPECT_EQ(out[0], "Runtime error 100 at read C:\\RA\\config.ra.");
+      // The screen shows no start-up line and no error line.
+      EXPECT_EQ(board.Screen(), "\n");
+    } else {
+      EXPECT_TRUE(out.empty());
+      // The first record was read: its SysopName asks for the notice.
+      EXPECT_EQ(board.screen().RowText(3), kNotice);
+    }
+  }
+}
+
+// A board of three areas, the second unused; area 1 has Flags 1 to 4 and
+// NotFlags 5 to 8 in its download security.
+Board BoardOfThree() {
+  Board board;
+  AreaRecord first = Area(1, "Uploads");
+  for (uint8_t i = 0; i < 4; ++i) {
+    first.SetByte(area::kDownloadSec + area::kFlags + i, static_cast<uint8_t>(1 + i));
+    first.SetByte(area::kDownloadSec + area::kNotFlags + i, static_cast<uint8_t>(5 + i));
+  }
+  board.WriteAreas({first, UnusedArea(2), Area(3, "Games")});
+  return board;
+}
+
+TEST(StartUp, OptionsAndListingNameOfMake) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string listing;
+    int lines;  // after the header
+    bool de_flag;
+  };
+  const Case cases[] = {
+      {{"MAKE"}, "KELDRIX.LST", 3, false},
+      {{"MAKE", "my.lst"}, "my.lst", 3, false},
+      {{"MAKE", "a.lst", "b.lst"}, "b.lst", 3, false},
+      {{"MAKE", "/X"}, "KELDRIX.LST", 3, false},
+      {{"MAKE", "/S"}, "KELDRIX.LST", 2, false},
+      {{"MAKE", "/small"}, "KELDRIX.LST", 2, false},
+      {{"MAKE", "/SM"}, "KELDRIX.LST", 3, false},
+      {{"MAKE", "/S/D"}, "KELDRIX.LST", 3, false},
+      {{"MAKE", "/D"}, "KELDRIX.LST", 3, true},
+      {{"MAKE", "/deflag"}, "KELDRIX.LST", 3, true},
+      {{"MAKE", "/DE"}, "KELDRIX.LST", 3, false},
+      {{"MAKE", "/B"}, "KELDRIX.LST", 3, false},
+      {{"MAKE", "/s", "Out.Lst", "/d"}, "Out.Lst", 2, true},
+      // Without a slash it is a listing name.
+      {{"MAKE", "S"}, "S", 3, false},
+      {{"MAKE", "C:\\RA\\LISTS\\AREAS.TXT"}, "C:\\RA\\LISTS\\AREAS.TXT", 3, false},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const std::string& a : c.args) line += a + " ";
+    SCOPED_TRACE(line);
+    Board board = BoardOfThree();
+    board.fs.AddDirectory("C:\\RA\\LISTS");
+    const auto before = DiskState(board.fs);
+    ASSERT_EQ(board.Run(c.args), 0) << board.Screen();
+    std::vector<std::string> lines = board.ListingLines(c.listing);
+    ASSERT_EQ(lines.size(), static_cast<size_t>(c.lines + 1));
+    EXPECT_EQ(lines[0], ListingHeaderLine());
+    EXPECT_EQ(lines[1].substr(79, 15), c.de_flag ? "  5   6   7   8" : "  1   2   3   4");
+    EXPECT_EQ(lines[2].substr(0, 4) == "2   ", c.lines == 3);
+    EXPECT_EQ(board.screen().RowText(6), c.listing + " has been created.. " +
+                                             std::to_string(c.lines) + " areas processed..");
+    // Nothing but the listing was written.
+    auto after = DiskState(board.fs);
+    ASSERT_EQ(after.size(), before.size() + 1);
+    for (const auto& [name, content] : before) EXPECT_EQ(after[name], content) << name;
+  }
+}
+
+TEST(StartUp, ListingNameKeepsItsLetterCase) {
+  Board board = BoardOfThree();
+  ASSERT_EQ(board.Run({"MAKE", "My.Lst"}), 0);
+  const std::vector<std::string> names = board.fs.List();
+  EXPECT_NE(std::find(names.begin(), names.end(), "C:\\My.Lst"), names.end());
+}
+
+TEST(StartUp, OptionsAndListingNameOfUseInAnyOrder) {
+  auto run_use = [](std::vector<std::string> args) {
+    Board board = BoardOfThree();
+    EXPECT_EQ(board.Run({"MAKE", "my.lst"}), 0);
+    const std::string files_ra = board.File("C:\\RA\\FILES.RA");
+    EXPECT_EQ(board.Run(args), 0) << board.Screen();
+    auto state = DiskState(board.fs);
+    // What a backup holds, compared with FILES.RA before the import.
+    state["backup matches"] = std::to_string(board.File("C:\\RA\\FILESRA.QVR") == files_ra);
+    return state;
+  };
+  const auto with_backups = run_use({"USE", "/B", "my.lst"});
+  EXPECT_EQ(with_backups.at("backup matches"), "1");
+  EXPECT_EQ(run_use({"USE", "my.lst", "/b"}), with_backups);
+
+  const auto without_backups = run_use({"USE", "my.lst"});
+  EXPECT_EQ(without_backups.count("C:\\RA\\filesra.qvr"), 0u);
+  EXPECT_NE(without_backups, with_backups);
+  // /S is accepted and means nothing to the import.
+  EXPECT_EQ(run_use({"USE", "/S", "my.lst"}), without_backups);
+  EXPECT_EQ(run_use({"USE", "other.lst", "my.lst", "/X"}), without_backups);
+}
+
+TEST(StartUp, FatalErrorErasesLeftoverTemporariesOnceRaPathIsKnown) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> ra;
+    std::vector<std::string> args;
+    std::string dir;  // where the leftovers lie
+    std::string message;
+  };
+  const Case cases[] = {
+      {"listing missing", "C:\\RA", {"USE", "missing.lst"}, "C:\\RA\\",
+       "either missing.lst disappeared, or you made a typo!"},
+      {"listing missing for RENUM", "C:\\RA\\", {"RENUM", "gone.lst"}, "C:\\RA\\",
+       "either gone.lst disappeared, or you made a typo!"},
+      {"CONFIG.RA missing", "C:\\RA", {"MAKE"}, "C:\\RA\\",
+       "C:\\RA\\CONFIG.RA is not available!"},
+      // RA unset: RaPath is the root of the current drive.
+      {"RA unset", std::nullopt, {"MAKE"}, "C:\\", "\\FILES.RA is not available!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Board board;
+    board.env.clear();
+    if (c.ra) board.env["RA"] = *c.ra;
+    if (c.message.find("CONFIG.RA") != std::string::npos) board.fs.Erase("C:\\RA\\CONFIG.RA");
+    board.fs.AddFile(c.dir + "rdx.tmp", "left over");
+    board.fs.AddFile(c.dir + "FILES.TMP", "left over");
+    const std::string other = c.dir == "C:\\" ? "C:\\RA\\" : "C:\\";
+    board.fs.AddFile(other + "rdx.tmp", "not ours");
+    EXPECT_EQ(board.Run(c.args), 1);
+    EXPECT_NE(board.Screen().find(ErrorRow(c.message) + "\n"), std::string::npos)
+        << board.Screen();
+    EXPECT_FALSE(board.Exists(c.dir + "rdx.tmp"));
+    EXPECT_FALSE(board.Exists(c.dir + "files.tmp"));
+    EXPECT_EQ(board.File(other + "rdx.tmp"), "not ours");
+  }
+}
+
+TEST(StartUp, ErrorLineOfAMissingListingFollowsTheStartUpLines) {
+  Board board;
+  EXPECT_EQ(board.Run({"USE", "missing.lst"}), 1);
+  EXPECT_EQ(board.ScreenRows(),
+            (std::vector<std::string>{
+                "", std::string(kBanner), "",
+                ErrorRow("either missing.lst disappeared, or you made a typo!"), ""}));
+}
+
+TEST(StartUp, AFailingEraseOfALeftoverIsAnIoErrorStop) {
+  Board board;
+  board.fs.AddFile("C:\\RA\\rdx.tmp", "left over");
+  board.fs.SetAttributes("C:\\RA\\rdx.tmp", kAttrReadOnly);
+  EXPECT_EQ(board.Run({"USE", "missing.lst"}), 5);
+  EXPECT_NE(board.Screen().find(ErrorRow("either missing.lst disappeared, or you made a typo!")),
+            std::string::npos);
+  ASSERT_EQ(board.screen().stdout_lines().size(), 1u);
+  EXPECT_EQ(board.screen().stdout_lines()[0].rfind("Runtime error 005 at ", 0), 0u);
+  EXPECT_TRUE(board.Exists("C:\\RA\\rdx.tmp"));
+}
+
+TEST(StartUp, ErrorLineStartsWhereTheCursorStands) {
+  Board board;
+  keldrix::Run run(*board.console, board.fs, board.env, {"USE"});
+  WriteText(*board.console, "building area #12");
+  // The background stays; blinking light red, then light red.
+  board.console->SetAttribute(0x13);
+  EXPECT_EQ(ReportFatalStop(run, FatalStop{"abc"}), 1);
+  const ScreenConsole& screen = board.screen();
+  EXPECT_EQ(board.ScreenRows(), (std::vector<std::string>{"building area #12" + ErrorRow("abc"), ""}));
+  EXPECT_EQ(screen.Cell(1, 18).attribute, 0x80 | 0x10 | 12);
+  EXPECT_EQ(screen.Cell(1, 19).attribute, 0x80 | 0x10 | 12);
+  EXPECT_EQ(screen.Cell(1, 20).attribute, 0x10 | 12);
+  EXPECT_EQ(screen.Cell(1, 29).attribute, 0x10 | 12);
+  EXPECT_EQ(screen.Attribute(), 0x10 | 12);
+  EXPECT_EQ(screen.Row(), 2);
+}
+
+}  // namespace
+}  // namespace keldrix::testing

@@ -1,0 +1,254 @@
+#include "util/file_ops.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/memory_file_system.h"
+#include "util/stop.h"
+
+namespace keldrix {
+namespace {
+
+// The in-memory disk, remembering the names whose attributes were asked
+// for and the byte counts of every read and write.
+class WatchedFileSystem : public MemoryFileSystem {
+ public:
+  int GetAttributes(std::string_view name, uint8_t* attributes) override {
+    queried.emplace_back(name);
+    return MemoryFileSystem::GetAttributes(name, attributes);
+  }
+  int Read(FileId id, void* data, size_t size, size_t* count) override {
+    int error = MemoryFileSystem::Read(id, data, size, count);
+    reads.push_back(*count);
+    return error;
+  }
+  int Write(FileId id, const void* data, size_t size, size_t* count) override {
+    writes.push_back(size);
+    return MemoryFileSystem::Write(id, data, size, count);
+  }
+
+  std::vector<std::string> queried;
+  std::vector<size_t> reads;
+  std::vector<size_t> writes;
+};
+
+std::string Bytes(size_t size) {
+  std::string bytes(size, '\0');
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 31 + 7) & 0xFF);
+  return bytes;
+}
+
+// Runs the call and answers the I/O error number it stopped with, or 0.
+template <typename F>
+int IoStopCode(F call) {
+  try {
+    call();
+  } catch (const IoStop& stop) {
+    return stop.code;
+  }
+  return 0;
+}
+
+class FileTests : public ::testing::Test {
+ protected:
+  FileTests() {
+    fs.AddDirectory("C:\\RA");
+    fs.AddFile("C:\\RA\\FILES.RA", "records");
+    fs.AddFile("C:\\RA\\HIDDEN.DAT", "h");
+    fs.SetAttributes("C:\\RA\\HIDDEN.DAT", kAttrHidden | kAttrSystem);
+    fs.AddFile("C:\\RA\\LOCKED.DAT", "r");
+    fs.SetAttributes("C:\\RA\\LOCKED.DAT", kAttrReadOnly);
+    fs.AddFile("C:\\RA\\LABEL", "");
+    fs.SetAttributes("C:\\RA\\LABEL", kAttrVolumeLabel);
+    fs.AddFile("C:\\ODD\\A*.TXT", "star");
+  }
+
+  WatchedFileSystem fs;
+};
+
+TEST_F(FileTests, FileExistsIsTrueForPlainFilesOnlyAndQueriesTheNameAsWritten) {
+  struct Case {
+    const char* name;
+    bool exists;
+  };
+  const Case cases[] = {
+      {"C:\\RA\\FILES.RA", true},
+      {"c:\\ra\\files.ra", true},
+      {"C:\\RA\\HIDDEN.DAT", true},
+      {"C:\\RA\\LOCKED.DAT", true},
+      {"C:\\RA\\LABEL", false},
+      {"C:\\RA", false},
+      {"C:\\RA\\", false},
+      {"C:\\", false},
+      {"C:\\RA\\MISSING.DAT", false},
+      {"C:\\NOWHERE\\FILES.RA", false},
+      {"D:\\RA\\FILES.RA", false},
+      // Wildcards are characters like any other, never expanded.
+      {"C:\\RA\\FILES.*", false},
+      {"C:\\RA\\FILE?.RA", false},
+      {"C:\\ODD\\A*.TXT", true},
+  };
+  for (const Case& c : cases) {
+    fs.queried.clear();
+    EXPECT_EQ(FileExists(fs, c.name), c.exists) << c.name;
+    EXPECT_EQ(fs.queried, std::vector<std::string>{c.name}) << c.name;
+  }
+}
+
+TEST_F(FileTests, DirExistsTestsThePathFollowedByBackslashDot) {
+  const std::string path78 = "C:\\" + std::string(75, 'D');
+  const std::string path79 = "C:\\" + std::string(76, 'D');
+  struct Case {
+    std::string path;
+    std::string queried;
+    bool exists;
+  };
+  const Case cases[] = {
+      {"C:\\RA", "C:\\RA\\.", true},
+      {"C:\\RA\\", "C:\\RA\\.", true},
+      {"c:\\ra", "c:\\ra\\.", true},
+      // Only one trailing backslash is dropped.
+      {"C:\\RA\\\\", "C:\\RA\\\\.", true},
+      {"C:\\", "C:\\.", true},
+      {"C:", "C:\\.", true},
+      {"", "\\.", true},
+      {"C:\\RA\\FILES.RA", "C:\\RA\\FILES.RA\\.", false},
+      {"C:\\NOWHERE", "C:\\NOWHERE\\.", false},
+      {"D:\\", "D:\\.", false},
+      // The test name is cut to 79 characters.
+      {path78, path78 + "\\", false},
+      {path79, path79, false},
+      {path79 + "\\TAIL", path79, false},
+  };
+  for (const Case& c : cases) {
+    fs.queried.clear();
+    EXPECT_EQ(DirExists(fs, c.path), c.exists) << c.path;
+    EXPECT_EQ(fs.queried, std::vector<std::string>{c.queried}) << c.path;
+  }
+}
+
+TEST_F(FileTests, DirExistsFindsADirectoryWhoseTestNameFillsTheLimit) {
+  const std::string dir = "C:\\" + std::string(74, 'D');  // 77 + "\." = 79
+  fs.AddDirectory(dir);
+  EXPECT_TRUE(DirExists(fs, dir));
+  EXPECT_TRUE(DirExists(fs, dir + "\\"));
+}
+
+TEST(MoveFile, CopiesInBlocksOf2048BytesUntilAReadReturnsNothing) {
+  struct Case {
+    size_t size;
+    std::vector<size_t> reads;
+    std::vector<size_t> writes;
+  };
+  const Case cases[] = {
+      {0, {0}, {}},
+      {1, {1, 0}, {1}},
+      {2047, {2047, 0}, {2047}},
+      {2048, {2048, 0}, {2048}},
+      {2049, {2048, 1, 0}, {2048, 1}},
+      {5000, {2048, 2048, 904, 0}, {2048, 2048, 904}},
+  };
+  for (const Case& c : cases) {
+    WatchedFileSystem fs;
+    fs.AddFile("C:\\SRC\\FDB7.HDR", Bytes(c.size));
+    fs.AddDirectory("C:\\DST");
+    MoveFile(fs, "C:\\SRC\\FDB7.HDR", "C:\\DST\\FDB9.HDR");
+    EXPECT_EQ(fs.Content("C:\\DST\\FDB9.HDR"), Bytes(c.size)) << c.size;
+    EXPECT_FALSE(fs.Content("C:\\SRC\\FDB7.HDR")) << c.size;
+    EXPECT_EQ(fs.reads, c.reads) << c.size;
+    EXPECT_EQ(fs.writes, c.writes) << c.size;
+    EXPECT_EQ(fs.List(), (std::vector<std::string>{"C:", "C:\\DST", "C:\\DST\\FDB9.HDR", "C:\\SRC"}))
+        << c.size;
+    EXPECT_EQ(fs.OpenFileCount(), 0u);
+  }
+}
+
+TEST(MoveFile, ReplacesAnExistingDestAndKeepsItsPermissions) {
+  MemoryFileSystem fs;
+  fs.AddFile("C:\\A.TXT", "new");
+  fs.SetMode("C:\\A.TXT", 0640);
+  fs.AddFile("C:\\B.TXT", "a much longer old content");
+  fs.SetMode("C:\\B.TXT", 0600);
+  MoveFile(fs, "C:\\A.TXT", "C:\\B.TXT");
+  EXPECT_EQ(fs.Content("C:\\B.TXT"), "new");
+  EXPECT_EQ(fs.Mode("C:\\B.TXT"), 0600);
+  EXPECT_FALSE(fs.Content("C:\\A.TXT"));
+}
+
+TEST(MoveFile, ANewDestTakesNoAttributesOrPermissionsFromTheSource) {
+  MemoryFileSystem fs;
+  fs.AddFile("C:\\A.TXT", "data");
+  fs.SetMode("C:\\A.TXT", 0600);
+  fs.SetAttributes("C:\\A.TXT", kAttrHidden);
+  MoveFile(fs, "C:\\A.TXT", "C:\\B.TXT");
+  uint8_t attributes = 0;
+  ASSERT_EQ(fs.GetAttributes("C:\\B.TXT", &attributes), kDosOk);
+  EXPECT_EQ(attributes & kAttrHidden, 0);
+  EXPECT_NE(fs.Mode("C:\\B.TXT"), 0600);
+}
+
+TEST(MoveFile, MovesBetweenDrives) {
+  MemoryFileSystem fs;
+  fs.AddDrive('D');
+  fs.AddFile("D:\\CD\\FDB3.TXT", Bytes(3000));
+  fs.AddDirectory("C:\\RA");
+  MoveFile(fs, "D:\\CD\\FDB3.TXT", "C:\\RA\\FDB3.TXT");
+  EXPECT_EQ(fs.Content("C:\\RA\\FDB3.TXT"), Bytes(3000));
+  EXPECT_FALSE(fs.Content("D:\\CD\\FDB3.TXT"));
+}
+
+TEST(MoveFile, RefusesAndChangesNothing) {
+  struct Case {
+    const char* what;
+    const char* source;
+    const char* dest;
+    int code;
+  };
+  const Case cases[] = {
+      {"same file, other case", "C:\\RA\\A.TXT", "c:\\ra\\a.txt", 5},
+      {"same file, other separators", "C:\\RA\\A.TXT", "C:/RA/./A.TXT", 5},
+      {"read-only source", "C:\\RA\\LOCKED.TXT", "C:\\RA\\B.TXT", 5},
+      {"missing source", "C:\\RA\\NONE.TXT", "C:\\RA\\B.TXT", 2},
+      {"missing dest directory", "C:\\RA\\A.TXT", "C:\\NOWHERE\\B.TXT", 3},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem fs;
+    fs.AddFile("C:\\RA\\A.TXT", "source content");
+    fs.AddFile("C:\\RA\\B.TXT", "dest content");
+    fs.AddFile("C:\\RA\\LOCKED.TXT", "locked content");
+    fs.SetAttributes("C:\\RA\\LOCKED.TXT", kAttrReadOnly);
+    const std::vector<std::string> before = fs.List();
+    EXPECT_EQ(IoStopCode([&] { MoveFile(fs, c.source, c.dest); }), c.code) << c.what;
+    EXPECT_EQ(fs.Content("C:\\RA\\A.TXT"), "source content") << c.what;
+    EXPECT_EQ(fs.Content("C:\\RA\\B.TXT"), "dest content") << c.what;
+    EXPECT_EQ(fs.Content("C:\\RA\\LOCKED.TXT"), "locked content") << c.what;
+    EXPECT_EQ(fs.List(), before) << c.what;
+    EXPECT_EQ(fs.OpenFileCount(), 0u) << c.what;
+  }
+}
+
+TEST(MoveFile, AFullDiskStopsWithWriteErrorAndKeepsSourceAndDest) {
+  for (bool dest_exists : {false, true}) {
+    SCOPED_TRACE(dest_exists ? "dest exists" : "no dest");
+    MemoryFileSystem fs;
+    fs.AddFile("C:\\RA\\FILES.TMP", Bytes(5000));
+    if (dest_exists) fs.AddFile("C:\\RA\\FILES.RA", "old");
+    const std::vector<std::string> before = fs.List();
+    // Room for one block and a part of the second.
+    fs.SetDiskSpace(5000 + (dest_exists ? 3 : 0) + 3000);
+    EXPECT_EQ(IoStopCode([&] { MoveFile(fs, "C:\\RA\\FILES.TMP", "C:\\RA\\FILES.RA"); }), 101);
+    EXPECT_EQ(fs.Content("C:\\RA\\FILES.TMP"), Bytes(5000));
+    if (dest_exists) {
+      EXPECT_EQ(fs.Content("C:\\RA\\FILES.RA"), "old");
+    } else {
+      EXPECT_FALSE(fs.Content("C:\\RA\\FILES.RA"));
+    }
+    EXPECT_EQ(fs.List(), before);
+    EXPECT_EQ(fs.OpenFileCount(), 0u);
+  }
+}
+
+}  // namespace
+}  // namespace keldrix
