@@ -177,6 +177,11 @@ void CheckAreaLineLayout(std::string_view line, std::string_view area_num_text) 
       FatalError("Area " + std::string(area_num_text) + " is not correctly cfg'd!");
     }
   }
+  // A NUL byte is no character of a name or a path: such a line was not
+  // written by an editor.
+  if (line.find('\0') != std::string_view::npos) {
+    FatalError("Area " + std::string(area_num_text) + " is not correctly cfg'd!");
+  }
   if (line.size() > kMaxAreaLineLength) FatalError("Path-length exceeded! (RA-limit)");
 }
 

@@ -22,8 +22,8 @@ std::string BuildUnusedLine(uint16_t number, std::string_view ra_path);
 // Whether columns 6 to 45 hold the UNUSED text.
 bool IsUnusedLine(std::string_view line);
 
-// Every separator column must hold a blank and column 226 must not exist;
-// otherwise the run ends through FatalError naming the area.
+// Every separator column must hold a blank, no byte may be NUL, and column
+// 226 must not exist; otherwise the run ends through FatalError naming the area.
 void CheckAreaLineLayout(std::string_view line, std::string_view area_num_text);
 
 struct DecodeOptions {

@@ -103,14 +103,19 @@ void DecodeFilePath(Run& run, std::string_view path) {
   StoreFilePath(run.record, path);
 }
 
-void MergeLine(Run& run) {
-  run.record.SetWord(area::kAreaNum, run.current_area);
-  Archivers archivers = run.config.ArcNames();
+DecodeOptions DecodeOptionsOf(const Run& run, const Archivers& archivers) {
   DecodeOptions options;
   options.de_flag = run.de_flag;
   options.conversion_mode = run.config.SysopName() == kConversionSysop;
   options.archivers = &archivers;
-  std::string path = DecodeAreaLine(run.line_buf, run.record, options, run.area_num_text);
+  return options;
+}
+
+void MergeLine(Run& run) {
+  run.record.SetWord(area::kAreaNum, run.current_area);
+  Archivers archivers = run.config.ArcNames();
+  std::string path =
+      DecodeAreaLine(run.line_buf, run.record, DecodeOptionsOf(run, archivers), run.area_num_text);
   DecodeFilePath(run, path);
 }
 
@@ -119,8 +124,10 @@ void ImportLine(Run& run, uint16_t previous_line_number) {
   CatchUp(run);
   bool unused = IsUnusedLine(run.line_buf);
   if (!unused) {
-    CreateMissingFdbFiles(run);
+    // The layout is tested first, so a line that is no area line leaves no
+    // FDB files behind for a number that came out of its garbage.
     CheckAreaLineLayout(run.line_buf, run.area_num_text);
+    CreateMissingFdbFiles(run);
   }
   uint16_t buffer_area = run.record.Word(area::kAreaNum);
   if (buffer_area != run.current_area && AtEndOfStore(run.files_ra)) run.files_ra_exhausted = true;
@@ -147,6 +154,14 @@ void ImportLine(Run& run, uint16_t previous_line_number) {
 }
 
 }  // namespace
+
+void CheckListingLine(const Run& run, std::string line, std::string_view area_num_text) {
+  if (IsUnusedLine(line)) return;
+  CheckAreaLineLayout(line, area_num_text);
+  Archivers archivers = run.config.ArcNames();
+  AreaRecord scratch;
+  DecodeAreaLine(line, scratch, DecodeOptionsOf(run, archivers), area_num_text);
+}
 
 void ImportListing(Run& run) {
   if (CommandWord(run) == "USE" &&

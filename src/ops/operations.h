@@ -10,6 +10,9 @@ namespace keldrix {
 void ExportListing(Run& run);
 // Builds the new area store "files.tmp" from the listing ListingName.
 void ImportListing(Run& run);
+// Tests a listing line as the import will, without writing anything: its
+// layout and every field; a fault ends the run through FatalError.
+void CheckListingLine(const Run& run, std::string line, std::string_view area_num_text);
 // Writes "rdx.tmp", reports new IDX files, keeps backups on /B and puts the
 // new store and index in the places of FILES.RA and FILES.RDX.
 void CommitImport(Run& run);

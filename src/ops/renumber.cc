@@ -2,6 +2,7 @@
 // order, every renumbered area's FDB files moved to its new number, the
 // listing rewritten and then imported. A journal beside the FDB files lets
 // a renumbering that was broken off be finished by the next RENUM.
+#include <optional>
 #include <vector>
 
 #include "formats/fdb_names.h"
@@ -60,13 +61,16 @@ void RefuseWorkFileAsListing(Run& run) {
 }
 
 // Reads the whole listing once before anything is moved: every line's
-// number must be readable, and the new numbers must fit the A# column.
+// number must be readable and the new numbers must fit the A# column. A
+// line the import would refuse is refused here already, so that no FDB
+// file is moved for a listing that cannot be imported.
 RenumJournal PlanMoves(Run& run) {
   RenumJournal journal;
   journal.listing_name = run.listing_name;
   TextReader listing = OpenListing(run);
   listing.ReadLine();
   uint32_t position = 0;
+  std::optional<FatalStop> refused;
   while (!listing.AtEnd()) {
     run.line_buf = listing.ReadLine();
     if (++position > kMaxRenumberedAreas) {
@@ -76,8 +80,16 @@ RenumJournal PlanMoves(Run& run) {
     if (old_number != position) {
       journal.moves.push_back({old_number, static_cast<uint16_t>(position)});
     }
+    if (refused) continue;
+    try {
+      CheckListingLine(run, run.line_buf, LongToStr(old_number));
+    } catch (const FatalStop& stop) {
+      refused = stop;
+    }
   }
   listing.Close();
+  // A listing with nothing to renumber is not imported, whatever its lines hold.
+  if (refused && !journal.moves.empty()) throw *refused;
   return journal;
 }
 
