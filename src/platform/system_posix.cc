@@ -1,0 +1,46 @@
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+
+#include "platform/ansi_console.h"
+#include "platform/posix_file_system.h"
+#include "platform/system.h"
+#include "platform/transcript_console.h"
+
+extern char** environ;
+
+namespace keldrix {
+namespace {
+
+bool IsSetAndNotEmpty(const std::map<std::string, std::string>& env, const char* name) {
+  auto it = env.find(name);
+  return it != env.end() && !it->second.empty();
+}
+
+}  // namespace
+
+std::map<std::string, std::string> ReadEnvironment() {
+  std::map<std::string, std::string> env;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    std::string text(*entry);
+    size_t equals = text.find('=');
+    if (equals != std::string::npos) env[text.substr(0, equals)] = text.substr(equals + 1);
+  }
+  return env;
+}
+
+void IgnoreBreakKey() { std::signal(SIGINT, SIG_IGN); }
+
+std::unique_ptr<Console> MakeConsole(const std::map<std::string, std::string>& env) {
+  auto force = env.find("CLICOLOR_FORCE");
+  bool ansi = isatty(STDOUT_FILENO) || (force != env.end() && force->second != "0");
+  if (!ansi) return std::make_unique<TranscriptConsole>(stdout);
+  return std::make_unique<AnsiConsole>(stdout, !IsSetAndNotEmpty(env, "NO_COLOR"));
+}
+
+std::unique_ptr<FileSystem> MakeFileSystem(const std::map<std::string, std::string>& env) {
+  return std::make_unique<PosixFileSystem>(DriveMapFromEnvironment(env));
+}
+
+}  // namespace keldrix
