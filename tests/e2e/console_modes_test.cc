@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <ostream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -33,6 +32,24 @@ size_t CharacterCount(std::string_view utf8) {
   size_t count = 0;
   for (char c : utf8) count += (static_cast<uint8_t>(c) & 0xC0) != 0x80;
   return count;
+}
+
+// The length of the SGR sequence (ESC [ digits and semicolons m) at `at`, or 0.
+size_t SgrLength(const std::string& text, size_t at) {
+  if (text.compare(at, 2, "\x1b[") != 0) return 0;
+  size_t end = at + 2;
+  while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) ||
+                               text[end] == ';')) {
+    ++end;
+  }
+  return end < text.size() && text[end] == 'm' ? end + 1 - at : 0;
+}
+
+bool HasSgr(const std::string& text) {
+  for (size_t at = text.find('\x1b'); at != std::string::npos; at = text.find('\x1b', at + 1)) {
+    if (SgrLength(text, at) != 0) return true;
+  }
+  return false;
 }
 
 std::vector<std::string> SplitLines(const std::string& text) {
@@ -245,8 +262,7 @@ TEST_P(ConsoleModesAnsiTest, WritesAnsiThatShowsTheSameScreenAsTheTranscript) {
   EXPECT_EQ(result.exit_code, 0);
   const std::string& out = result.output;
 
-  static const std::regex kClearFirst("^(\x1b\\[[0-9;]*m)?\x1b\\[2J\x1b\\[H");
-  EXPECT_TRUE(std::regex_search(out, kClearFirst)) << "the screen is cleared first";
+  EXPECT_EQ(out.substr(SgrLength(out, 0), 7), "\x1b[2J\x1b[H") << "the screen is cleared first";
   EXPECT_NE(out.find("\x1b[54G"), std::string::npos);
   EXPECT_NE(out.find("\x1b[3G"), std::string::npos);
   for (size_t at = out.find('\n'); at != std::string::npos; at = out.find('\n', at + 1)) {
@@ -254,13 +270,12 @@ TEST_P(ConsoleModesAnsiTest, WritesAnsiThatShowsTheSameScreenAsTheTranscript) {
   }
   EXPECT_NE(out.find("\r\n"), std::string::npos);
 
-  static const std::regex kSgr("\x1b\\[[0-9;]*m");
   if (c.colors) {
     EXPECT_NE(out.find("\x1b[0;96;40m■ KELDRIX v0.27"), std::string::npos) << "light cyan banner";
     ASSERT_GE(out.size(), 4u);
     EXPECT_EQ(out.substr(out.size() - 4), "\x1b[0m") << "the attribute is reset at the end";
   } else {
-    EXPECT_FALSE(std::regex_search(out, kSgr)) << "no colour sequence";
+    EXPECT_FALSE(HasSgr(out)) << "no colour sequence";
   }
 
   // A terminal of 132 columns shows the same rows as the transcript.
