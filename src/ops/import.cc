@@ -175,6 +175,7 @@ void ImportListing(Run& run) {
   }
   TextReader listing(std::move(file));
   run.files_tmp = File::Open(run.fs, run.ra_path + "files.tmp", OpenMode::kCreate);
+  run.files_tmp.EnableWriteBehind();
   listing.ReadLine();
   uint16_t previous_line_number = 0;
   while (!listing.AtEnd()) {

@@ -13,6 +13,8 @@ constexpr std::array<int, 8> kAnsiColor = {0, 4, 2, 6, 1, 5, 3, 7};
 
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kResetColors = "\x1b[0m";
+constexpr size_t kFlushBytes = 32768;
+constexpr std::chrono::milliseconds kFlushInterval{40};
 
 // The sequence that makes the terminal show the attribute; SGR 0 first, so
 // that blinking is switched off again as well.
@@ -46,6 +48,16 @@ void AnsiConsole::Flush() {
   std::fflush(out_);
 }
 
+void AnsiConsole::FlushSoon() {
+  // A terminal shows what a row says at most every few hundredths of a
+  // second: rewriting a progress row thousands of times costs no more than
+  // writing it to a pipe.
+  auto now = std::chrono::steady_clock::now();
+  if (pending_.size() < kFlushBytes && now - last_flush_ < kFlushInterval) return;
+  Flush();
+  last_flush_ = now;
+}
+
 void AnsiConsole::ClearScreen() {
   // A cleared DOS screen shows the current background, as the blanks of
   // ClearToEndOfRow do.
@@ -68,14 +80,14 @@ void AnsiConsole::NewLine() {
   pending_ += kLineEnd;
   ++row_;
   column_ = 1;
-  Flush();
+  FlushSoon();
 }
 
 void AnsiConsole::MoveToColumn(int column) {
   if (column < 1 || column > kScreenColumns) return;
   // A return to the start of the row is how a progress row is rewritten:
   // let the terminal show what the row says before it is overwritten.
-  if (column == 1 && !pending_.empty()) Flush();
+  if (column == 1 && !pending_.empty()) FlushSoon();
   pending_ += "\x1b[" + std::to_string(column) + "G";
   column_ = column;
 }
@@ -92,7 +104,10 @@ void AnsiConsole::WriteStdoutLine(std::string_view text) {
     shown_attribute_ = -1;
   }
   pending_ += text;
-  NewLine();
+  pending_ += kLineEnd;
+  ++row_;
+  column_ = 1;
+  Flush();
 }
 
 void AnsiConsole::Finish() {

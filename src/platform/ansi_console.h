@@ -2,6 +2,7 @@
 // UTF-8, and a line end after column 80 so wider terminals show the DOS layout.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -31,6 +32,8 @@ class AnsiConsole : public Console {
   // Writes the colour sequence when the attribute of the next character differs.
   void SyncAttribute();
   void Flush();
+  // Flushes unless the terminal was given output only a moment ago.
+  void FlushSoon();
 
   std::FILE* out_;
   bool colors_;
@@ -39,6 +42,8 @@ class AnsiConsole : public Console {
   int column_ = 1;
   uint8_t attribute_ = 0x07;
   int shown_attribute_ = -1;  // the attribute the terminal uses now; -1 unknown
+  std::chrono::steady_clock::time_point
+      last_flush_{};  // long ago: the first output is shown at once
 };
 
 }  // namespace keldrix

@@ -14,7 +14,8 @@ void EraseImportTemporaries(Run& run) {
   if (FileExists(run.fs, rdx_tmp)) EraseFile(run.fs, rdx_tmp);
   std::string files_tmp = run.ra_path + "files.tmp";
   if (FileExists(run.fs, files_tmp)) {
-    if (run.files_tmp.is_open()) run.files_tmp.Close();
+    // Closed without writing what it still collects: it is erased next.
+    run.files_tmp = File();
     EraseFile(run.fs, files_tmp);
   }
 }

@@ -95,6 +95,7 @@ void StartAndDispatch(Run& run) {
   ReadConfigRecord(run);
   WriteStartupLines(run);
   run.files_ra = File::Open(run.fs, run.ra_path + "files.ra", OpenMode::kReadWrite);
+  run.files_ra.EnableReadAhead();
   ReadOptions(run);
   RefuseBoardFileAsListing(run);
 

@@ -1,10 +1,16 @@
 #include "util/file.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "util/stop.h"
 
 namespace keldrix {
+namespace {
+
+constexpr size_t kBlockSize = 65536;
+
+}  // namespace
 
 File::File(File&& other) noexcept { *this = std::move(other); }
 
@@ -15,6 +21,13 @@ File& File::operator=(File&& other) noexcept {
     id_ = std::exchange(other.id_, -1);
     name_ = std::move(other.name_);
     position_ = other.position_;
+    read_ahead_ = other.read_ahead_;
+    read_buffer_ = std::move(other.read_buffer_);
+    read_next_ = other.read_next_;
+    read_filled_ = other.read_filled_;
+    size_ = other.size_;
+    write_behind_ = other.write_behind_;
+    write_buffer_ = std::move(other.write_buffer_);
   }
   return *this;
 }
@@ -49,11 +62,42 @@ void File::Stop(int code, std::string_view operation) const {
   StopOnIoError(code, operation, name_);
 }
 
-size_t File::ReadSome(void* data, size_t size) {
-  if (fs_ == nullptr) StopOnIoError(kDosFileNotOpen, "read", name_);
+void File::EnableReadAhead() {
+  read_ahead_ = true;
+  read_buffer_.resize(kBlockSize);
+}
+
+void File::EnableWriteBehind() {
+  write_behind_ = true;
+  write_buffer_.reserve(kBlockSize);
+}
+
+size_t File::ReadFromDisk(void* data, size_t size) {
   size_t count = 0;
   int error = fs_->Read(id_, data, size, &count);
   if (error != kDosOk) Stop(error, "read");
+  return count;
+}
+
+size_t File::ReadSome(void* data, size_t size) {
+  if (fs_ == nullptr) StopOnIoError(kDosFileNotOpen, "read", name_);
+  size_t count = 0;
+  if (!read_ahead_) {
+    count = ReadFromDisk(data, size);
+  } else {
+    uint8_t* out = static_cast<uint8_t*>(data);
+    while (count < size) {
+      if (read_next_ == read_filled_) {
+        read_filled_ = ReadFromDisk(read_buffer_.data(), read_buffer_.size());
+        read_next_ = 0;
+        if (read_filled_ == 0) break;
+      }
+      size_t take = std::min(size - count, read_filled_ - read_next_);
+      std::copy_n(read_buffer_.begin() + static_cast<ptrdiff_t>(read_next_), take, out + count);
+      read_next_ += take;
+      count += take;
+    }
+  }
   position_ += count;
   return count;
 }
@@ -62,9 +106,25 @@ void File::ReadExactly(void* data, size_t size) {
   if (ReadSome(data, size) != size) Stop(kDosDiskReadError, "read");
 }
 
+void File::WriteOut() {
+  if (write_buffer_.empty()) return;
+  size_t count = 0;
+  int error = fs_->Write(id_, write_buffer_.data(), write_buffer_.size(), &count);
+  if (error != kDosOk) Stop(error, "write");
+  if (count != write_buffer_.size()) Stop(kDosDiskWriteError, "write");
+  write_buffer_.clear();
+}
+
 size_t File::WriteSome(const void* data, size_t size) {
   if (fs_ == nullptr) StopOnIoError(kDosFileNotOpen, "write", name_);
   if (size == 0) return 0;
+  if (write_behind_) {
+    const uint8_t* in = static_cast<const uint8_t*>(data);
+    write_buffer_.insert(write_buffer_.end(), in, in + size);
+    if (write_buffer_.size() >= kBlockSize) WriteOut();
+    position_ += size;
+    return size;
+  }
   size_t count = 0;
   int error = fs_->Write(id_, data, size, &count);
   if (error != kDosOk) Stop(error, "write");
@@ -78,20 +138,24 @@ void File::WriteExactly(const void* data, size_t size) {
 
 bool File::AtEnd() {
   if (fs_ == nullptr) StopOnIoError(kDosFileNotOpen, "eof", name_);
+  if (size_ && read_ahead_) return position_ >= *size_;
   uint64_t size = 0;
   int error = fs_->Size(id_, &size);
   if (error != kDosOk) Stop(error, "eof");
+  if (read_ahead_) size_ = size;
   return position_ >= size;
 }
 
 void File::Sync() {
   if (fs_ == nullptr) StopOnIoError(kDosFileNotOpen, "flush", name_);
+  WriteOut();
   int error = fs_->Sync(id_);
   if (error != kDosOk) Stop(error, "flush");
 }
 
 void File::Close() {
   if (fs_ == nullptr) StopOnIoError(kDosFileNotOpen, "close", name_);
+  WriteOut();
   FileSystem* fs = std::exchange(fs_, nullptr);
   int error = fs->Close(std::exchange(id_, -1));
   if (error != kDosOk) StopOnIoError(error, "close", name_);

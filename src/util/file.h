@@ -4,8 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/file_system.h"
 
@@ -18,7 +20,8 @@ class File {
   File& operator=(const File&) = delete;
   File(File&& other) noexcept;
   File& operator=(File&& other) noexcept;
-  // Closes without testing the close; an orderly end calls Close().
+  // Closes without testing the close and without writing what write-behind
+  // still collects; an orderly end calls Close().
   ~File();
 
   // Opens or creates the file; any failure is an I/O error stop.
@@ -27,6 +30,13 @@ class File {
   static int TryOpen(FileSystem& fs, std::string_view name, OpenMode mode, File* file);
 
   bool is_open() const { return fs_ != nullptr; }
+
+  // Reads in large blocks from now on; for a file that is only read, from
+  // front to back. Its length is taken once.
+  void EnableReadAhead();
+  // Collects what is written into large blocks; Sync and Close write them
+  // out, and a disk that does not take them all is a disk write error.
+  void EnableWriteBehind();
   const std::string& name() const { return name_; }
 
   // Reads up to `size` bytes; answers how many were read (0 at the end).
@@ -44,11 +54,20 @@ class File {
 
  private:
   [[noreturn]] void Stop(int code, std::string_view operation) const;
+  size_t ReadFromDisk(void* data, size_t size);
+  void WriteOut();
 
   FileSystem* fs_ = nullptr;
   FileId id_ = -1;
   std::string name_;
   uint64_t position_ = 0;
+  bool read_ahead_ = false;
+  std::vector<uint8_t> read_buffer_;
+  size_t read_next_ = 0;
+  size_t read_filled_ = 0;
+  std::optional<uint64_t> size_;
+  bool write_behind_ = false;
+  std::vector<uint8_t> write_buffer_;
 };
 
 }  // namespace keldrix

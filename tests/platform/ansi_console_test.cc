@@ -426,11 +426,21 @@ INSTANTIATE_TEST_SUITE_P(
                                 [](AnsiConsole& c) {
                                   Write(c, "area #1");
                                   c.MoveToColumn(1);
+                                },
+                                "area #1"},
+                      // Rewrites that follow each other within a moment
+                      // reach the terminal together.
+                      FlushCase{"QuickRewritesWait",
+                                [](AnsiConsole& c) {
+                                  Write(c, "area #1");
+                                  c.MoveToColumn(1);
                                   c.ClearToEndOfRow();
                                   Write(c, "area #2");
                                   c.MoveToColumn(1);
+                                  Write(c, "area #3");
+                                  c.NewLine();
                                 },
-                                "area #1\x1b[1G\x1b[Karea #2"},
+                                "area #1"},
                       FlushCase{"OtherColumnsWait",
                                 [](AnsiConsole& c) {
                                   Write(c, "ab");
