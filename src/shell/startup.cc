@@ -80,7 +80,7 @@ void RefuseBoardFileAsListing(Run& run) {
     if (NamesSameFile(run.fs, run.listing_name, name) ||
         NamesSameFile(run.fs, run.listing_name, ReplacementName(name))) {
       FatalError(run.listing_name + " is " + UpperCase(file) +
-                 " of RemoteAccess, please give the listing another name!");
+                 " of RemoteAccess, name the listing otherwise!");
     }
   }
 }
