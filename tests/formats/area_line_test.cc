@@ -65,8 +65,21 @@ void SetFields(AreaRecord& r, const Fields& f) {
 // Area 1: attributes 1, 3 and 8 set, in all groups, zip archives.
 AreaRecord UploadsArea() {
   AreaRecord r;
-  SetFields(r, {1, "Uploads", {1, 2, 3, 4}, {10, 20, 30}, 0x89, 1, 5, 0, 18, 30, 60, 1, 2, 3,
-                "C:\\FILES\\UPLOADS\\"});
+  SetFields(r, {.number = 1,
+                .name = "Uploads",
+                .groups = {1, 2, 3, 4},
+                .levels = {10, 20, 30},
+                .attrib = 0x89,
+                .all_groups = 1,
+                .cost = 5,
+                .device = 0,
+                .age = 18,
+                .keep_dl = 30,
+                .keep_fd = 60,
+                .arc_type = 1,
+                .upload_area = 2,
+                .move_area = 3,
+                .path = "C:\\FILES\\UPLOADS\\"});
   SetFlags(r, area::kDownloadSec, area::kFlags, {1, 2, 3, 4});
   SetFlags(r, area::kListSec, area::kFlags, {5, 6, 7, 8});
   SetFlags(r, area::kUploadSec, area::kFlags, {9, 10, 255, 0});
@@ -76,18 +89,20 @@ AreaRecord UploadsArea() {
   return r;
 }
 
+// clang-format off
 // The area line of UploadsArea, field by field.
-const std::string kUploadsLine = std::string("1    ") +                 // A#
-                                 "Uploads                                 " + "  " +
-                                 " 1 " + " 2 " + " 3 " + " 4  " +        // G# G1 G2 G3
-                                 "   10 " + "   20 " + "   30  " +       // levels
-                                 "  1   2   3   4  " +                   // D-A to D-D
-                                 "  5   6   7   8  " +                   // L-A to L-D
-                                 "  9  10 255   0  " +                   // U-A to U-D
-                                 "Y N Y N N N N Y " + "Y  " +            // attributes 1 to 9
-                                 "  5 " + "  0 " + " 18 " + " 30 " + " 60  " +
-                                 "ZIP " + "   2 " + "   3  " +           // Arc Upld Move
-                                 "C:\\FILES\\UPLOADS\\";
+const std::string kUploadsLine = std::string("1    ") +             // A#
+    "Uploads                                 " + "  " +             // AreaName
+    " 1 " + " 2 " + " 3 " + " 4  " +                                 // G# G1 G2 G3
+    "   10 " + "   20 " + "   30  " +                                // DLsec LSsec ULsec
+    "  1   2   3   4  " +                                            // D-A to D-D
+    "  5   6   7   8  " +                                            // L-A to L-D
+    "  9  10 255   0  " +                                            // U-A to U-D
+    "Y N Y N N N N Y " + "Y  " +                                     // attributes 1 to 9
+    "  5 " + "  0 " + " 18 " + " 30 " + " 60  " +                    // Cst Dev Age DL! FD!
+    "ZIP " + "   2 " + "   3  " +                                    // Arc Upld Move
+    "C:\\FILES\\UPLOADS\\";                                          // FilePath
+// clang-format on
 
 // The same with the NotFlags in the flag columns.
 const std::string kUploadsDeFlagLine = kUploadsLine.substr(0, 79) + " 11  12  13  14  " +
@@ -97,24 +112,38 @@ const std::string kUploadsDeFlagLine = kUploadsLine.substr(0, 79) + " 11  12  13
 // Every column as wide as it gets.
 AreaRecord FullArea() {
   AreaRecord r;
-  SetFields(r, {9999, "ABCDEFGHIJKLMNOPQRSTUVWXYZ 0123456789 !#", {99, 10, 0, 99}, {65535, 0, 100},
-                0xFF, 2, 999, 255, 255, 999, 0, 9, 9999, 1000,
-                "D:\\BBS\\DOWNLOADS\\CDROM\\SHAREWARE\\GAMES1\\"});
+  SetFields(r, {.number = 9999,
+                .name = "ABCDEFGHIJKLMNOPQRSTUVWXYZ 0123456789 !#",
+                .groups = {99, 10, 0, 99},
+                .levels = {65535, 0, 100},
+                .attrib = 0xFF,
+                .all_groups = 2,
+                .cost = 999,
+                .device = 255,
+                .age = 255,
+                .keep_dl = 999,
+                .keep_fd = 0,
+                .arc_type = 9,
+                .upload_area = 9999,
+                .move_area = 1000,
+                .path = "D:\\BBS\\DOWNLOADS\\CDROM\\SHAREWARE\\GAMES1\\"});
   for (size_t security : {area::kDownloadSec, area::kListSec, area::kUploadSec}) {
     SetFlags(r, security, area::kFlags, {255, 255, 255, 255});
   }
   return r;
 }
 
+// clang-format off
 const std::string kFullLine = std::string("9999 ") +
-                              "ABCDEFGHIJKLMNOPQRSTUVWXYZ 0123456789 !#" + "  " +
-                              "99 " + "10 " + " 0 " + "99  " +
-                              "65535 " + "    0 " + "  100  " +
-                              "255 255 255 255  " + "255 255 255 255  " + "255 255 255 255  " +
-                              "Y Y Y Y Y Y Y Y " + "N  " +  // AllGroups 2 is no
-                              "999 " + "255 " + "255 " + "999 " + "  0  " +
-                              "HA  " + "9999 " + "1000  " +
-                              "D:\\BBS\\DOWNLOADS\\CDROM\\SHAREWARE\\GAMES1\\";
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZ 0123456789 !#" + "  " +
+    "99 " + "10 " + " 0 " + "99  " +
+    "65535 " + "    0 " + "  100  " +
+    "255 255 255 255  " + "255 255 255 255  " + "255 255 255 255  " +
+    "Y Y Y Y Y Y Y Y " + "N  " +                                     // AllGroups 2 is no
+    "999 " + "255 " + "255 " + "999 " + "  0  " +
+    "HA  " + "9999 " + "1000  " +
+    "D:\\BBS\\DOWNLOADS\\CDROM\\SHAREWARE\\GAMES1\\";
+// clang-format on
 
 // A name of one blank, no archiver, an empty path: everything zero.
 AreaRecord BlankNameArea() {
@@ -124,13 +153,16 @@ AreaRecord BlankNameArea() {
   return r;
 }
 
+// clang-format off
+// Columns 48 to 130 of a line whose groups, levels and flags are 0.
 const std::string kZeroFields = std::string(" 0 ") + " 0 " + " 0 " + " 0  " +
-                                "    0 " + "    0 " + "    0  " +
-                                "  0   0   0   0  " + "  0   0   0   0  " + "  0   0   0   0  ";
+    "    0 " + "    0 " + "    0  " +
+    "  0   0   0   0  " + "  0   0   0   0  " + "  0   0   0   0  ";
 const std::string kBlankNameLine = "2    " + std::string(40, ' ') + "  " + kZeroFields +
-                                   "N N N N N N N N " + "N  " +
-                                   "  0 " + "  0 " + "  0 " + "  0 " + "  0  " +
-                                   "    " + "   0 " + "   0  ";
+    "N N N N N N N N " + "N  " +
+    "  0 " + "  0 " + "  0 " + "  0 " + "  0  " +
+    "    " + "   0 " + "   0  ";
+// clang-format on
 
 TEST(BuildAreaLine, ColumnsOfRecordsWrittenOutByHand) {
   AreaRecord wide_number = UploadsArea();
@@ -215,7 +247,7 @@ TEST(BuildUnusedLine, LaidOutLikeAnAreaLineWithRaPathAsItsPath) {
   EXPECT_EQ(BuildUnusedLine(7, ra40).size(), 225u);
   // Its columns 46 to 129: a "0" in the last column of each field from G# to U-D.
   const std::string line = BuildUnusedLine(3, "C:\\RA\\");
-  const std::vector<int> zeros = {49, 52, 55, 58, 65, 71, 77, 82, 86, 90,
+  const std::vector<int> zeros = {49, 52, 55,  58,  65,  71,  77,  82,  86, 90,
                                   94, 99, 103, 107, 111, 116, 120, 124, 128};
   for (int column = 46; column <= 129; ++column) {
     bool zero = std::find(zeros.begin(), zeros.end(), column) != zeros.end();
@@ -274,11 +306,15 @@ TEST(CheckAreaLineLayout, SeparatorsThenLength) {
       {"226 blanks", kBlankNameLine + std::string(41, ' '), too_long},
       {"184 characters", kBlankNameLine.substr(0, 184), cfg},
       {"empty line", "", cfg},
-      {"five-digit number", BuildAreaLine([] {
-         AreaRecord r = UploadsArea();
-         r.SetWord(area::kAreaNum, 10000);
-         return r;
-       }(), kArchivers, false), cfg},
+      {"five-digit number",
+       BuildAreaLine(
+           [] {
+             AreaRecord r = UploadsArea();
+             r.SetWord(area::kAreaNum, 10000);
+             return r;
+           }(),
+           kArchivers, false),
+       cfg},
       {"no blank anywhere", std::string(185, 'x'), cfg},
       {"UNUSED line", BuildUnusedLine(7, "C:\\RA\\"), std::nullopt},
   };
@@ -294,7 +330,8 @@ TEST(CheckAreaLineLayout, SeparatorsThenLength) {
     for (char ch : {'x', '\t', '0'}) {
       std::string line = kFullLine;
       line[column - 1] = ch;
-      cases.push_back({"column " + std::to_string(column) + " holds " + std::to_string(ch), line, cfg});
+      cases.push_back(
+          {"column " + std::to_string(column) + " holds " + std::to_string(ch), line, cfg});
     }
     // The separators are tested before the length.
     std::string line = kFullLine + "X";
@@ -331,8 +368,21 @@ TEST(DecodeAreaLine, ChangesNoByteOutsideTheFieldsOfTheLine) {
     SCOPED_TRACE(de_flag ? "DeFlag" : "no DeFlag");
     // The line of one record, decoded over a record full of another pattern.
     AreaRecord source = PatternRecord(0x3C);
-    SetFields(source, {4, "Source of the line", {12, 3, 0, 99}, {1000, 65535, 7}, 0xA5, 1, 250,
-                       3, 21, 14, 999, 3, 17, 4242, "C:\\FILES\\SOURCE\\"});
+    SetFields(source, {.number = 4,
+                       .name = "Source of the line",
+                       .groups = {12, 3, 0, 99},
+                       .levels = {1000, 65535, 7},
+                       .attrib = 0xA5,
+                       .all_groups = 1,
+                       .cost = 250,
+                       .device = 3,
+                       .age = 21,
+                       .keep_dl = 14,
+                       .keep_fd = 999,
+                       .arc_type = 3,
+                       .upload_area = 17,
+                       .move_area = 4242,
+                       .path = "C:\\FILES\\SOURCE\\"});
     AreaRecord target = PatternRecord(0xC3);
     std::string path = Decode(BuildAreaLine(source, kArchivers, de_flag), target, de_flag);
     EXPECT_EQ(path, "C:\\FILES\\SOURCE");
@@ -364,7 +414,7 @@ TEST(DecodeAreaLine, AttributeLetters) {
     char ch;
     bool yes;
   };
-  const Letter letters[] = {{'Y', true}, {'y', true}, {'N', false}, {'n', false},
+  const Letter letters[] = {{'Y', true},  {'y', true},  {'N', false}, {'n', false},
                             {' ', false}, {'x', false}, {'1', false}};
   const std::string all_no = kBlankNameLine;
   for (int attribute = 1; attribute <= 9; ++attribute) {
@@ -450,7 +500,9 @@ TEST(DecodeAreaLine, NameColumn) {
       {"", false, ""},
       {" ", true, ""},
       {std::string(40, 'z'), false, std::string(40, 'z')},
-      {"abc xyz 123", true, "\x92" "BC XYZ 123"},
+      {"abc xyz 123", true,
+       "\x92"
+       "BC XYZ 123"},
   };
   for (const Case& c : cases) {
     std::string line = kUploadsLine;
@@ -532,9 +584,8 @@ TEST(DecodeAreaLine, ArchiverLookup) {
     std::string line = kUploadsLine;
     line.replace(170, 3, c.column);
     AreaRecord record;
-    std::optional<std::string> message = FatalMessage([&] {
-      Decode(line, record, false, false, *c.archivers);
-    });
+    std::optional<std::string> message =
+        FatalMessage([&] { Decode(line, record, false, false, *c.archivers); });
     if (c.arc_type) {
       EXPECT_EQ(message, std::nullopt) << c.column;
       EXPECT_EQ(record.Byte(area::kArcType), *c.arc_type) << "'" << c.column << "'";

@@ -19,7 +19,8 @@ const int kBlankColumns[] = {5,   46,  47,  50,  53,  56,  59,  60,  66,  72,  7
 TEST(ListingHeaderLine, IsTheLabelLineWrittenOutByHand) {
   const std::string expected =
       "A#   \xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4 AreaName "
-      "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF  G# G1 G2 G3  DLsec LSsec ULsec "
+      "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF  G# G1 G2 G3  DLsec LSsec "
+      "ULsec "
       " D-A D-B D-C D-D  L-A L-B L-C L-D  U-A U-B U-C U-D "
       " 1 2 3 4 5 6 7 8 9  Cst Dev Age DL! FD!  Arc Upld Move "
       " \xDA FilePath \xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
@@ -35,14 +36,14 @@ TEST(ListingHeaderLine, LabelsStandOverTheirColumns) {
     std::string text;
   };
   const Label labels[] = {
-      {1, "A#"},     {6, "\xDA"},   {21, " AreaName "}, {45, "\xBF"},  {48, "G#"},
-      {51, "G1"},    {54, "G2"},    {57, "G3"},         {61, "DLsec"}, {67, "LSsec"},
-      {73, "ULsec"}, {80, "D-A"},   {84, "D-B"},        {88, "D-C"},   {92, "D-D"},
-      {97, "L-A"},   {101, "L-B"},  {105, "L-C"},       {109, "L-D"},  {114, "U-A"},
-      {118, "U-B"},  {122, "U-C"},  {126, "U-D"},       {131, "1"},    {133, "2"},
-      {135, "3"},    {137, "4"},    {139, "5"},         {141, "6"},    {143, "7"},
-      {145, "8"},    {147, "9"},    {150, "Cst"},       {154, "Dev"},  {158, "Age"},
-      {162, "DL!"},  {166, "FD!"},  {171, "Arc"},       {175, "Upld"}, {180, "Move"},
+      {1, "A#"},     {6, "\xDA"},         {21, " AreaName "}, {45, "\xBF"},  {48, "G#"},
+      {51, "G1"},    {54, "G2"},          {57, "G3"},         {61, "DLsec"}, {67, "LSsec"},
+      {73, "ULsec"}, {80, "D-A"},         {84, "D-B"},        {88, "D-C"},   {92, "D-D"},
+      {97, "L-A"},   {101, "L-B"},        {105, "L-C"},       {109, "L-D"},  {114, "U-A"},
+      {118, "U-B"},  {122, "U-C"},        {126, "U-D"},       {131, "1"},    {133, "2"},
+      {135, "3"},    {137, "4"},          {139, "5"},         {141, "6"},    {143, "7"},
+      {145, "8"},    {147, "9"},          {150, "Cst"},       {154, "Dev"},  {158, "Age"},
+      {162, "DL!"},  {166, "FD!"},        {171, "Arc"},       {175, "Upld"}, {180, "Move"},
       {186, "\xDA"}, {187, " FilePath "}, {225, "\xBF"},
   };
   for (const Label& l : labels) {

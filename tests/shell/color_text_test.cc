@@ -107,7 +107,8 @@ std::string WrittenCells(const ScreenConsole& console) {
   std::string cells;
   for (int row = 1; row <= console.Row(); ++row) {
     int end = row == console.Row() ? console.Column() - 1 : kScreenColumns;
-    for (int column = 1; column <= end; ++column) cells += static_cast<char>(console.Cell(row, column).ch);
+    for (int column = 1; column <= end; ++column)
+      cells += static_cast<char>(console.Cell(row, column).ch);
   }
   return cells;
 }

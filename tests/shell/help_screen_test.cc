@@ -35,12 +35,14 @@ std::vector<std::string> ExpectedHelpRows() {
       RowOf({{1, banner}, {54, "Compiled: 17-03-98 / 14:30u"}}),
       RowOf({{1, std::string(1, kSquare) +
                      " Usage#1: Keldrix.Exe MAKE  (TargetFile) (/DeFlag) (/Small)"}}),
-      RowOf({{1, std::string(1, kSquare) + " Usage#2: Keldrix.Exe USE   (SourceFile) (/DeFlag) (/B)"}}),
+      RowOf({{1, std::string(1, kSquare) +
+                     " Usage#2: Keldrix.Exe USE   (SourceFile) (/DeFlag) (/B)"}}),
       RowOf({{1, std::string(1, kSquare) +
                      " Usage#3: Keldrix.Exe RENUM (SourceFile) <- must be a FULL listing!"}}),
       std::string(27, kDash) + " list format explanation " + std::string(28, kDash),
       RowOf({{3, "A#       = areanumber (not changeable)"}, {49, "G1 = alternate groupnumber 1"}}),
-      RowOf({{3, "AreaName = how the area is/should be named"}, {49, "G2 = alternate groupnumber 2"}}),
+      RowOf({{3, "AreaName = how the area is/should be named"},
+             {49, "G2 = alternate groupnumber 2"}}),
       RowOf({{3, "G#       = groupnumber"}, {49, "G3 = alternate groupnumber 3"}}),
       "",
       RowOf({{3, "DLsec/LSsec/ULsec = download/list/upload security-level"}}),

@@ -31,9 +31,9 @@ TEST(StartUp, LinesBeforeTheExport) {
   Board board;
   ASSERT_EQ(board.Run({"MAKE"}), 0) << board.Screen();
   const std::string banner(kBanner);
-  EXPECT_EQ(board.ScreenRows(), (std::vector<std::string>{
-                                    "", banner, "", "", "",
-                                    "KELDRIX.LST has been created.. 0 areas processed..", ""}));
+  EXPECT_EQ(board.ScreenRows(),
+            (std::vector<std::string>{"", banner, "", "", "",
+                                      "KELDRIX.LST has been created.. 0 areas processed..", ""}));
   const ScreenConsole& screen = board.screen();
   for (int column = 1; column <= static_cast<int>(banner.size()); ++column) {
     EXPECT_EQ(screen.Cell(2, column).attribute, 11) << column;
@@ -50,15 +50,9 @@ TEST(StartUp, ConversionNoticeOnlyForUseAndTheExactSysopName) {
     bool notice;
   };
   const Case cases[] = {
-      {"DuskOwlet", "USE", true},
-      {"DuskOwlet", "use", true},
-      {"DuskOwlet", "MAKE", false},
-      {"DuskOwlet", "RENUM", false},
-      {"duskowlet", "USE", false},
-      {"DUSKOWLET", "USE", false},
-      {"DuskOwlet ", "USE", false},
-      {"Dusk Owlet", "USE", false},
-      {"Marta Kessler", "USE", false},
+      {"DuskOwlet", "USE", true},    {"DuskOwlet", "use", true},   {"DuskOwlet", "MAKE", false},
+      {"DuskOwlet", "RENUM", false}, {"duskowlet", "USE", false},  {"DUSKOWLET", "USE", false},
+      {"DuskOwlet ", "USE", false},  {"Dusk Owlet", "USE", false}, {"Marta Kessler", "USE", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.sysop) + " / " + c.command);
@@ -102,39 +96,71 @@ TEST(StartUp, ErrorsAboutTheRemoteAccessFiles) {
   const Case cases[] = {
       {"RA unset", std::nullopt, nothing, {"MAKE"}, "\\FILES.RA is not available!"},
       {"RA empty", "", nothing, {"USE"}, "\\FILES.RA is not available!"},
-      {"no FILES.RA", "C:\\RA", erase({"C:\\RA\\FILES.RA"}), {"MAKE"},
+      {"no FILES.RA",
+       "C:\\RA",
+       erase({"C:\\RA\\FILES.RA"}),
+       {"MAKE"},
        "C:\\RA\\FILES.RA is not available!"},
-      {"no FILES.RA, RA with backslash", "C:\\RA\\", erase({"C:\\RA\\FILES.RA"}), {"RENUM"},
+      {"no FILES.RA, RA with backslash",
+       "C:\\RA\\",
+       erase({"C:\\RA\\FILES.RA"}),
+       {"RENUM"},
        "C:\\RA\\FILES.RA is not available!"},
-      {"RA in lower case", "c:\\ra", erase({"C:\\RA\\FILES.RA"}), {"MAKE"},
+      {"RA in lower case",
+       "c:\\ra",
+       erase({"C:\\RA\\FILES.RA"}),
+       {"MAKE"},
        "c:\\ra\\FILES.RA is not available!"},
-      {"write-protected FILES.RA", "C:\\RA",
+      {"write-protected FILES.RA",
+       "C:\\RA",
        [](MemoryFileSystem& fs) { fs.SetAttributes("C:\\RA\\FILES.RA", kAttrReadOnly); },
-       {"MAKE"}, "C:\\RA\\FILES.RA is not available!"},
-      {"FILES.RA is a directory", "C:\\RA",
+       {"MAKE"},
+       "C:\\RA\\FILES.RA is not available!"},
+      {"FILES.RA is a directory",
+       "C:\\RA",
        [](MemoryFileSystem& fs) {
          fs.Erase("C:\\RA\\FILES.RA");
          fs.AddDirectory("C:\\RA\\FILES.RA");
        },
-       {"MAKE"}, "C:\\RA\\FILES.RA is not available!"},
-      {"no CONFIG.RA", "C:\\RA", erase({"C:\\RA\\CONFIG.RA"}), {"MAKE"},
-       "C:\\RA\\CONFIG.RA is not available!"},
-      {"no CONFIG.RA, RA with backslash", "C:\\RA\\", erase({"C:\\RA\\CONFIG.RA"}), {"USE"},
-       "C:\\RA\\CONFIG.RA is not available!"},
-      {"write-protected CONFIG.RA", "C:\\RA",
-       [](MemoryFileSystem& fs) { fs.SetAttributes("C:\\RA\\CONFIG.RA", kAttrReadOnly); },
-       {"MAKE"}, "C:\\RA\\CONFIG.RA is not available!"},
-      {"neither file", "C:\\RA", erase({"C:\\RA\\FILES.RA", "C:\\RA\\CONFIG.RA"}), {"MAKE"},
+       {"MAKE"},
        "C:\\RA\\FILES.RA is not available!"},
-      {"RA directory missing", "C:\\NOWHERE", nothing, {"MAKE"},
+      {"no CONFIG.RA",
+       "C:\\RA",
+       erase({"C:\\RA\\CONFIG.RA"}),
+       {"MAKE"},
+       "C:\\RA\\CONFIG.RA is not available!"},
+      {"no CONFIG.RA, RA with backslash",
+       "C:\\RA\\",
+       erase({"C:\\RA\\CONFIG.RA"}),
+       {"USE"},
+       "C:\\RA\\CONFIG.RA is not available!"},
+      {"write-protected CONFIG.RA",
+       "C:\\RA",
+       [](MemoryFileSystem& fs) { fs.SetAttributes("C:\\RA\\CONFIG.RA", kAttrReadOnly); },
+       {"MAKE"},
+       "C:\\RA\\CONFIG.RA is not available!"},
+      {"neither file",
+       "C:\\RA",
+       erase({"C:\\RA\\FILES.RA", "C:\\RA\\CONFIG.RA"}),
+       {"MAKE"},
+       "C:\\RA\\FILES.RA is not available!"},
+      {"RA directory missing",
+       "C:\\NOWHERE",
+       nothing,
+       {"MAKE"},
        "C:\\NOWHERE\\FILES.RA is not available!"},
       // 40 characters: no backslash is added, the name is glued on.
       {"RA of 40 characters", dir40, nothing, {"MAKE"}, dir40 + "FILES.RA is not available!"},
-      {"RA longer than 40 characters", dir40 + "\\MORE", nothing, {"MAKE"},
+      {"RA longer than 40 characters",
+       dir40 + "\\MORE",
+       nothing,
+       {"MAKE"},
        dir40 + "FILES.RA is not available!"},
-      {"RA of 39 characters", dir39, nothing, {"MAKE"},
-       dir39 + "\\FILES.RA is not available!"},
-      {"RA cut right behind a backslash", dir39 + "\\MORE", nothing, {"MAKE"},
+      {"RA of 39 characters", dir39, nothing, {"MAKE"}, dir39 + "\\FILES.RA is not available!"},
+      {"RA cut right behind a backslash",
+       dir39 + "\\MORE",
+       nothing,
+       {"MAKE"},
        dir39 + "\\FILES.RA is not available!"},
   };
   for (const Case& c : cases) {
@@ -277,8 +303,8 @@ TEST(StartUp, OptionsAndListingNameOfMake) {
     EXPECT_EQ(lines[0], ListingHeaderLine());
     EXPECT_EQ(lines[1].substr(79, 15), c.de_flag ? "  5   6   7   8" : "  1   2   3   4");
     EXPECT_EQ(lines[2].substr(0, 4) == "2   ", c.lines == 3);
-    EXPECT_EQ(board.screen().RowText(6), c.listing + " has been created.. " +
-                                             std::to_string(c.lines) + " areas processed..");
+    EXPECT_EQ(board.screen().RowText(6),
+              c.listing + " has been created.. " + std::to_string(c.lines) + " areas processed..");
     // Nothing but the listing was written.
     auto after = DiskState(board.fs);
     ASSERT_EQ(after.size(), before.size() + 1);
@@ -325,12 +351,17 @@ TEST(StartUp, FatalErrorErasesLeftoverTemporariesOnceRaPathIsKnown) {
     std::string message;
   };
   const Case cases[] = {
-      {"listing missing", "C:\\RA", {"USE", "missing.lst"}, "C:\\RA\\",
+      {"listing missing",
+       "C:\\RA",
+       {"USE", "missing.lst"},
+       "C:\\RA\\",
        "either missing.lst disappeared, or you made a typo!"},
-      {"listing missing for RENUM", "C:\\RA\\", {"RENUM", "gone.lst"}, "C:\\RA\\",
+      {"listing missing for RENUM",
+       "C:\\RA\\",
+       {"RENUM", "gone.lst"},
+       "C:\\RA\\",
        "either gone.lst disappeared, or you made a typo!"},
-      {"CONFIG.RA missing", "C:\\RA", {"MAKE"}, "C:\\RA\\",
-       "C:\\RA\\CONFIG.RA is not available!"},
+      {"CONFIG.RA missing", "C:\\RA", {"MAKE"}, "C:\\RA\\", "C:\\RA\\CONFIG.RA is not available!"},
       // RA unset: RaPath is the root of the current drive.
       {"RA unset", std::nullopt, {"MAKE"}, "C:\\", "\\FILES.RA is not available!"},
   };
@@ -345,8 +376,7 @@ TEST(StartUp, FatalErrorErasesLeftoverTemporariesOnceRaPathIsKnown) {
     const std::string other = c.dir == "C:\\" ? "C:\\RA\\" : "C:\\";
     board.fs.AddFile(other + "rdx.tmp", "not ours");
     EXPECT_EQ(board.Run(c.args), 1);
-    EXPECT_NE(board.Screen().find(ErrorRow(c.message) + "\n"), std::string::npos)
-        << board.Screen();
+    EXPECT_NE(board.Screen().find(ErrorRow(c.message) + "\n"), std::string::npos) << board.Screen();
     EXPECT_FALSE(board.Exists(c.dir + "rdx.tmp"));
     EXPECT_FALSE(board.Exists(c.dir + "files.tmp"));
     EXPECT_EQ(board.File(other + "rdx.tmp"), "not ours");
@@ -382,7 +412,8 @@ TEST(StartUp, ErrorLineStartsWhereTheCursorStands) {
   board.console->SetAttribute(0x13);
   EXPECT_EQ(ReportFatalStop(run, FatalStop{"abc"}), 1);
   const ScreenConsole& screen = board.screen();
-  EXPECT_EQ(board.ScreenRows(), (std::vector<std::string>{"building area #12" + ErrorRow("abc"), ""}));
+  EXPECT_EQ(board.ScreenRows(),
+            (std::vector<std::string>{"building area #12" + ErrorRow("abc"), ""}));
   EXPECT_EQ(screen.Cell(1, 18).attribute, 0x80 | 0x10 | 12);
   EXPECT_EQ(screen.Cell(1, 19).attribute, 0x80 | 0x10 | 12);
   EXPECT_EQ(screen.Cell(1, 20).attribute, 0x10 | 12);

@@ -159,7 +159,8 @@ TEST(MoveFile, CopiesInBlocksOf2048BytesUntilAReadReturnsNothing) {
     EXPECT_FALSE(fs.Content("C:\\SRC\\FDB7.HDR")) << c.size;
     EXPECT_EQ(fs.reads, c.reads) << c.size;
     EXPECT_EQ(fs.writes, c.writes) << c.size;
-    EXPECT_EQ(fs.List(), (std::vector<std::string>{"C:", "C:\\DST", "C:\\DST\\FDB9.HDR", "C:\\SRC"}))
+    EXPECT_EQ(fs.List(),
+              (std::vector<std::string>{"C:", "C:\\DST", "C:\\DST\\FDB9.HDR", "C:\\SRC"}))
         << c.size;
     EXPECT_EQ(fs.OpenFileCount(), 0u);
   }
