@@ -51,9 +51,12 @@ MemoryFileSystem::Resolved MemoryFileSystem::Resolve(std::string_view name) cons
   for (size_t i = 0; i < components.size(); ++i) {
     if (i + 1 == components.size()) {
       r.parent_key = key;
-      r.spelled = spelled + "\\" + components[i];
+      r.spelled = spelled;
+      r.spelled += '\\';
+      r.spelled += components[i];
     }
-    key += "\\" + FoldedName(components[i]);
+    key += '\\';
+    key += FoldedName(components[i]);
     if (i + 1 < components.size()) {
       node = Lookup(key);
       if (node == nullptr || !node->directory) {

@@ -60,7 +60,11 @@ void ReadOptions(Run& run) {
   run.full_listing = true;
   for (size_t i = 1; i < run.args.size(); ++i) {
     const std::string& arg = run.args[i];
-    if (arg.empty() || arg[0] != '/') run.listing_name = arg;
+    // A word that starts with "/" is an option, unless it is a native path
+    // such as /srv/bbs/files.lst: a further "/" and an existing directory.
+    bool native_path = !arg.empty() && arg[0] == '/' && arg.find('/', 1) != std::string::npos &&
+                       DirExists(run.fs, DirectoryPart(arg));
+    if (arg.empty() || arg[0] != '/' || native_path) run.listing_name = arg;
     std::string option = UpperCase(arg);
     if (option == "/B") run.make_backups = true;
     if (option == "/D" || option == "/DEFLAG") run.de_flag = true;

@@ -62,5 +62,18 @@ TEST(BoardFileAsListing, AListingBesideTheBoardFilesIsWritten) {
   EXPECT_EQ(board.Areas().size(), 1u);
 }
 
+TEST(NativePathListing, IsTakenAsTheListingNameWhenItsDirectoryExists) {
+  Board board;
+  board.WriteAreas({Area(1, "One")});
+
+  EXPECT_EQ(board.Run({"MAKE", "/FILES/out.lst"}), 0) << board.Screen();
+  EXPECT_TRUE(board.Exists("C:\\FILES\\out.lst"));
+  EXPECT_FALSE(board.Exists("KELDRIX.LST"));
+
+  // A word like /S/D names no directory: it stays an option that is passed over.
+  EXPECT_EQ(board.Run({"MAKE", "/S/D"}), 0) << board.Screen();
+  EXPECT_TRUE(board.Exists("KELDRIX.LST"));
+}
+
 }  // namespace
 }  // namespace keldrix::testing
