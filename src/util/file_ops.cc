@@ -21,6 +21,14 @@ void CopyBlocks(File& in, File& out) {
   }
 }
 
+bool InSameDirectory(FileSystem& fs, std::string_view a, std::string_view b) {
+  std::string dir_a = DirectoryPart(a);
+  std::string dir_b = DirectoryPart(b);
+  // The names of one FDB directory are all spelled alike: no need to ask the disk.
+  if (!dir_a.empty() && EqualsIgnoringCase(dir_a, dir_b)) return true;
+  return fs.SameFile(dir_a + ".", dir_b + ".");
+}
+
 void RenameOrStop(FileSystem& fs, std::string_view from, std::string_view to) {
   int error = fs.Rename(from, to);
   if (error != kDosOk) StopOnIoError(error, "rename", from);
@@ -88,8 +96,24 @@ void CommitReplacement(FileSystem& fs, std::string_view temp, std::string_view d
 }
 
 void MoveFile(FileSystem& fs, std::string_view source, std::string_view dest) {
-  CopyFileOver(fs, source, dest);
-  EraseFile(fs, source);
+  if (fs.SameFile(source, dest)) StopOnIoError(kDosAccessDenied, "move", source);
+  if (!InSameDirectory(fs, source, dest)) {
+    CopyFileOver(fs, source, dest);
+    EraseFile(fs, source);
+    return;
+  }
+  // Within one directory the file is renamed: its content is never copied
+  // and stands whole under one of the two names at every moment. It is
+  // opened first, so a read-only source is refused as a copy would refuse it.
+  File in = File::Open(fs, source, OpenMode::kReadWrite);
+  if (!FileExists(fs, dest)) {
+    in.Close();
+    RenameOrStop(fs, source, dest);
+    return;
+  }
+  in.Sync();
+  in.Close();
+  CommitReplacement(fs, source, dest);
 }
 
 void EraseFile(FileSystem& fs, std::string_view name) {

@@ -36,8 +36,10 @@ void CommitReplacement(FileSystem& fs, std::string_view temp, std::string_view d
 // flushed, takes the permissions of the `dest` it replaces and is renamed
 // over it. A failure is an I/O error stop; `dest` then holds its old content.
 void CopyFileOver(FileSystem& fs, std::string_view source, std::string_view dest);
-// CopyFileOver, then `source` is erased. Source and dest naming the same file
-// stop the run with access denied before anything is written.
+// Moves `source` to `dest`: within one directory by renaming it (flushed
+// first when it replaces a file, taking that file's permissions), across
+// directories by CopyFileOver and then erasing `source`. Source and dest
+// naming the same file stop the run with access denied before anything changes.
 void MoveFile(FileSystem& fs, std::string_view source, std::string_view dest);
 // Erases a file; a failure is an I/O error stop.
 void EraseFile(FileSystem& fs, std::string_view name);

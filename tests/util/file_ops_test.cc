@@ -178,16 +178,33 @@ TEST(MoveFile, ReplacesAnExistingDestAndKeepsItsPermissions) {
   EXPECT_FALSE(fs.Content("C:\\A.TXT"));
 }
 
-TEST(MoveFile, ANewDestTakesNoAttributesOrPermissionsFromTheSource) {
+TEST(MoveFile, ACopyToAnotherDirectoryTakesNoAttributesOrPermissionsFromTheSource) {
   MemoryFileSystem fs;
   fs.AddFile("C:\\A.TXT", "data");
+  fs.AddDirectory("C:\\OTHER");
   fs.SetMode("C:\\A.TXT", 0600);
   fs.SetAttributes("C:\\A.TXT", kAttrHidden);
-  MoveFile(fs, "C:\\A.TXT", "C:\\B.TXT");
+  MoveFile(fs, "C:\\A.TXT", "C:\\OTHER\\B.TXT");
   uint8_t attributes = 0;
-  ASSERT_EQ(fs.GetAttributes("C:\\B.TXT", &attributes), kDosOk);
+  ASSERT_EQ(fs.GetAttributes("C:\\OTHER\\B.TXT", &attributes), kDosOk);
   EXPECT_EQ(attributes & kAttrHidden, 0);
-  EXPECT_NE(fs.Mode("C:\\B.TXT"), 0600);
+  EXPECT_NE(fs.Mode("C:\\OTHER\\B.TXT"), 0600);
+}
+
+// Within one directory a move is a rename: nothing is copied, so it needs no
+// room on the disk, and the file stays the same file.
+TEST(MoveFile, WithinADirectoryRenamesWithoutCopying) {
+  WatchedFileSystem fs;
+  fs.AddFile("C:\\RA\\FDB\\HDR\\FDB3.HDR", Bytes(5000));
+  fs.SetMode("C:\\RA\\FDB\\HDR\\FDB3.HDR", 0600);
+  fs.SetDiskSpace(5000);
+  MoveFile(fs, "C:\\RA\\FDB\\HDR\\FDB3.HDR", "c:\\ra\\fdb\\hdr\\FDB2.QVR");
+  EXPECT_EQ(fs.Content("C:\\RA\\FDB\\HDR\\FDB2.QVR"), Bytes(5000));
+  EXPECT_FALSE(fs.Content("C:\\RA\\FDB\\HDR\\FDB3.HDR"));
+  EXPECT_EQ(fs.Mode("C:\\RA\\FDB\\HDR\\FDB2.QVR"), 0600);
+  EXPECT_TRUE(fs.reads.empty());
+  EXPECT_TRUE(fs.writes.empty());
+  EXPECT_EQ(fs.OpenFileCount(), 0u);
 }
 
 TEST(MoveFile, MovesBetweenDrives) {
@@ -234,13 +251,14 @@ TEST(MoveFile, AFullDiskStopsWithWriteErrorAndKeepsSourceAndDest) {
   for (bool dest_exists : {false, true}) {
     SCOPED_TRACE(dest_exists ? "dest exists" : "no dest");
     MemoryFileSystem fs;
-    fs.AddFile("C:\\RA\\FILES.TMP", Bytes(5000));
+    fs.AddFile("C:\\WORK\\FILES.TMP", Bytes(5000));
+    fs.AddDirectory("C:\\RA");
     if (dest_exists) fs.AddFile("C:\\RA\\FILES.RA", "old");
     const std::vector<std::string> before = fs.List();
     // Room for one block and a part of the second.
     fs.SetDiskSpace(5000 + (dest_exists ? 3 : 0) + 3000);
-    EXPECT_EQ(IoStopCode([&] { MoveFile(fs, "C:\\RA\\FILES.TMP", "C:\\RA\\FILES.RA"); }), 101);
-    EXPECT_EQ(fs.Content("C:\\RA\\FILES.TMP"), Bytes(5000));
+    EXPECT_EQ(IoStopCode([&] { MoveFile(fs, "C:\\WORK\\FILES.TMP", "C:\\RA\\FILES.RA"); }), 101);
+    EXPECT_EQ(fs.Content("C:\\WORK\\FILES.TMP"), Bytes(5000));
     if (dest_exists) {
       EXPECT_EQ(fs.Content("C:\\RA\\FILES.RA"), "old");
     } else {
