@@ -686,24 +686,4 @@ int PosixFileSystem::CopyPermissions(std::string_view from, std::string_view to)
   return kDosOk;
 }
 
-std::map<char, std::string> DriveMapFromEnvironment(const std::map<std::string, std::string>& env) {
-  static constexpr std::string_view kPrefix = "KELDRIX_DRIVE_";
-  std::map<char, std::string> drives;
-  for (const auto& [name, value] : env) {
-    if (value.empty() || name.size() != kPrefix.size() + 1) continue;
-    if (std::string_view(name).substr(0, kPrefix.size()) != kPrefix) continue;
-    char letter = name.back();
-    bool upper = letter >= 'A' && letter <= 'Z';
-    bool lower = letter >= 'a' && letter <= 'z';
-    if (!upper && !lower) continue;
-    // KELDRIX_DRIVE_c is taken too, but KELDRIX_DRIVE_C wins over it.
-    if (upper) {
-      drives[letter] = value;
-    } else {
-      drives.emplace(FoldCase(letter), value);
-    }
-  }
-  return drives;
-}
-
 }  // namespace keldrix

@@ -59,7 +59,4 @@ class PosixFileSystem : public FileSystem {
   FileId next_id_ = 1;
 };
 
-// The drive map of the environment's KELDRIX_DRIVE_<letter> variables.
-std::map<char, std::string> DriveMapFromEnvironment(const std::map<std::string, std::string>& env);
-
 }  // namespace keldrix

@@ -106,11 +106,14 @@ void StartAndDispatch(Run& run) {
   if (CommandWord(run) == "RENUM") Renumber(run);
   if (run.import_requested) {
     ImportListing(run);
+    // Nothing reads FILES.RA after the import, and a system may refuse to
+    // replace a file that is still open.
+    run.files_ra.Close();
     CommitImport(run);
     FinishRenumbering(run);
   }
   if (CommandWord(run) == "MAKE") ExportListing(run);
-  run.files_ra.Close();
+  if (run.files_ra.is_open()) run.files_ra.Close();
 }
 
 }  // namespace

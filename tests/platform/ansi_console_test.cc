@@ -8,37 +8,16 @@
 #include <ostream>
 #include <string>
 
+#include "support/captured_stream.h"
+
 namespace keldrix {
 namespace {
 
 using Script = std::function<void(AnsiConsole&)>;
 
-// A memory stream standing in for the terminal.
-class MemoryStream {
- public:
-  MemoryStream() : file_(open_memstream(&data_, &size_)) {}
-  ~MemoryStream() {
-    if (file_ != nullptr) std::fclose(file_);
-    std::free(data_);
-  }
-  std::FILE* file() { return file_; }
-  // What the console has flushed so far: a memory stream shows its bytes
-  // only once it is flushed, and only the console flushes it.
-  std::string Flushed() const {
-    return data_ == nullptr ? std::string() : std::string(data_, size_);
-  }
-  // Everything the console has written, flushed or not.
-  std::string Closed() {
-    std::fclose(file_);
-    file_ = nullptr;
-    return Flushed();
-  }
-
- private:
-  char* data_ = nullptr;
-  size_t size_ = 0;
-  std::FILE* file_;
-};
+// A stream standing in for the terminal: it shows its bytes only once they
+// are flushed, and only the console flushes it.
+using MemoryStream = testing::CapturedStream;
 
 std::string Output(bool colors, const Script& script) {
   MemoryStream stream;

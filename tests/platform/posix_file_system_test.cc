@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/dos_name.h"
+#include "platform/drive_map.h"
 
 namespace keldrix {
 namespace {

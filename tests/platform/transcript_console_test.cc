@@ -8,6 +8,8 @@
 #include <ostream>
 #include <string>
 
+#include "support/captured_stream.h"
+
 namespace keldrix {
 namespace {
 
@@ -29,19 +31,14 @@ class TranscriptConsoleTest : public ::testing::TestWithParam<TranscriptCase> {}
 
 TEST_P(TranscriptConsoleTest, WritesExactlyThisText) {
   const TranscriptCase& c = GetParam();
-  char* data = nullptr;
-  size_t size = 0;
-  std::FILE* stream = open_memstream(&data, &size);
-  ASSERT_NE(stream, nullptr);
+  testing::CapturedStream stream;
+  ASSERT_NE(stream.file(), nullptr);
   {
-    TranscriptConsole console(stream);
+    TranscriptConsole console(stream.file());
     c.script(console);
     if (c.finish) console.Finish();
   }
-  std::fclose(stream);
-  std::string out(data, size);
-  std::free(data);
-  EXPECT_EQ(out, c.expected);
+  EXPECT_EQ(stream.Closed(), c.expected);
 }
 
 void Progress(TranscriptConsole& c, int count) {
@@ -218,19 +215,15 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(TranscriptConsoleFlushTest, FinishedRowIsFlushedByWriteStdoutLineAndFinish) {
-  char* data = nullptr;
-  size_t size = 0;
-  std::FILE* stream = open_memstream(&data, &size);
-  ASSERT_NE(stream, nullptr);
-  TranscriptConsole console(stream);
+  testing::CapturedStream stream;
+  ASSERT_NE(stream.file(), nullptr);
+  TranscriptConsole console(stream.file());
   WriteText(console, "abc");
   console.WriteStdoutLine("line");
-  EXPECT_EQ(std::string(data, size), "abc\nline\n");
+  EXPECT_EQ(stream.Flushed(), "abc\nline\n");
   WriteText(console, "def");
   console.Finish();
-  EXPECT_EQ(std::string(data, size), "abc\nline\ndef\n");
-  std::fclose(stream);
-  std::free(data);
+  EXPECT_EQ(stream.Flushed(), "abc\nline\ndef\n");
 }
 
 }  // namespace

@@ -1,0 +1,13 @@
+// The host directories that DOS drive letters stand for, as the sysop sets
+// them in the environment: KELDRIX_DRIVE_C=/srv/bbs/c.
+#pragma once
+
+#include <map>
+#include <string>
+
+namespace keldrix {
+
+// The drive map of the environment's KELDRIX_DRIVE_<letter> variables.
+std::map<char, std::string> DriveMapFromEnvironment(const std::map<std::string, std::string>& env);
+
+}  // namespace keldrix

@@ -1,0 +1,631 @@
+#include "platform/windows_file_system.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/dos_name.h"
+
+namespace keldrix {
+namespace {
+
+// What a failing call was doing, for the choice of the DOS number.
+enum class Doing {
+  kLookUp,  // finding or inspecting a name
+  kChange,  // creating, removing or renaming a name, changing its attributes
+  kRead,
+  kWrite,
+};
+
+int DosErrorOf(DWORD error, Doing doing) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+      return kDosFileNotFound;
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_NOT_READY:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_DIRECTORY:
+    case ERROR_FILENAME_EXCED_RANGE:
+      return kDosPathNotFound;
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return kDosTooManyOpenFiles;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_WRITE_PROTECT:
+    case ERROR_CURRENT_DIRECTORY:
+    case ERROR_NOT_SAME_DEVICE:
+    case ERROR_DIR_NOT_EMPTY:
+    case ERROR_CANNOT_MAKE:
+    case ERROR_PRIVILEGE_NOT_HELD:
+      return kDosAccessDenied;
+    case ERROR_HANDLE_EOF:
+    case ERROR_READ_FAULT:
+    case ERROR_CRC:
+    case ERROR_SECTOR_NOT_FOUND:
+      return kDosDiskReadError;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+    case ERROR_WRITE_FAULT:
+    case ERROR_FILE_TOO_LARGE:
+      return kDosDiskWriteError;
+    case ERROR_INVALID_HANDLE:
+      return kDosFileNotOpen;
+    default:
+      switch (doing) {
+        case Doing::kRead:
+          return kDosDiskReadError;
+        case Doing::kWrite:
+          return kDosDiskWriteError;
+        default:
+          return kDosAccessDenied;
+      }
+  }
+}
+
+// The error of a directory on the way: a missing one is "path not found".
+int PathErrorOf(DWORD error) {
+  return error == ERROR_FILE_NOT_FOUND ? kDosPathNotFound : DosErrorOf(error, Doing::kLookUp);
+}
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsWideSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+// Whether the last component of a DOS name is "." ("C:\RA\." names the
+// directory C:\RA itself and fails unless it is one).
+bool EndsWithDot(std::string_view name) {
+  size_t end = name.size();
+  while (end > 0 && IsSeparator(name[end - 1])) --end;
+  size_t start = end;
+  while (start > 0 && !IsSeparator(name[start - 1])) --start;
+  std::string_view last = name.substr(start, end - start);
+  if (start == 0 && last.size() >= 2 && last[1] == ':') last.remove_prefix(2);
+  return last == ".";
+}
+
+std::wstring JoinPath(const std::wstring& directory, const std::wstring& name) {
+  if (directory.empty()) return name;
+  if (IsWideSeparator(directory.back())) return directory + name;
+  return directory + L"\\" + name;
+}
+
+// The code point of a glyph of one character, given as UTF-8.
+wchar_t DecodeGlyph(std::string_view utf8) {
+  auto byte = [&](size_t i) { return static_cast<unsigned>(static_cast<uint8_t>(utf8[i])); };
+  if (utf8.size() == 1) return static_cast<wchar_t>(byte(0));
+  if (utf8.size() == 2) return static_cast<wchar_t>(((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F));
+  return static_cast<wchar_t>(((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) |
+                              (byte(2) & 0x3F));
+}
+
+// The UTF-16 character of every byte of code page 437: the glyphs of the DOS
+// screen above 0x7F, the bytes themselves below (names hold no glyphs there).
+const std::array<wchar_t, 256>& Cp437Table() {
+  static const std::array<wchar_t, 256> table = [] {
+    std::array<wchar_t, 256> chars{};
+    for (int b = 0; b < 256; ++b) {
+      chars[b] =
+          b < 0x80 ? static_cast<wchar_t>(b) : DecodeGlyph(Cp437GlyphUtf8(static_cast<uint8_t>(b)));
+    }
+    return chars;
+  }();
+  return table;
+}
+
+bool IsDotEntry(const wchar_t* name) {
+  return (name[0] == L'.' && name[1] == 0) || (name[0] == L'.' && name[1] == L'.' && name[2] == 0);
+}
+
+std::wstring FullPathOf(const std::wstring& path) {
+  DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return path;
+  std::wstring full(size, L'\0');
+  DWORD length = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+  if (length == 0 || length >= size) return path;
+  full.resize(length);
+  return full;
+}
+
+// The identity of an existing file or directory (volume and file index).
+bool FileIdentity(const std::wstring& path, BY_HANDLE_FILE_INFORMATION* info) {
+  HANDLE handle = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  bool ok = GetFileInformationByHandle(handle, info) != 0;
+  CloseHandle(handle);
+  return ok;
+}
+
+bool SameIdentity(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
+  return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+         a.nFileIndexLow == b.nFileIndexLow;
+}
+
+// The attributes of a name; `*error` is the Windows error when there are none.
+bool AttributesOf(const std::wstring& path, DWORD* attributes, DWORD* error) {
+  *attributes = GetFileAttributesW(path.c_str());
+  if (*attributes != INVALID_FILE_ATTRIBUTES) return true;
+  *error = GetLastError();
+  return false;
+}
+
+// Renames with the POSIX semantics of Windows 10 (NTFS): the name is replaced
+// in one step even while the file it named is open somewhere, and handles on
+// the old file read on. Answers the Windows error, ERROR_SUCCESS when done.
+DWORD RenameWithPosixSemantics(const std::wstring& from, const std::wstring& to) {
+  constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  // With write access the renamed file can be flushed, which puts the
+  // rename on the disk as well; a read-only file is renamed all the same.
+  bool flush = true;
+  HANDLE handle = CreateFileW(from.c_str(), DELETE | SYNCHRONIZE | GENERIC_WRITE, kShare, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    flush = false;
+    handle =
+        CreateFileW(from.c_str(), DELETE | SYNCHRONIZE, kShare, nullptr, OPEN_EXISTING, 0, nullptr);
+  }
+  if (handle == INVALID_HANDLE_VALUE) return GetLastError();
+  std::wstring target = FullPathOf(to);
+  size_t name_bytes = target.size() * sizeof(wchar_t);
+  std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + name_bytes);
+  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  // The first member is a union of ReplaceIfExists and the Flags of
+  // FileRenameInfoEx, which older headers do not name.
+  DWORD flags = FILE_RENAME_FLAG_REPLACE_IF_EXISTS | FILE_RENAME_FLAG_POSIX_SEMANTICS;
+  std::memcpy(info, &flags, sizeof flags);
+  info->RootDirectory = nullptr;
+  info->FileNameLength = static_cast<DWORD>(name_bytes);
+  std::memcpy(info->FileName, target.data(), name_bytes);
+  constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+  DWORD error = ERROR_SUCCESS;
+  if (SetFileInformationByHandle(handle, kFileRenameInfoEx, info,
+                                 static_cast<DWORD>(buffer.size())) == 0) {
+    error = GetLastError();
+  } else if (flush) {
+    FlushFileBuffers(handle);
+  }
+  CloseHandle(handle);
+  return error;
+}
+
+// Errors of a system or file system that has no POSIX rename (before
+// Windows 10 1809, FAT, network drives, Wine).
+bool RenameNotSupported(DWORD error) {
+  return error == ERROR_INVALID_PARAMETER || error == ERROR_INVALID_FUNCTION ||
+         error == ERROR_NOT_SUPPORTED || error == ERROR_CALL_NOT_IMPLEMENTED;
+}
+
+// The DOS attribute bits of Windows attributes (the low bits are the same).
+constexpr DWORD kDosAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                 FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY |
+                                 FILE_ATTRIBUTE_ARCHIVE;
+
+}  // namespace
+
+std::wstring Cp437ToWide(std::string_view text) {
+  const std::array<wchar_t, 256>& table = Cp437Table();
+  std::wstring wide;
+  wide.reserve(text.size());
+  for (char c : text) wide += table[static_cast<uint8_t>(c)];
+  return wide;
+}
+
+bool WideToCp437(std::wstring_view wide, std::string* text) {
+  const std::array<wchar_t, 256>& table = Cp437Table();
+  std::string bytes;
+  bytes.reserve(wide.size());
+  for (wchar_t c : wide) {
+    if (c < 0x80) {
+      bytes += static_cast<char>(c);
+      continue;
+    }
+    auto at = std::find(table.begin() + 0x80, table.end(), c);
+    if (at == table.end()) return false;
+    bytes += static_cast<char>(at - table.begin());
+  }
+  *text = std::move(bytes);
+  return true;
+}
+
+struct WindowsFileSystem::Resolved {
+  int error = kDosOk;
+  // The Windows path of the name.
+  std::wstring path;
+  // The name ends at a directory reached on the way (a drive root, "\",
+  // "C:\RA\..") rather than at an entry of a directory.
+  bool names_directory = false;
+};
+
+WindowsFileSystem::WindowsFileSystem(std::map<char, std::string> drives) {
+  for (auto& [letter, directory] : drives) {
+    if (directory.empty()) continue;
+    std::wstring path = FullPathOf(Cp437ToWide(directory));
+    // "D:\" keeps its separator: "D:" alone is the current directory of D:.
+    while (path.size() > 3 && IsWideSeparator(path.back())) path.pop_back();
+    drives_[FoldCase(letter)] = path;
+  }
+}
+
+WindowsFileSystem::~WindowsFileSystem() {
+  for (const auto& [id, file] : open_) {
+    if (file.handle != nullptr) CloseHandle(file.handle);
+  }
+}
+
+WindowsFileSystem::OpenFile* WindowsFileSystem::Handle(FileId id) {
+  auto it = open_.find(id);
+  return it == open_.end() || it->second.handle == nullptr ? nullptr : &it->second;
+}
+
+bool WindowsFileSystem::LetGoOf(const std::wstring& path) {
+  BY_HANDLE_FILE_INFORMATION target;
+  if (!FileIdentity(path, &target)) return false;
+  bool any = false;
+  for (auto& [id, file] : open_) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (file.handle == nullptr || GetFileInformationByHandle(file.handle, &info) == 0 ||
+        !SameIdentity(info, target)) {
+      continue;
+    }
+    CloseHandle(file.handle);
+    file.handle = nullptr;
+    any = true;
+  }
+  return any;
+}
+
+WindowsFileSystem::Resolved WindowsFileSystem::Resolve(std::string_view name) const {
+  Resolved r;
+  if (name.find('\0') != std::string_view::npos) {
+    r.error = kDosPathNotFound;
+    return r;
+  }
+  DosName parsed = ParseDosName(name);
+  std::wstring root;  // empty: relative to the current directory
+  size_t first = 0;
+  bool unc = parsed.drive == 0 && name.size() >= 2 && IsSeparator(name[0]) && IsSeparator(name[1]);
+  if (parsed.drive != 0) {
+    auto drive = drives_.find(parsed.drive);
+    root = drive != drives_.end() ? drive->second
+                                  : std::wstring{static_cast<wchar_t>(parsed.drive), L':', L'\\'};
+  } else if (unc) {
+    // \\server\share\...: the share is the root.
+    if (parsed.components.size() < 2) {
+      r.error = kDosPathNotFound;
+      return r;
+    }
+    root = L"\\\\" + Cp437ToWide(parsed.components[0]) + L"\\" + Cp437ToWide(parsed.components[1]) +
+           L"\\";
+    first = 2;
+  } else if (parsed.rooted) {
+    root = L"\\";
+  }
+
+  std::vector<std::wstring> parts;
+  bool last_was_parent = false;
+  for (size_t i = first; i < parsed.components.size(); ++i) {
+    const std::string& component = parsed.components[i];
+    last_was_parent = component == "..";
+    if (!last_was_parent) {
+      parts.push_back(Cp437ToWide(component));
+    } else if (!parts.empty() && parts.back() != L"..") {
+      parts.pop_back();
+    } else if (root.empty()) {
+      // Above the current directory, which Windows resolves.
+      parts.push_back(L"..");
+    }
+    // Never above a root, nor above the directory a drive is mapped to.
+  }
+  r.names_directory = parts.empty() || last_was_parent;
+  r.path = root;
+  for (const std::wstring& part : parts) r.path = JoinPath(r.path, part);
+  if (r.path.empty()) r.path = L".";
+
+  if (EndsWithDot(name)) {
+    DWORD attributes = 0;
+    DWORD error = 0;
+    if (!AttributesOf(r.path, &attributes, &error)) {
+      r.error = PathErrorOf(error);
+    } else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+      r.error = kDosPathNotFound;
+    }
+  }
+  return r;
+}
+
+int WindowsFileSystem::Open(std::string_view name, OpenMode mode, FileId* id) {
+  Resolved r = Resolve(name);
+  if (r.error != kDosOk) return r.error;
+  if (r.names_directory) return kDosAccessDenied;
+  bool writable = mode != OpenMode::kReadOnly;
+  bool create = mode == OpenMode::kCreate || mode == OpenMode::kCreateNew;
+  DWORD attributes = 0;
+  DWORD error = 0;
+  if (AttributesOf(r.path, &attributes, &error)) {
+    if (mode == OpenMode::kCreateNew) return kDosAccessDenied;
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return kDosAccessDenied;
+    if (writable && (attributes & FILE_ATTRIBUTE_READONLY) != 0) return kDosAccessDenied;
+  } else if (error != ERROR_FILE_NOT_FOUND) {
+    return DosErrorOf(error, Doing::kLookUp);
+  } else if (!create) {
+    return kDosFileNotFound;
+  }
+
+  DWORD access = writable ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
+  // A file held open here can still be replaced or erased by name.
+  DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  // An existing file that kCreate empties keeps its hidden and system
+  // attributes, as on DOS (CREATE_ALWAYS would refuse such a file).
+  DWORD disposition = mode == OpenMode::kCreate      ? OPEN_ALWAYS
+                      : mode == OpenMode::kCreateNew ? CREATE_NEW
+                                                     : OPEN_EXISTING;
+  HANDLE handle = CreateFileW(r.path.c_str(), access, share, nullptr, disposition,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND && create) return kDosPathNotFound;
+    return DosErrorOf(error, create ? Doing::kChange : Doing::kLookUp);
+  }
+  if (mode == OpenMode::kCreate && GetLastError() == ERROR_ALREADY_EXISTS &&
+      SetEndOfFile(handle) == 0) {
+    error = GetLastError();
+    CloseHandle(handle);
+    return DosErrorOf(error, Doing::kWrite);
+  }
+  *id = next_id_++;
+  open_[*id] = OpenFile{handle, writable};
+  return kDosOk;
+}
+
+int WindowsFileSystem::Read(FileId id, void* data, size_t size, size_t* count) {
+  *count = 0;
+  OpenFile* file = Handle(id);
+  if (file == nullptr) return kDosFileNotOpen;
+  char* bytes = static_cast<char*>(data);
+  size_t done = 0;
+  while (done < size) {
+    DWORD chunk = static_cast<DWORD>(std::min<size_t>(size - done, 1u << 30));
+    DWORD n = 0;
+    if (ReadFile(file->handle, bytes + done, chunk, &n, nullptr) == 0) {
+      DWORD error = GetLastError();
+      if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) break;
+      // What was read before the failure counts; the next read reports it.
+      if (done > 0) break;
+      return DosErrorOf(error, Doing::kRead);
+    }
+    if (n == 0) break;
+    done += n;
+  }
+  *count = done;
+  return kDosOk;
+}
+
+int WindowsFileSystem::Write(FileId id, const void* data, size_t size, size_t* count) {
+  *count = 0;
+  OpenFile* file = Handle(id);
+  if (file == nullptr) return kDosFileNotOpen;
+  if (!file->writable) return kDosAccessDenied;
+  const char* bytes = static_cast<const char*>(data);
+  size_t done = 0;
+  while (done < size) {
+    DWORD chunk = static_cast<DWORD>(std::min<size_t>(size - done, 1u << 30));
+    DWORD n = 0;
+    if (WriteFile(file->handle, bytes + done, chunk, &n, nullptr) == 0) {
+      // A disk that filled up part-way has accepted `done` bytes: the
+      // caller sees a short count, as on DOS.
+      if (done > 0) break;
+      return DosErrorOf(GetLastError(), Doing::kWrite);
+    }
+    if (n == 0) break;
+    done += n;
+  }
+  *count = done;
+  return kDosOk;
+}
+
+int WindowsFileSystem::Size(FileId id, uint64_t* size) {
+  OpenFile* file = Handle(id);
+  if (file == nullptr) return kDosFileNotOpen;
+  LARGE_INTEGER length;
+  if (GetFileSizeEx(file->handle, &length) == 0) return DosErrorOf(GetLastError(), Doing::kRead);
+  *size = static_cast<uint64_t>(length.QuadPart);
+  return kDosOk;
+}
+
+int WindowsFileSystem::Sync(FileId id) {
+  OpenFile* file = Handle(id);
+  if (file == nullptr) return kDosFileNotOpen;
+  // A file opened for reading has nothing to make durable (and Windows
+  // refuses to flush it).
+  if (!file->writable) return kDosOk;
+  if (FlushFileBuffers(file->handle) == 0) {
+    DWORD error = GetLastError();
+    // A device that has nothing to make durable.
+    if (error == ERROR_INVALID_FUNCTION) return kDosOk;
+    return DosErrorOf(error, Doing::kWrite);
+  }
+  return kDosOk;
+}
+
+int WindowsFileSystem::Close(FileId id) {
+  auto it = open_.find(id);
+  if (it == open_.end()) return kDosFileNotOpen;
+  HANDLE handle = it->second.handle;
+  open_.erase(it);
+  // A file let go for its replacement is closed already.
+  if (handle != nullptr && CloseHandle(handle) == 0) {
+    return DosErrorOf(GetLastError(), Doing::kWrite);
+  }
+  return kDosOk;
+}
+
+int WindowsFileSystem::Erase(std::string_view name) {
+  Resolved r = Resolve(name);
+  if (r.error != kDosOk) return r.error;
+  if (r.names_directory) return kDosAccessDenied;
+  DWORD attributes = 0;
+  DWORD error = 0;
+  if (!AttributesOf(r.path, &attributes, &error)) return DosErrorOf(error, Doing::kLookUp);
+  if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
+    return kDosAccessDenied;
+  }
+  if (DeleteFileW(r.path.c_str()) == 0) return DosErrorOf(GetLastError(), Doing::kChange);
+  return kDosOk;
+}
+
+int WindowsFileSystem::Rename(std::string_view from, std::string_view to) {
+  Resolved source = Resolve(from);
+  if (source.error != kDosOk) return source.error;
+  if (source.names_directory) return kDosAccessDenied;
+  DWORD attributes = 0;
+  DWORD error = 0;
+  if (!AttributesOf(source.path, &attributes, &error)) return DosErrorOf(error, Doing::kLookUp);
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return kDosAccessDenied;
+
+  Resolved target = Resolve(to);
+  if (target.error != kDosOk) return target.error;
+  if (target.names_directory) return kDosAccessDenied;
+  error = 0;
+  if (AttributesOf(target.path, &attributes, &error)) {
+    // Two spellings of one file: there is nothing to rename.
+    BY_HANDLE_FILE_INFORMATION a, b;
+    if (FileIdentity(source.path, &a) && FileIdentity(target.path, &b) && SameIdentity(a, b)) {
+      return kDosOk;
+    }
+    if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
+      return kDosAccessDenied;
+    }
+  } else if (error != ERROR_FILE_NOT_FOUND) {
+    return DosErrorOf(error, Doing::kLookUp);
+  }
+
+  bool replaces = error == 0;
+  error = RenameWithPosixSemantics(source.path, target.path);
+  if (error == ERROR_SUCCESS) return kDosOk;
+  if (!RenameNotSupported(error)) return DosErrorOf(error, Doing::kChange);
+  // A replacement is on the disk when the call returns.
+  constexpr DWORD kFlags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+  if (MoveFileExW(source.path.c_str(), target.path.c_str(), kFlags) != 0) return kDosOk;
+  error = GetLastError();
+  // The old way refuses to replace a file that is open. When that is the
+  // program's own handle (FILES.RA, read to the end, replaced by the new
+  // one), the handle is let go: it answers "file not open" from then on,
+  // rather than reading the new content.
+  if (replaces && error == ERROR_ACCESS_DENIED && LetGoOf(target.path) &&
+      MoveFileExW(source.path.c_str(), target.path.c_str(), kFlags) != 0) {
+    return kDosOk;
+  }
+  return DosErrorOf(error, Doing::kChange);
+}
+
+int WindowsFileSystem::MakeDirectory(std::string_view name) {
+  Resolved r = Resolve(name);
+  if (r.error != kDosOk) return r.error;
+  if (r.names_directory) return kDosAccessDenied;
+  if (CreateDirectoryW(r.path.c_str(), nullptr) == 0) {
+    DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND ? kDosPathNotFound : DosErrorOf(error, Doing::kChange);
+  }
+  return kDosOk;
+}
+
+int WindowsFileSystem::GetAttributes(std::string_view name, uint8_t* attributes) {
+  Resolved r = Resolve(name);
+  if (r.error != kDosOk) return r.error;
+  DWORD host = 0;
+  DWORD error = 0;
+  if (!AttributesOf(r.path, &host, &error)) {
+    return r.names_directory ? PathErrorOf(error) : DosErrorOf(error, Doing::kLookUp);
+  }
+  *attributes = static_cast<uint8_t>(host & kDosAttributes);
+  return kDosOk;
+}
+
+int WindowsFileSystem::Find(std::string_view pattern, uint8_t mask,
+                            std::vector<std::string>* names) {
+  names->clear();
+  std::string wildcard = FilePart(pattern);
+  Resolved r = Resolve(DirectoryPart(pattern));
+  if (r.error != kDosOk) return r.error;
+  DWORD attributes = 0;
+  DWORD error = 0;
+  if (!AttributesOf(r.path, &attributes, &error)) return PathErrorOf(error);
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return kDosPathNotFound;
+
+  // Every entry is read and matched here, by the DOS rules, rather than by
+  // the Windows pattern, which also matches the short names.
+  WIN32_FIND_DATAW entry;
+  HANDLE search = FindFirstFileW(JoinPath(r.path, L"*").c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) {
+    error = GetLastError();
+    // A drive root holds no "." entry: an empty one finds nothing at all.
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES) return kDosOk;
+    return PathErrorOf(error);
+  }
+  // Hidden and system entries are found only when the mask asks for them,
+  // directories only when it has the directory bit.
+  DWORD excluded = (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY) &
+                   ~static_cast<DWORD>(mask);
+  do {
+    if (IsDotEntry(entry.cFileName)) continue;
+    if ((entry.dwFileAttributes & excluded) != 0) continue;
+    std::string entry_name;
+    // A name that code page 437 cannot spell cannot be opened by the program.
+    if (!WideToCp437(entry.cFileName, &entry_name)) continue;
+    if (!MatchesWildcard(wildcard, entry_name)) continue;
+    names->push_back(std::move(entry_name));
+  } while (FindNextFileW(search, &entry) != 0);
+  error = GetLastError();
+  FindClose(search);
+  if (error != ERROR_NO_MORE_FILES) {
+    names->clear();
+    return PathErrorOf(error);
+  }
+  std::sort(names->begin(), names->end());
+  return kDosOk;
+}
+
+bool WindowsFileSystem::SameFile(std::string_view a, std::string_view b) {
+  Resolved ra = Resolve(a);
+  Resolved rb = Resolve(b);
+  if (ra.error != kDosOk || rb.error != kDosOk) return false;
+  BY_HANDLE_FILE_INFORMATION ia, ib;
+  return FileIdentity(ra.path, &ia) && FileIdentity(rb.path, &ib) && SameIdentity(ia, ib);
+}
+
+int WindowsFileSystem::CopyPermissions(std::string_view from, std::string_view to) {
+  Resolved source = Resolve(from);
+  if (source.error != kDosOk) return source.error;
+  Resolved target = Resolve(to);
+  if (target.error != kDosOk) return target.error;
+  DWORD from_attributes = 0;
+  DWORD to_attributes = 0;
+  DWORD error = 0;
+  if (!AttributesOf(source.path, &from_attributes, &error) ||
+      !AttributesOf(target.path, &to_attributes, &error)) {
+    return DosErrorOf(error, Doing::kLookUp);
+  }
+  // On Windows a file's permissions are its read-only, hidden and system
+  // attributes; its access list comes from the directory both files are in.
+  constexpr DWORD kCopied = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  DWORD wanted = (to_attributes & FILE_ATTRIBUTE_ARCHIVE) | (from_attributes & kCopied);
+  if ((to_attributes & (kCopied | FILE_ATTRIBUTE_ARCHIVE)) == wanted) return kDosOk;
+  if (SetFileAttributesW(target.path.c_str(), wanted == 0 ? FILE_ATTRIBUTE_NORMAL : wanted) == 0) {
+    return DosErrorOf(GetLastError(), Doing::kChange);
+  }
+  return kDosOk;
+}
+
+}  // namespace keldrix

@@ -1,0 +1,67 @@
+// The DOS file system on a Windows host: DOS names are Windows names (drive
+// letters and "\" are native, letter case is ignored by the system), a
+// KELDRIX_DRIVE_<letter> mapping puts a letter on a host directory instead,
+// and every failure answers a DOS error number.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "platform/file_system.h"
+
+namespace keldrix {
+
+class WindowsFileSystem : public FileSystem {
+ public:
+  // `drives` maps upper-case drive letters to host directories, in code page
+  // 437 as the program spells every name (KELDRIX_DRIVE_C=D:\bbs\c gives
+  // 'C' -> "D:\bbs\c"). A letter not in the map is the Windows drive itself.
+  explicit WindowsFileSystem(std::map<char, std::string> drives);
+  ~WindowsFileSystem() override;
+
+  int Open(std::string_view name, OpenMode mode, FileId* id) override;
+  int Read(FileId id, void* data, size_t size, size_t* count) override;
+  int Write(FileId id, const void* data, size_t size, size_t* count) override;
+  int Size(FileId id, uint64_t* size) override;
+  int Sync(FileId id) override;
+  int Close(FileId id) override;
+  int Erase(std::string_view name) override;
+  int Rename(std::string_view from, std::string_view to) override;
+  int MakeDirectory(std::string_view name) override;
+  int GetAttributes(std::string_view name, uint8_t* attributes) override;
+  int Find(std::string_view pattern, uint8_t mask, std::vector<std::string>* names) override;
+  bool SameFile(std::string_view a, std::string_view b) override;
+  int CopyPermissions(std::string_view from, std::string_view to) override;
+
+ private:
+  // A DOS name taken to a Windows path.
+  struct Resolved;
+  struct OpenFile {
+    void* handle = nullptr;  // a Windows HANDLE; none once the file was let go
+    bool writable = false;
+  };
+
+  Resolved Resolve(std::string_view name) const;
+  // The open file of an id; nullptr when the id is not open or its file was
+  // let go for a replacement.
+  OpenFile* Handle(FileId id);
+  // Closes the handles of this object on the file at `path`, so that Windows
+  // lets the file be replaced; answers whether there were any.
+  bool LetGoOf(const std::wstring& path);
+
+  // Upper-case letter -> the full Windows path of its directory, with no
+  // separator at the end.
+  std::map<char, std::wstring> drives_;
+  std::map<FileId, OpenFile> open_;
+  FileId next_id_ = 1;
+};
+
+// Code page 437 bytes as the UTF-16 text of the Windows API, and back.
+// Bytes below 0x80 stay as they are.
+std::wstring Cp437ToWide(std::string_view text);
+// Answers false, with `*text` unchanged, when a character has no byte in
+// code page 437.
+bool WideToCp437(std::wstring_view wide, std::string* text);
+
+}  // namespace keldrix

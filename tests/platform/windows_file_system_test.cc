@@ -1,0 +1,376 @@
+// The Windows file system on a real temporary directory (under Wine in
+// scripts/windows): drive mapping, letter case, DOS error numbers.
+#include "platform/windows_file_system.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/system.h"
+
+namespace keldrix {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A temporary directory tree; drive X: is its subdirectory "c".
+class WindowsFileSystemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::random_device random;
+    root_ = fs::temp_directory_path() / ("keldrix-fs-" + std::to_string(random()));
+    fs::create_directories(root_ / "c" / "RA" / "FDB");
+    ASSERT_TRUE(WideToCp437(Host("").wstring(), &drive_dir_));
+    env_ = {{"KELDRIX_DRIVE_X", drive_dir_}};
+    system_ = MakeFileSystem(env_);
+    WriteHost("RA/FILES.RA", "records");
+  }
+
+  void TearDown() override {
+    std::error_code ignored;
+    for (const auto& entry : fs::recursive_directory_iterator(root_, ignored)) {
+      SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+    fs::remove_all(root_, ignored);
+  }
+
+  // A path below the directory of drive X:.
+  fs::path Host(const std::string& relative) const {
+    return relative.empty() ? root_ / "c" : root_ / "c" / fs::path(relative).make_preferred();
+  }
+  void WriteHost(const std::string& relative, const std::string& content) const {
+    std::ofstream(Host(relative), std::ios::binary) << content;
+  }
+  std::string ReadHost(const std::string& relative) const {
+    std::ifstream in(Host(relative), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  // The entries of a host directory, as spelled on disk.
+  std::vector<std::wstring> HostList(const std::string& relative) const {
+    std::vector<std::wstring> names;
+    for (const auto& entry : fs::directory_iterator(Host(relative))) {
+      names.push_back(entry.path().filename().wstring());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  void MakeReadOnly(const std::string& relative) const {
+    ASSERT_NE(SetFileAttributesW(Host(relative).c_str(), FILE_ATTRIBUTE_READONLY), 0);
+  }
+
+  FileSystem& Fs() { return *system_; }
+
+  // The whole content of a file read through the file system.
+  std::string ReadAll(std::string_view name) {
+    FileId id = 0;
+    EXPECT_EQ(Fs().Open(name, OpenMode::kReadOnly, &id), kDosOk) << name;
+    std::string content;
+    char buffer[16];
+    size_t count = 0;
+    while (Fs().Read(id, buffer, sizeof buffer, &count) == kDosOk && count > 0) {
+      content.append(buffer, count);
+    }
+    EXPECT_EQ(Fs().Close(id), kDosOk);
+    return content;
+  }
+
+  void Create(std::string_view name, const std::string& content) {
+    FileId id = 0;
+    ASSERT_EQ(Fs().Open(name, OpenMode::kCreate, &id), kDosOk) << name;
+    size_t count = 0;
+    ASSERT_EQ(Fs().Write(id, content.data(), content.size(), &count), kDosOk);
+    ASSERT_EQ(count, content.size());
+    ASSERT_EQ(Fs().Close(id), kDosOk);
+  }
+
+  fs::path root_;
+  std::string drive_dir_;
+  std::map<std::string, std::string> env_;
+  std::unique_ptr<FileSystem> system_;
+};
+
+// A drive letter that names no drive on this machine.
+char MissingDrive() {
+  DWORD drives = GetLogicalDrives();
+  for (char letter = 'Q'; letter <= 'Y'; ++letter) {
+    if ((drives & (1u << (letter - 'A'))) == 0) return letter;
+  }
+  return 0;
+}
+
+TEST_F(WindowsFileSystemTest, MappedDriveLeadsToItsDirectoryWhateverTheSpelling) {
+  EXPECT_EQ(ReadAll("X:\\RA\\FILES.RA"), "records");
+  EXPECT_EQ(ReadAll("x:/ra/files.ra"), "records");
+  EXPECT_EQ(ReadAll("X:\\Ra\\Fdb\\..\\FiLeS.rA"), "records");
+  // ".." never leaves the directory the drive is mapped to.
+  EXPECT_EQ(ReadAll("X:\\..\\..\\RA\\FILES.RA"), "records");
+  // The lower-case variable maps the letter too.
+  auto lower = MakeFileSystem({{"KELDRIX_DRIVE_x", drive_dir_}});
+  uint8_t attributes = 0;
+  EXPECT_EQ(lower->GetAttributes("X:\\RA\\FILES.RA", &attributes), kDosOk);
+}
+
+TEST_F(WindowsFileSystemTest, NativeDriveLettersAndPathsNeedNoMapping) {
+  std::string native;
+  ASSERT_TRUE(WideToCp437(Host("RA/FILES.RA").wstring(), &native));
+  EXPECT_EQ(ReadAll(native), "records");
+  char missing = MissingDrive();
+  ASSERT_NE(missing, 0);
+  FileId id = 0;
+  EXPECT_EQ(Fs().Open(std::string(1, missing) + ":\\RA\\FILES.RA", OpenMode::kReadOnly, &id),
+            kDosPathNotFound);
+  // A mapping takes a letter elsewhere, even one that names no drive.
+  auto mapped = MakeFileSystem({{std::string("KELDRIX_DRIVE_") + missing, drive_dir_}});
+  uint8_t attributes = 0;
+  EXPECT_EQ(mapped->GetAttributes(std::string(1, missing) + ":\\RA\\FILES.RA", &attributes),
+            kDosOk);
+}
+
+TEST_F(WindowsFileSystemTest, CreatedNamesAreSpelledAsTheProgramSpellsThem) {
+  Create("X:\\ra\\MixedCase.Dat", "x");
+  ASSERT_EQ(Fs().MakeDirectory("X:\\RA\\FDB\\NewDir"), kDosOk);
+  std::vector<std::wstring> expected = {L"FILES.RA", L"FDB", L"MixedCase.Dat"};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(HostList("RA"), expected);
+  EXPECT_EQ(HostList("RA/FDB"), std::vector<std::wstring>{L"NewDir"});
+  // Emptied again under another spelling: still one file, with its first name.
+  Create("X:\\RA\\MIXEDCASE.DAT", "yz");
+  EXPECT_EQ(HostList("RA"), expected);
+  EXPECT_EQ(ReadHost("RA/MixedCase.Dat"), "yz");
+}
+
+TEST_F(WindowsFileSystemTest, CodePage437NamesAreTheirUnicodeCharacters) {
+  // 0x84 is "ä" and 0xE1 "ß" in code page 437.
+  Create("X:\\RA\\\x84rger\xE1.txt", "umlaut");
+  EXPECT_EQ(HostList("RA").back(), L"\u00e4rger\u00df.txt");
+  std::vector<std::string> names;
+  ASSERT_EQ(Fs().Find("X:\\RA\\*.TXT", kAttrAny, &names), kDosOk);
+  EXPECT_EQ(names, std::vector<std::string>{"\x84rger\xE1.txt"});
+  // Every byte comes back from its character.
+  for (int b = 1; b < 256; ++b) {
+    std::string byte(1, static_cast<char>(b));
+    std::string back;
+    ASSERT_TRUE(WideToCp437(Cp437ToWide(byte), &back)) << b;
+    EXPECT_EQ(back, byte) << b;
+  }
+  std::string unchanged = "kept";
+  EXPECT_FALSE(WideToCp437(L"\u4e2d", &unchanged));
+  EXPECT_EQ(unchanged, "kept");
+}
+
+TEST_F(WindowsFileSystemTest, MissingNamesAnswerFileOrPathNotFound) {
+  FileId id = 0;
+  EXPECT_EQ(Fs().Open("X:\\RA\\NOFILE.RA", OpenMode::kReadOnly, &id), kDosFileNotFound);
+  EXPECT_EQ(Fs().Open("X:\\RA\\NOFILE.RA", OpenMode::kReadWrite, &id), kDosFileNotFound);
+  EXPECT_EQ(Fs().Open("X:\\NODIR\\FILES.RA", OpenMode::kReadOnly, &id), kDosPathNotFound);
+  EXPECT_EQ(Fs().Open("X:\\NODIR\\NEW.RA", OpenMode::kCreate, &id), kDosPathNotFound);
+  // A component that is a file.
+  EXPECT_EQ(Fs().Open("X:\\RA\\FILES.RA\\X", OpenMode::kReadOnly, &id), kDosPathNotFound);
+  EXPECT_EQ(Fs().Erase("X:\\RA\\NOFILE.RA"), kDosFileNotFound);
+  EXPECT_EQ(Fs().Erase("X:\\NODIR\\NOFILE.RA"), kDosPathNotFound);
+  EXPECT_EQ(Fs().Rename("X:\\RA\\NOFILE.RA", "X:\\RA\\OTHER.RA"), kDosFileNotFound);
+  EXPECT_EQ(Fs().MakeDirectory("X:\\NODIR\\SUB"), kDosPathNotFound);
+  uint8_t attributes = 0;
+  EXPECT_EQ(Fs().GetAttributes("X:\\RA\\NOFILE.RA", &attributes), kDosFileNotFound);
+  EXPECT_EQ(Fs().GetAttributes("X:\\NODIR\\NOFILE.RA", &attributes), kDosPathNotFound);
+}
+
+TEST_F(WindowsFileSystemTest, DirectoriesAndExistingNamesAnswerAccessDenied) {
+  FileId id = 0;
+  EXPECT_EQ(Fs().Open("X:\\RA", OpenMode::kReadOnly, &id), kDosAccessDenied);
+  EXPECT_EQ(Fs().Open("X:\\RA\\FDB", OpenMode::kCreate, &id), kDosAccessDenied);
+  EXPECT_EQ(Fs().Open("X:\\", OpenMode::kReadOnly, &id), kDosAccessDenied);
+  EXPECT_EQ(Fs().Erase("X:\\RA\\FDB"), kDosAccessDenied);
+  EXPECT_EQ(Fs().MakeDirectory("X:\\RA\\FDB"), kDosAccessDenied);
+  EXPECT_EQ(Fs().MakeDirectory("X:\\ra\\files.ra"), kDosAccessDenied);
+  EXPECT_EQ(Fs().Rename("X:\\RA\\FDB", "X:\\RA\\FDB2"), kDosAccessDenied);
+  EXPECT_EQ(Fs().Rename("X:\\RA\\FILES.RA", "X:\\RA\\FDB"), kDosAccessDenied);
+  EXPECT_EQ(ReadHost("RA/FILES.RA"), "records");
+}
+
+TEST_F(WindowsFileSystemTest, CreateNewRefusesAnExistingName) {
+  FileId id = 0;
+  EXPECT_EQ(Fs().Open("X:\\RA\\files.ra", OpenMode::kCreateNew, &id), kDosAccessDenied);
+  EXPECT_EQ(ReadHost("RA/FILES.RA"), "records");
+  ASSERT_EQ(Fs().Open("X:\\RA\\JOURNAL.TMP", OpenMode::kCreateNew, &id), kDosOk);
+  size_t count = 0;
+  EXPECT_EQ(Fs().Write(id, "j", 1, &count), kDosOk);
+  EXPECT_EQ(Fs().Sync(id), kDosOk);
+  EXPECT_EQ(Fs().Close(id), kDosOk);
+  EXPECT_EQ(ReadHost("RA/JOURNAL.TMP"), "j");
+  EXPECT_EQ(Fs().Open("X:\\RA\\journal.tmp", OpenMode::kCreateNew, &id), kDosAccessDenied);
+}
+
+TEST_F(WindowsFileSystemTest, ReadOnlyFilesCanBeReadButNotChanged) {
+  WriteHost("RA/LOCKED.RA", "locked");
+  WriteHost("RA/FILES.TMP", "new");
+  MakeReadOnly("RA/LOCKED.RA");
+  FileId id = 0;
+  EXPECT_EQ(Fs().Open("X:\\RA\\LOCKED.RA", OpenMode::kReadWrite, &id), kDosAccessDenied);
+  EXPECT_EQ(Fs().Open("X:\\RA\\LOCKED.RA", OpenMode::kCreate, &id), kDosAccessDenied);
+  EXPECT_EQ(Fs().Erase("X:\\RA\\LOCKED.RA"), kDosAccessDenied);
+  EXPECT_EQ(Fs().Rename("X:\\RA\\FILES.TMP", "X:\\RA\\LOCKED.RA"), kDosAccessDenied);
+  EXPECT_EQ(ReadHost("RA/LOCKED.RA"), "locked");
+  EXPECT_EQ(ReadAll("X:\\RA\\LOCKED.RA"), "locked");
+  uint8_t attributes = 0;
+  ASSERT_EQ(Fs().GetAttributes("X:\\RA\\LOCKED.RA", &attributes), kDosOk);
+  EXPECT_EQ(attributes & (kAttrReadOnly | kAttrDirectory), kAttrReadOnly);
+  // A file opened for reading takes no writes.
+  ASSERT_EQ(Fs().Open("X:\\RA\\FILES.RA", OpenMode::kReadOnly, &id), kDosOk);
+  size_t count = 1;
+  EXPECT_EQ(Fs().Write(id, "x", 1, &count), kDosAccessDenied);
+  EXPECT_EQ(count, 0u);
+  EXPECT_EQ(Fs().Close(id), kDosOk);
+}
+
+TEST_F(WindowsFileSystemTest, HandlesThatAreNotOpenAnswerFileNotOpen) {
+  FileId id = 0;
+  ASSERT_EQ(Fs().Open("X:\\RA\\FILES.RA", OpenMode::kReadWrite, &id), kDosOk);
+  ASSERT_EQ(Fs().Close(id), kDosOk);
+  char buffer[4];
+  size_t count = 0;
+  uint64_t size = 0;
+  EXPECT_EQ(Fs().Read(id, buffer, sizeof buffer, &count), kDosFileNotOpen);
+  EXPECT_EQ(Fs().Write(id, buffer, sizeof buffer, &count), kDosFileNotOpen);
+  EXPECT_EQ(Fs().Size(id, &size), kDosFileNotOpen);
+  EXPECT_EQ(Fs().Sync(id), kDosFileNotOpen);
+  EXPECT_EQ(Fs().Close(id), kDosFileNotOpen);
+}
+
+TEST_F(WindowsFileSystemTest, ReadsWritesAndSizesAFile) {
+  FileId id = 0;
+  ASSERT_EQ(Fs().Open("X:\\RA\\FILES.RA", OpenMode::kReadWrite, &id), kDosOk);
+  uint64_t size = 0;
+  ASSERT_EQ(Fs().Size(id, &size), kDosOk);
+  EXPECT_EQ(size, 7u);
+  char buffer[4];
+  size_t count = 0;
+  ASSERT_EQ(Fs().Read(id, buffer, sizeof buffer, &count), kDosOk);
+  EXPECT_EQ(std::string(buffer, count), "reco");
+  // Written at the file position, after what was read.
+  ASSERT_EQ(Fs().Write(id, "RDS!", 4, &count), kDosOk);
+  EXPECT_EQ(count, 4u);
+  ASSERT_EQ(Fs().Read(id, buffer, sizeof buffer, &count), kDosOk);
+  EXPECT_EQ(count, 0u);
+  ASSERT_EQ(Fs().Size(id, &size), kDosOk);
+  EXPECT_EQ(size, 8u);
+  EXPECT_EQ(Fs().Sync(id), kDosOk);
+  EXPECT_EQ(Fs().Close(id), kDosOk);
+  EXPECT_EQ(ReadHost("RA/FILES.RA"), "recoRDS!");
+}
+
+TEST_F(WindowsFileSystemTest, RenameReplacesAFileEvenWhileItIsOpen) {
+  WriteHost("RA/files.tmp", "new records");
+  FileId held = 0;
+  ASSERT_EQ(Fs().Open("X:\\RA\\FILES.RA", OpenMode::kReadOnly, &held), kDosOk);
+  EXPECT_EQ(Fs().Rename("X:\\RA\\FILES.TMP", "x:\\ra\\files.ra"), kDosOk);
+  // The open file reads on as it was (Windows 10 on NTFS); where Windows
+  // cannot replace an open file (Wine), the handle was let go for it. It
+  // never reads the new content.
+  char buffer[16];
+  size_t count = 0;
+  int read = Fs().Read(held, buffer, sizeof buffer, &count);
+  if (read == kDosOk) {
+    EXPECT_EQ(std::string(buffer, count), "records");
+  } else {
+    EXPECT_EQ(read, kDosFileNotOpen);
+  }
+  EXPECT_EQ(Fs().Close(held), kDosOk);
+  EXPECT_EQ(Fs().Close(held), kDosFileNotOpen);
+  EXPECT_EQ(ReadAll("X:\\RA\\FILES.RA"), "new records");
+  uint8_t attributes = 0;
+  EXPECT_EQ(Fs().GetAttributes("X:\\RA\\FILES.TMP", &attributes), kDosFileNotFound);
+  // A file that is held open can be renamed and erased as well.
+  ASSERT_EQ(Fs().Open("X:\\RA\\FILES.RA", OpenMode::kReadWrite, &held), kDosOk);
+  EXPECT_EQ(Fs().Rename("X:\\RA\\FILES.RA", "X:\\RA\\FILESRA.QVR"), kDosOk);
+  EXPECT_EQ(Fs().Erase("X:\\RA\\FILESRA.QVR"), kDosOk);
+  EXPECT_EQ(Fs().Close(held), kDosOk);
+  EXPECT_EQ(HostList("RA"), std::vector<std::wstring>{L"FDB"});
+}
+
+TEST_F(WindowsFileSystemTest, RenameToAnotherSpellingOfTheSameFileChangesNothing) {
+  EXPECT_EQ(Fs().Rename("X:\\RA\\FILES.RA", "X:\\ra\\files.ra"), kDosOk);
+  std::vector<std::wstring> expected = {L"FDB", L"FILES.RA"};
+  EXPECT_EQ(HostList("RA"), expected);
+  EXPECT_EQ(ReadHost("RA/FILES.RA"), "records");
+}
+
+TEST_F(WindowsFileSystemTest, FindMatchesDosWildcardsAndTheAttributeMask) {
+  for (const char* name : {"FDB1.QVR", "fdb22.qvr", "FDB3.HDR", "XFDB1.QVR", "FDB4"}) {
+    WriteHost(std::string("RA/FDB/") + name, "");
+  }
+  fs::create_directory(Host("RA/FDB/FDB9.QVR"));
+  std::vector<std::string> names;
+  ASSERT_EQ(Fs().Find("x:\\ra\\fdb\\FDB*.QVR", kAttrAny, &names), kDosOk);
+  EXPECT_EQ(names, (std::vector<std::string>{"FDB1.QVR", "FDB9.QVR", "fdb22.qvr"}));
+  ASSERT_EQ(Fs().Find("X:\\RA\\FDB\\FDB*.QVR", kAttrArchive, &names), kDosOk);
+  EXPECT_EQ(names, (std::vector<std::string>{"FDB1.QVR", "fdb22.qvr"}));
+  ASSERT_EQ(Fs().Find("X:\\RA\\FDB\\FDB?.*", kAttrArchive, &names), kDosOk);
+  EXPECT_EQ(names, (std::vector<std::string>{"FDB1.QVR", "FDB3.HDR", "FDB4"}));
+  ASSERT_EQ(Fs().Find("X:\\RA\\FDB\\*.IDX", kAttrAny, &names), kDosOk);
+  EXPECT_TRUE(names.empty());
+  EXPECT_EQ(Fs().Find("X:\\RA\\NODIR\\*.*", kAttrAny, &names), kDosPathNotFound);
+  EXPECT_EQ(Fs().Find("X:\\RA\\FILES.RA\\*.*", kAttrAny, &names), kDosPathNotFound);
+}
+
+TEST_F(WindowsFileSystemTest, AttributesTellFilesFromDirectories) {
+  uint8_t attributes = 0;
+  ASSERT_EQ(Fs().GetAttributes("X:\\RA\\FILES.RA", &attributes), kDosOk);
+  EXPECT_EQ(attributes & (kAttrDirectory | kAttrVolumeLabel | kAttrReadOnly), 0);
+  ASSERT_EQ(Fs().GetAttributes("X:\\RA", &attributes), kDosOk);
+  EXPECT_NE(attributes & kAttrDirectory, 0);
+  ASSERT_EQ(Fs().GetAttributes("X:\\", &attributes), kDosOk);
+  EXPECT_NE(attributes & kAttrDirectory, 0);
+  // "\." asks for a directory.
+  ASSERT_EQ(Fs().GetAttributes("X:\\ra\\fdb\\.", &attributes), kDosOk);
+  EXPECT_NE(attributes & kAttrDirectory, 0);
+  EXPECT_EQ(Fs().GetAttributes("X:\\RA\\FILES.RA\\.", &attributes), kDosPathNotFound);
+  EXPECT_EQ(Fs().GetAttributes("X:\\RA\\NODIR\\.", &attributes), kDosPathNotFound);
+}
+
+TEST_F(WindowsFileSystemTest, SameFileKnowsEverySpellingOfAFile) {
+  WriteHost("RA/OTHER.RA", "records");
+  EXPECT_TRUE(Fs().SameFile("X:\\RA\\FILES.RA", "x:\\ra\\fdb\\..\\files.ra"));
+  std::string native;
+  ASSERT_TRUE(WideToCp437(Host("RA/FILES.RA").wstring(), &native));
+  EXPECT_TRUE(Fs().SameFile("X:\\RA\\FILES.RA", native));
+  EXPECT_TRUE(Fs().SameFile("X:\\RA\\.", "x:\\Ra\\."));
+  EXPECT_FALSE(Fs().SameFile("X:\\RA\\FILES.RA", "X:\\RA\\OTHER.RA"));
+  EXPECT_FALSE(Fs().SameFile("X:\\RA\\FILES.RA", "X:\\RA\\NOFILE.RA"));
+  EXPECT_FALSE(Fs().SameFile("X:\\RA\\NOFILE.RA", "X:\\RA\\NOFILE.RA"));
+}
+
+TEST_F(WindowsFileSystemTest, CopyPermissionsCarriesTheReadOnlyAttribute) {
+  WriteHost("RA/LOCKED.RA", "locked");
+  WriteHost("RA/files.tmp", "new");
+  MakeReadOnly("RA/LOCKED.RA");
+  ASSERT_EQ(Fs().CopyPermissions("X:\\RA\\LOCKED.RA", "X:\\RA\\FILES.TMP"), kDosOk);
+  uint8_t attributes = 0;
+  ASSERT_EQ(Fs().GetAttributes("X:\\RA\\FILES.TMP", &attributes), kDosOk);
+  EXPECT_NE(attributes & kAttrReadOnly, 0);
+  ASSERT_EQ(Fs().CopyPermissions("X:\\RA\\FILES.RA", "X:\\RA\\FILES.TMP"), kDosOk);
+  ASSERT_EQ(Fs().GetAttributes("X:\\RA\\FILES.TMP", &attributes), kDosOk);
+  EXPECT_EQ(attributes & kAttrReadOnly, 0);
+  EXPECT_EQ(Fs().CopyPermissions("X:\\RA\\NOFILE.RA", "X:\\RA\\FILES.TMP"), kDosFileNotFound);
+}
+
+TEST(WindowsEnvironment, NamesAreUpperCaseAndValuesCodePage437) {
+  ASSERT_NE(SetEnvironmentVariableW(L"keldrix_test_value", L"C:\\Caf\u00e9\\\u4e2d"), 0);
+  std::map<std::string, std::string> env = ReadEnvironment();
+  SetEnvironmentVariableW(L"keldrix_test_value", nullptr);
+  auto it = env.find("KELDRIX_TEST_VALUE");
+  ASSERT_NE(it, env.end());
+  // "é" is 0x82 in code page 437; a character it has not becomes "?".
+  EXPECT_EQ(it->second, "C:\\Caf\x82\\?");
+  EXPECT_EQ(env.count("keldrix_test_value"), 0u);
+}
+
+}  // namespace
+}  // namespace keldrix
