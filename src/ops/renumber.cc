@@ -9,7 +9,6 @@
 #include "formats/listing_layout.h"
 #include "formats/renum_journal.h"
 #include "ops/operations.h"
-#include "platform/dos_name.h"
 #include "util/file_ops.h"
 #include "util/stop.h"
 #include "util/text.h"
@@ -52,9 +51,7 @@ void RefuseStrayTemporaries(Run& run, std::string_view base) {
 }
 
 void RefuseWorkFileAsListing(Run& run) {
-  if (run.fs.SameFile(run.listing_name, kWorkFile) ||
-      (DirectoryPart(run.listing_name).empty() &&
-       EqualsIgnoringCase(run.listing_name, kWorkFile))) {
+  if (NamesSameFile(run.fs, run.listing_name, kWorkFile)) {
     FatalError(run.listing_name +
                " is the work file of RENUM, please give the listing another name!");
   }
