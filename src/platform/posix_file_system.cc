@@ -190,10 +190,29 @@ struct PosixFileSystem::DirectoryCache {
     std::string path;
     DirectoryKey key;
     std::vector<std::string> parts;
+    // Held open for the first directories, so that a name in them is looked
+    // up without the host walking the whole path again; -1 for the others.
+    int fd = -1;
   };
+  static constexpr size_t kOpenWalkedDirectories = 64;
   // Keyed by the starting point and the components on the way as spelled,
   // since of two directories that differ only in case the exact spelling wins.
   std::unordered_map<std::string, Walked> walked;
+
+  ~DirectoryCache() {
+    for (const auto& [key, dir] : walked) {
+      if (dir.fd >= 0) close(dir.fd);
+    }
+  }
+
+  void RememberWalk(const std::string& walk_key, const std::string& path, const DirectoryKey& key,
+                    const std::vector<std::string>& parts) {
+    int fd = -1;
+    if (walked.size() < kOpenWalkedDirectories) {
+      fd = open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }
+    walked[walk_key] = Walked{path, key, parts, fd};
+  }
 
   // The index of a directory, scanned on first use.
   int Get(const std::string& path, const DirectoryKey& key, NameIndex** index) {
@@ -242,6 +261,9 @@ struct PosixFileSystem::Resolved {
   std::string leaf;
   bool exists = false;
   std::string path;
+  // The entry's lstat from the lookup, when that found its exact spelling.
+  bool has_stat = false;
+  struct stat st;
 };
 
 PosixFileSystem::PosixFileSystem(std::map<char, std::string> drives)
@@ -266,16 +288,19 @@ PosixFileSystem::OpenFile* PosixFileSystem::Handle(FileId id) {
   return it == open_.end() ? nullptr : &it->second;
 }
 
-int PosixFileSystem::LookUp(const std::string& directory, const DirectoryKey& key,
-                            const std::string& component, std::string* actual, bool* found) {
+int PosixFileSystem::LookUp(const std::string& directory, const DirectoryKey& key, int dir_fd,
+                            const std::string& component, std::string* actual, bool* found,
+                            struct stat* exact_st) {
   *found = false;
-  std::string exact = JoinPath(directory, component);
-  struct stat st;
-  if (lstat(exact.c_str(), &st) == 0) {
+  int looked = dir_fd >= 0 ? fstatat(dir_fd, component.c_str(), exact_st, AT_SYMLINK_NOFOLLOW)
+                           : lstat(JoinPath(directory, component).c_str(), exact_st);
+  if (looked == 0) {
     *actual = component;
     *found = true;
     return kDosOk;
   }
+  exact_st->st_mode = 0;
+  struct stat st;
   if (errno != ENOENT) return DosErrorOf(errno, Doing::kLookUp);
 
   NameIndex* index = nullptr;
@@ -339,11 +364,13 @@ PosixFileSystem::Resolved PosixFileSystem::Resolve(std::string_view name) {
   struct stat st;
   DirectoryKey key;
   size_t first = 0;
+  int dir_fd = -1;
   auto walked = walk_key.empty() ? cache_->walked.end() : cache_->walked.find(walk_key);
   if (walked != cache_->walked.end()) {
     current = walked->second.path;
     key = walked->second.key;
     parts = walked->second.parts;
+    dir_fd = walked->second.fd;
     first = parsed.components.size() - 1;
   } else {
     current = JoinPath(root, parts);
@@ -374,12 +401,15 @@ PosixFileSystem::Resolved PosixFileSystem::Resolve(std::string_view name) {
     }
     std::string actual;
     bool found = false;
-    r.error = LookUp(current, key, component, &actual, &found);
+    struct stat leaf_st;
+    bool last = i + 1 == parsed.components.size();
+    r.error = LookUp(current, key, last ? dir_fd : -1, component, &actual, &found, &leaf_st);
     if (r.error != kDosOk) return r;
-    if (i + 1 == parsed.components.size()) {
-      if (!walk_key.empty() && first == 0) {
-        cache_->walked[walk_key] = DirectoryCache::Walked{current, key, parts};
-      }
+    if (last) {
+      if (!walk_key.empty() && first == 0) cache_->RememberWalk(walk_key, current, key, parts);
+      r.has_stat =
+          found && actual == component && leaf_st.st_mode != 0 && !S_ISLNK(leaf_st.st_mode);
+      if (r.has_stat) r.st = leaf_st;
       r.directory = current;
       r.directory_key = key;
       r.leaf = found ? actual : component;
@@ -604,8 +634,8 @@ int PosixFileSystem::GetAttributes(std::string_view name, uint8_t* attributes) {
     return kDosOk;
   }
   if (!r.exists) return kDosFileNotFound;
-  struct stat st;
-  int error = StatOf(r.path, &st);
+  struct stat st = r.st;
+  int error = r.has_stat ? 0 : StatOf(r.path, &st);
   if (error != 0) return DosErrorOf(error, Doing::kLookUp);
   if (S_ISDIR(st.st_mode)) {
     *attributes = kAttrDirectory;

@@ -2,6 +2,8 @@
 // directories, names matched without regard to case, DOS error numbers.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -49,8 +51,10 @@ class PosixFileSystem : public FileSystem {
   Resolved Resolve(std::string_view name);
   // Finds `component` in a host directory: the exact spelling first, then
   // the cached scan. `*actual` is the entry's name on disk when `*found`.
-  int LookUp(const std::string& directory, const DirectoryKey& key, const std::string& component,
-             std::string* actual, bool* found);
+  // `dir_fd` is an open descriptor of the directory, or -1; the entry's
+  // lstat is left in `*st` when its exact spelling was found.
+  int LookUp(const std::string& directory, const DirectoryKey& key, int dir_fd,
+             const std::string& component, std::string* actual, bool* found, struct stat* st);
   OpenFile* Handle(FileId id);
 
   std::map<char, std::string> drives_;
