@@ -141,8 +141,9 @@ std::vector<std::string> SplitHostPath(const std::string& path) {
 
 // Reads every entry name of a host directory ("." and ".." left out) into
 // an index by folded name. Answers 0 or the errno of the failure.
-int ScanDirectory(const std::string& path, NameIndex* index) {
-  index->clear();
+// Every entry of a host directory but "." and "..".
+int ReadDirectory(const std::string& path, std::vector<std::string>* names) {
+  names->clear();
   DIR* dir = opendir(path.c_str());
   if (dir == nullptr) return errno;
   for (;;) {
@@ -151,16 +152,26 @@ int ScanDirectory(const std::string& path, NameIndex* index) {
     if (entry == nullptr) break;
     std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
-    (*index)[FoldedName(name)].push_back(std::move(name));
+    names->push_back(std::move(name));
   }
   int error = errno;
   closedir(dir);
-  if (error != 0) {
-    index->clear();
-    return error;
+  if (error != 0) names->clear();
+  return error;
+}
+
+// A name without small letters is found by its folded spelling directly;
+// the index keeps only the others, so a directory of names in capitals,
+// as DOS writes them, costs no memory however large it is.
+bool IsFolded(const std::string& name) { return FoldedName(name) == name; }
+
+NameIndex IndexOf(std::vector<std::string> names) {
+  NameIndex index;
+  for (std::string& name : names) {
+    if (!IsFolded(name)) index[FoldedName(name)].push_back(std::move(name));
   }
-  for (auto& [folded, names] : *index) std::sort(names.begin(), names.end());
-  return 0;
+  for (auto& [folded, spelled] : index) std::sort(spelled.begin(), spelled.end());
+  return index;
 }
 
 // Makes a rename in a directory durable.
@@ -218,10 +229,10 @@ struct PosixFileSystem::DirectoryCache {
   int Get(const std::string& path, const DirectoryKey& key, NameIndex** index) {
     auto it = directories.find(key);
     if (it == directories.end()) {
-      NameIndex scanned;
-      int error = ScanDirectory(path, &scanned);
+      std::vector<std::string> names;
+      int error = ReadDirectory(path, &names);
       if (error != 0) return PathErrorOf(error);
-      it = directories.emplace(key, std::move(scanned)).first;
+      it = directories.emplace(key, IndexOf(std::move(names))).first;
     }
     *index = &it->second;
     return kDosOk;
@@ -232,7 +243,7 @@ struct PosixFileSystem::DirectoryCache {
   // A name made in a directory; nothing to do while it is not scanned yet.
   void Add(const DirectoryKey& key, const std::string& name) {
     auto it = directories.find(key);
-    if (it == directories.end()) return;
+    if (it == directories.end() || IsFolded(name)) return;
     std::vector<std::string>& names = it->second[FoldedName(name)];
     auto at = std::lower_bound(names.begin(), names.end(), name);
     if (at == names.end() || *at != name) names.insert(at, name);
@@ -303,10 +314,22 @@ int PosixFileSystem::LookUp(const std::string& directory, const DirectoryKey& ke
   struct stat st;
   if (errno != ENOENT) return DosErrorOf(errno, Doing::kLookUp);
 
+  // Of the names that differ only in case, the one in capitals comes first
+  // in byte order.
+  std::string folded = FoldedName(component);
+  if (folded != component) {
+    if (lstat(JoinPath(directory, folded).c_str(), &st) == 0) {
+      *actual = folded;
+      *found = true;
+      return kDosOk;
+    }
+    if (errno != ENOENT) return DosErrorOf(errno, Doing::kLookUp);
+  }
+
   NameIndex* index = nullptr;
   int error = cache_->Get(directory, key, &index);
   if (error != kDosOk) return error;
-  auto it = index->find(FoldedName(component));
+  auto it = index->find(folded);
   if (it == index->end()) return kDosOk;
   std::vector<std::string>& names = it->second;
   // The names are in byte order, so the first one still on disk wins. One
@@ -659,20 +682,18 @@ int PosixFileSystem::Find(std::string_view pattern, uint8_t mask, std::vector<st
   if (error != 0) return PathErrorOf(error);
 
   // A search reads the directory afresh and leaves the new scan as its index.
-  NameIndex index;
-  error = ScanDirectory(r.path, &index);
+  std::vector<std::string> entries;
+  error = ReadDirectory(r.path, &entries);
   if (error != 0) return PathErrorOf(error);
-  for (const auto& [folded, spelled] : index) {
-    for (const std::string& entry : spelled) {
-      if (!MatchesWildcard(wildcard, entry)) continue;
-      struct stat entry_st;
-      if (StatOf(JoinPath(r.path, entry), &entry_st) != 0) continue;
-      if (S_ISDIR(entry_st.st_mode) && (mask & kAttrDirectory) == 0) continue;
-      names->push_back(entry);
-    }
+  for (const std::string& entry : entries) {
+    if (!MatchesWildcard(wildcard, entry)) continue;
+    struct stat entry_st;
+    if (StatOf(JoinPath(r.path, entry), &entry_st) != 0) continue;
+    if (S_ISDIR(entry_st.st_mode) && (mask & kAttrDirectory) == 0) continue;
+    names->push_back(entry);
   }
   std::sort(names->begin(), names->end());
-  cache_->Replace(DirectoryKey::Of(st), std::move(index));
+  cache_->Replace(DirectoryKey::Of(st), IndexOf(std::move(entries)));
   return kDosOk;
 }
 

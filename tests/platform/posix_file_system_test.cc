@@ -358,16 +358,21 @@ TEST_F(PosixFileSystemTest, ADirectoryIsScannedOnceAndASearchScansItAfresh) {
   MakeHostDir("RA");
   WriteHostFile("RA/FILES.RA", "areas");
   ASSERT_EQ(Attributes("C:\\RA\\files.ra"), kDosOk);
-  // Made behind the program's back after the scan: only its exact spelling
-  // finds it, since lookups do not read the directory again.
+  // A name in no spelling on disk has the directory scanned.
+  ASSERT_EQ(Attributes("C:\\RA\\nothing.dat"), kDosFileNotFound);
+  // Made behind the program's back after the scan: a name in capitals is
+  // found by any spelling, another only by its exact spelling, since
+  // lookups do not read the directory again.
   WriteHostFile("RA/LATER.DAT", "later");
-  EXPECT_EQ(Attributes("C:\\RA\\LATER.DAT"), kDosOk);
-  EXPECT_EQ(Attributes("C:\\RA\\later.dat"), kDosFileNotFound);
+  WriteHostFile("RA/Mixed.Dat", "mixed");
+  EXPECT_EQ(Attributes("C:\\RA\\later.dat"), kDosOk);
+  EXPECT_EQ(Attributes("C:\\RA\\Mixed.Dat"), kDosOk);
+  EXPECT_EQ(Attributes("C:\\RA\\mixed.dat"), kDosFileNotFound);
 
   std::vector<std::string> names;
   ASSERT_EQ(fs_->Find("C:\\RA\\*.*", 0, &names), kDosOk);
-  EXPECT_EQ(names, std::vector<std::string>({"FILES.RA", "LATER.DAT"}));
-  EXPECT_EQ(Content("C:\\RA\\later.dat"), "later");
+  EXPECT_EQ(names, std::vector<std::string>({"FILES.RA", "LATER.DAT", "Mixed.Dat"}));
+  EXPECT_EQ(Content("C:\\RA\\mixed.dat"), "mixed");
 }
 
 TEST_F(PosixFileSystemTest, ANameRemovedBehindTheProgramsBackIsNotFoundThroughTheIndex) {
