@@ -31,8 +31,94 @@ struct PosixFileSystem::DirectoryKey {
 
 namespace {
 
-// Folded name -> the names on disk that fold to it, in byte order.
-using NameIndex = std::unordered_map<std::string, std::vector<std::string>>;
+// Orders names by their folded text, and names that fold alike in byte order.
+int CompareFoldedThenExact(std::string_view a, std::string_view b) {
+  size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    char fa = FoldCase(a[i]);
+    char fb = FoldCase(b[i]);
+    if (fa != fb) return static_cast<unsigned char>(fa) < static_cast<unsigned char>(fb) ? -1 : 1;
+  }
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  int exact = a.compare(b);
+  return exact < 0 ? -1 : (exact > 0 ? 1 : 0);
+}
+
+// The names of one directory, kept compact: their text end to end and their
+// offsets in the order of CompareFoldedThenExact. A removed name keeps its
+// place, marked, until the index is made anew.
+class NameIndex {
+ public:
+  NameIndex() = default;
+  explicit NameIndex(std::vector<std::string> names) {
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+      return CompareFoldedThenExact(a, b) < 0;
+    });
+    for (const std::string& name : names) Append(name);
+    text_.shrink_to_fit();
+    order_.shrink_to_fit();
+  }
+
+  // The names that fold to `folded`, in byte order.
+  std::vector<std::string> Find(std::string_view folded) const {
+    std::vector<std::string> found;
+    for (auto it = LowerBound(folded, true); it != order_.end(); ++it) {
+      std::string_view name = At(*it);
+      if (!EqualsIgnoringCase(name, folded)) break;
+      if (!(*it & kRemoved)) found.emplace_back(name);
+    }
+    return found;
+  }
+
+  void Add(const std::string& name) {
+    auto it = LowerBound(name, false);
+    if (it != order_.end() && At(*it) == name) {
+      *it &= ~kRemoved;
+      return;
+    }
+    uint32_t offset = static_cast<uint32_t>(text_.size());
+    text_ += name;
+    text_ += '\0';
+    order_.insert(it, offset);
+  }
+
+  void Remove(const std::string& name) {
+    auto it = LowerBound(name, false);
+    if (it != order_.end() && At(*it) == name) *it |= kRemoved;
+  }
+
+ private:
+  static constexpr uint32_t kRemoved = 0x80000000u;
+
+  void Append(const std::string& name) {
+    order_.push_back(static_cast<uint32_t>(text_.size()));
+    text_ += name;
+    text_ += '\0';
+  }
+
+  std::string_view At(uint32_t entry) const {
+    return std::string_view(text_.c_str() + (entry & ~kRemoved));
+  }
+
+  // The first entry not ordered before `name`; by folded text alone when
+  // `folded_only`, which finds the first of the names that fold alike.
+  std::vector<uint32_t>::iterator LowerBound(std::string_view name, bool folded_only) {
+    return std::lower_bound(order_.begin(), order_.end(), name,
+                            [this, folded_only](uint32_t entry, std::string_view key) {
+                              std::string_view held = At(entry);
+                              if (folded_only) {
+                                return CompareFoldedThenExact(FoldedName(held), key) < 0;
+                              }
+                              return CompareFoldedThenExact(held, key) < 0;
+                            });
+  }
+  std::vector<uint32_t>::const_iterator LowerBound(std::string_view name, bool folded_only) const {
+    return const_cast<NameIndex*>(this)->LowerBound(name, folded_only);
+  }
+
+  std::string text_;
+  std::vector<uint32_t> order_;
+};
 
 // What a failing call was doing, for the choice of the DOS number.
 enum class Doing {
@@ -166,12 +252,8 @@ int ReadDirectory(const std::string& path, std::vector<std::string>* names) {
 bool IsFolded(const std::string& name) { return FoldedName(name) == name; }
 
 NameIndex IndexOf(std::vector<std::string> names) {
-  NameIndex index;
-  for (std::string& name : names) {
-    if (!IsFolded(name)) index[FoldedName(name)].push_back(std::move(name));
-  }
-  for (auto& [folded, spelled] : index) std::sort(spelled.begin(), spelled.end());
-  return index;
+  names.erase(std::remove_if(names.begin(), names.end(), IsFolded), names.end());
+  return NameIndex(std::move(names));
 }
 
 // Makes a rename in a directory durable.
@@ -244,19 +326,12 @@ struct PosixFileSystem::DirectoryCache {
   void Add(const DirectoryKey& key, const std::string& name) {
     auto it = directories.find(key);
     if (it == directories.end() || IsFolded(name)) return;
-    std::vector<std::string>& names = it->second[FoldedName(name)];
-    auto at = std::lower_bound(names.begin(), names.end(), name);
-    if (at == names.end() || *at != name) names.insert(at, name);
+    it->second.Add(name);
   }
 
   void Remove(const DirectoryKey& key, const std::string& name) {
     auto it = directories.find(key);
-    if (it == directories.end()) return;
-    auto folded = it->second.find(FoldedName(name));
-    if (folded == it->second.end()) return;
-    std::vector<std::string>& names = folded->second;
-    names.erase(std::remove(names.begin(), names.end(), name), names.end());
-    if (names.empty()) it->second.erase(folded);
+    if (it != directories.end()) it->second.Remove(name);
   }
 };
 
@@ -311,14 +386,15 @@ int PosixFileSystem::LookUp(const std::string& directory, const DirectoryKey& ke
     return kDosOk;
   }
   exact_st->st_mode = 0;
-  struct stat st;
   if (errno != ENOENT) return DosErrorOf(errno, Doing::kLookUp);
 
   // Of the names that differ only in case, the one in capitals comes first
   // in byte order.
   std::string folded = FoldedName(component);
   if (folded != component) {
-    if (lstat(JoinPath(directory, folded).c_str(), &st) == 0) {
+    int looked_up = dir_fd >= 0 ? fstatat(dir_fd, folded.c_str(), exact_st, AT_SYMLINK_NOFOLLOW)
+                                : lstat(JoinPath(directory, folded).c_str(), exact_st);
+    if (looked_up == 0) {
       *actual = folded;
       *found = true;
       return kDosOk;
@@ -329,21 +405,21 @@ int PosixFileSystem::LookUp(const std::string& directory, const DirectoryKey& ke
   NameIndex* index = nullptr;
   int error = cache_->Get(directory, key, &index);
   if (error != kDosOk) return error;
-  auto it = index->find(folded);
-  if (it == index->end()) return kDosOk;
-  std::vector<std::string>& names = it->second;
   // The names are in byte order, so the first one still on disk wins. One
   // that has gone behind the program's back is dropped from the index.
-  for (auto name = names.begin(); name != names.end();) {
-    if (*name != component && lstat(JoinPath(directory, *name).c_str(), &st) == 0) {
-      *actual = *name;
+  for (const std::string& name : index->Find(folded)) {
+    if (name == component) continue;
+    int looked_up = dir_fd >= 0 ? fstatat(dir_fd, name.c_str(), exact_st, AT_SYMLINK_NOFOLLOW)
+                                : lstat(JoinPath(directory, name).c_str(), exact_st);
+    if (looked_up == 0) {
+      *actual = name;
       *found = true;
       return kDosOk;
     }
-    if (*name != component && errno != ENOENT) return DosErrorOf(errno, Doing::kLookUp);
-    name = names.erase(name);
+    if (errno != ENOENT) return DosErrorOf(errno, Doing::kLookUp);
+    index->Remove(name);
   }
-  index->erase(it);
+  exact_st->st_mode = 0;
   return kDosOk;
 }
 
