@@ -49,12 +49,15 @@ int CompareFoldedThenExact(std::string_view a, std::string_view b) {
 // place, marked, until the index is made anew.
 class NameIndex {
  public:
-  NameIndex() = default;
-  explicit NameIndex(std::vector<std::string> names) {
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-      return CompareFoldedThenExact(a, b) < 0;
-    });
-    for (const std::string& name : names) Append(name);
+  // A scan appends every name, then puts them in order once.
+  void Append(std::string_view name) {
+    order_.push_back(static_cast<uint32_t>(text_.size()));
+    text_ += name;
+    text_ += '\0';
+  }
+  void PutInOrder() {
+    std::sort(order_.begin(), order_.end(),
+              [this](uint32_t a, uint32_t b) { return CompareFoldedThenExact(At(a), At(b)) < 0; });
     text_.shrink_to_fit();
     order_.shrink_to_fit();
   }
@@ -89,12 +92,6 @@ class NameIndex {
 
  private:
   static constexpr uint32_t kRemoved = 0x80000000u;
-
-  void Append(const std::string& name) {
-    order_.push_back(static_cast<uint32_t>(text_.size()));
-    text_ += name;
-    text_ += '\0';
-  }
 
   std::string_view At(uint32_t entry) const {
     return std::string_view(text_.c_str() + (entry & ~kRemoved));
@@ -225,35 +222,46 @@ std::vector<std::string> SplitHostPath(const std::string& path) {
   return parts;
 }
 
-// Reads every entry name of a host directory ("." and ".." left out) into
-// an index by folded name. Answers 0 or the errno of the failure.
-// Every entry of a host directory but "." and "..".
-int ReadDirectory(const std::string& path, std::vector<std::string>* names) {
-  names->clear();
+// Hands every entry name of a host directory but "." and ".." to `take`.
+// Answers 0 or the errno of the failure.
+template <typename Take>
+int ForEachEntry(const std::string& path, Take take) {
   DIR* dir = opendir(path.c_str());
   if (dir == nullptr) return errno;
   for (;;) {
     errno = 0;
     struct dirent* entry = readdir(dir);
     if (entry == nullptr) break;
-    std::string name = entry->d_name;
+    std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
-    names->push_back(std::move(name));
+    take(name);
   }
   int error = errno;
   closedir(dir);
-  if (error != 0) names->clear();
   return error;
 }
 
 // A name without small letters is found by its folded spelling directly;
 // the index keeps only the others, so a directory of names in capitals,
 // as DOS writes them, costs no memory however large it is.
-bool IsFolded(const std::string& name) { return FoldedName(name) == name; }
+bool IsFolded(std::string_view name) {
+  return std::none_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
 
-NameIndex IndexOf(std::vector<std::string> names) {
-  names.erase(std::remove_if(names.begin(), names.end(), IsFolded), names.end());
-  return NameIndex(std::move(names));
+// Scans a directory into an index, and hands each name to `also`.
+template <typename Also>
+int ScanDirectory(const std::string& path, NameIndex* index, Also also) {
+  *index = NameIndex();
+  int error = ForEachEntry(path, [&](std::string_view name) {
+    if (!IsFolded(name)) index->Append(name);
+    also(name);
+  });
+  if (error != 0) {
+    *index = NameIndex();
+    return error;
+  }
+  index->PutInOrder();
+  return 0;
 }
 
 // Makes a rename in a directory durable.
@@ -311,10 +319,10 @@ struct PosixFileSystem::DirectoryCache {
   int Get(const std::string& path, const DirectoryKey& key, NameIndex** index) {
     auto it = directories.find(key);
     if (it == directories.end()) {
-      std::vector<std::string> names;
-      int error = ReadDirectory(path, &names);
+      NameIndex scanned;
+      int error = ScanDirectory(path, &scanned, [](std::string_view) {});
       if (error != 0) return PathErrorOf(error);
-      it = directories.emplace(key, IndexOf(std::move(names))).first;
+      it = directories.emplace(key, std::move(scanned)).first;
     }
     *index = &it->second;
     return kDosOk;
@@ -758,18 +766,20 @@ int PosixFileSystem::Find(std::string_view pattern, uint8_t mask, std::vector<st
   if (error != 0) return PathErrorOf(error);
 
   // A search reads the directory afresh and leaves the new scan as its index.
-  std::vector<std::string> entries;
-  error = ReadDirectory(r.path, &entries);
+  NameIndex index;
+  std::vector<std::string> matching;
+  error = ScanDirectory(r.path, &index, [&](std::string_view entry) {
+    if (MatchesWildcard(wildcard, entry)) matching.emplace_back(entry);
+  });
   if (error != 0) return PathErrorOf(error);
-  for (const std::string& entry : entries) {
-    if (!MatchesWildcard(wildcard, entry)) continue;
+  for (const std::string& entry : matching) {
     struct stat entry_st;
     if (StatOf(JoinPath(r.path, entry), &entry_st) != 0) continue;
     if (S_ISDIR(entry_st.st_mode) && (mask & kAttrDirectory) == 0) continue;
     names->push_back(entry);
   }
   std::sort(names->begin(), names->end());
-  cache_->Replace(DirectoryKey::Of(st), IndexOf(std::move(entries)));
+  cache_->Replace(DirectoryKey::Of(st), std::move(index));
   return kDosOk;
 }
 
