@@ -31,8 +31,8 @@ struct PosixFileSystem::DirectoryKey {
 
 namespace {
 
-// Orders names by their folded text, and names that fold alike in byte order.
-int CompareFoldedThenExact(std::string_view a, std::string_view b) {
+// Orders names by their folded text alone.
+int CompareFolded(std::string_view a, std::string_view b) {
   size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
     char fa = FoldCase(a[i]);
@@ -40,6 +40,13 @@ int CompareFoldedThenExact(std::string_view a, std::string_view b) {
     if (fa != fb) return static_cast<unsigned char>(fa) < static_cast<unsigned char>(fb) ? -1 : 1;
   }
   if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  return 0;
+}
+
+// Orders names by their folded text, and names that fold alike in byte order.
+int CompareFoldedThenExact(std::string_view a, std::string_view b) {
+  int folded = CompareFolded(a, b);
+  if (folded != 0) return folded;
   int exact = a.compare(b);
   return exact < 0 ? -1 : (exact > 0 ? 1 : 0);
 }
@@ -103,9 +110,7 @@ class NameIndex {
     return std::lower_bound(order_.begin(), order_.end(), name,
                             [this, folded_only](uint32_t entry, std::string_view key) {
                               std::string_view held = At(entry);
-                              if (folded_only) {
-                                return CompareFoldedThenExact(FoldedName(held), key) < 0;
-                              }
+                              if (folded_only) return CompareFolded(held, key) < 0;
                               return CompareFoldedThenExact(held, key) < 0;
                             });
   }
