@@ -697,8 +697,8 @@ int PosixFileSystem::Rename(std::string_view from, std::string_view to) {
   if (source.error != kDosOk) return source.error;
   if (source.walked_directory) return kDosAccessDenied;
   if (!source.exists) return kDosFileNotFound;
-  struct stat st;
-  int error = StatOf(source.path, &st);
+  struct stat st = source.st;
+  int error = source.has_stat ? 0 : StatOf(source.path, &st);
   if (error != 0) return DosErrorOf(error, Doing::kLookUp);
   if (S_ISDIR(st.st_mode)) return kDosAccessDenied;
 
@@ -707,7 +707,8 @@ int PosixFileSystem::Rename(std::string_view from, std::string_view to) {
   if (target.walked_directory) return kDosAccessDenied;
   if (target.path == source.path) return kDosOk;
   if (target.exists) {
-    error = StatOf(target.path, &st);
+    st = target.st;
+    error = target.has_stat ? 0 : StatOf(target.path, &st);
     if (error == 0 && (S_ISDIR(st.st_mode) || IsReadOnly(st))) return kDosAccessDenied;
     if (error != 0 && error != ENOENT) return DosErrorOf(error, Doing::kLookUp);
   }

@@ -95,22 +95,37 @@ void CommitReplacement(FileSystem& fs, std::string_view temp, std::string_view d
   RenameOrStop(fs, temp, dest);
 }
 
+// Refuses, as a copy would, a source that cannot be opened for writing.
+void CheckMovableSource(FileSystem& fs, std::string_view source) {
+  uint8_t attributes = 0;
+  int error = fs.GetAttributes(source, &attributes);
+  if (error == kDosOk && (attributes & (kAttrReadOnly | kAttrDirectory | kAttrVolumeLabel))) {
+    error = kDosAccessDenied;
+  }
+  if (error != kDosOk) StopOnIoError(error, "open", source);
+}
+
 void MoveFile(FileSystem& fs, std::string_view source, std::string_view dest) {
-  if (fs.SameFile(source, dest)) StopOnIoError(kDosAccessDenied, "move", source);
-  if (!InSameDirectory(fs, source, dest)) {
+  bool same_directory = InSameDirectory(fs, source, dest);
+  // Two names of one directory that differ in more than case are two files.
+  if ((!same_directory || EqualsIgnoringCase(FilePart(source), FilePart(dest))) &&
+      fs.SameFile(source, dest)) {
+    StopOnIoError(kDosAccessDenied, "move", source);
+  }
+  if (!same_directory) {
     CopyFileOver(fs, source, dest);
     EraseFile(fs, source);
     return;
   }
   // Within one directory the file is renamed: its content is never copied
-  // and stands whole under one of the two names at every moment. It is
-  // opened first, so a read-only source is refused as a copy would refuse it.
-  File in = File::Open(fs, source, OpenMode::kReadWrite);
+  // and stands whole under one of the two names at every moment.
+  CheckMovableSource(fs, source);
   if (!FileExists(fs, dest)) {
-    in.Close();
     RenameOrStop(fs, source, dest);
     return;
   }
+  // It replaces a file: its content goes to the disk first.
+  File in = File::Open(fs, source, OpenMode::kReadWrite);
   in.Sync();
   in.Close();
   CommitReplacement(fs, source, dest);
