@@ -165,7 +165,7 @@ void CheckListingLine(const Run& run, std::string line, std::string_view area_nu
 
 void ImportListing(Run& run) {
   if (CommandWord(run) == "USE" &&
-      FileExists(run.fs, RenumJournalName(run.config.FileBasePath()))) {
+      FileExists(run.fs, RenumJournalName(AddBackslash(run.config.FileBasePath())))) {
     FatalError("a renumbering was broken off, run RENUM again to finish it!");
   }
   run.area_count = 0;

@@ -228,13 +228,19 @@ TEST_F(RenumberTest, RefusesToOverwriteFdbFilesOfAnAreaWithoutALine) {
 }
 
 TEST_F(RenumberTest, UseRefusesWhileARenumberingIsPending) {
-  board.fs.AddFile("C:\\RA\\FDB\\KELDRIX.JNL", "KELDRIX RENUM JOURNAL\r\n");
-  board.WriteListing(Listing({{"1", 1}}));
+  // Also when CONFIG.RA names the file base without its final backslash.
+  for (const char* base : {"C:\\RA\\FDB\\", "C:\\RA\\FDB"}) {
+    BoardConfig config;
+    config.file_base_path = base;
+    board.WriteConfig(config);
+    board.fs.AddFile("C:\\RA\\FDB\\KELDRIX.JNL", "KELDRIX RENUM JOURNAL\r\n");
+    board.WriteListing(Listing({{"1", 1}}));
 
-  EXPECT_EQ(board.Run({"USE"}), 1);
+    EXPECT_EQ(board.Run({"USE"}), 1) << base;
 
-  EXPECT_NE(board.Screen().find("run RENUM again"), std::string::npos) << board.Screen();
-  EXPECT_EQ(board.File("C:\\RA\\FILES.RA"), FilesRaBytes(records));
+    EXPECT_NE(board.Screen().find("run RENUM again"), std::string::npos) << board.Screen();
+    EXPECT_EQ(board.File("C:\\RA\\FILES.RA"), FilesRaBytes(records)) << base;
+  }
 }
 
 }  // namespace
