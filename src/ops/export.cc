@@ -32,13 +32,12 @@ void ExportListing(Run& run) {
   std::string temp = ReplacementName(run.listing_name);
   TextWriter listing(File::Open(run.fs, temp, OpenMode::kCreate));
   listing.WriteLine(ListingHeaderLine());
-  Archivers archivers = run.config.ArcNames();
   uint16_t area_count = 0;
   while (!AtEndOfStore(run.files_ra)) {
     ReadAreaRecord(run.files_ra, run.record);
     if (!run.record.IsUnused()) {
       ++area_count;
-      std::string line = BuildAreaLine(run.record, archivers, run.de_flag);
+      std::string line = BuildAreaLine(run.record, run.archivers, run.de_flag);
       listing.WriteLine(line);
       ShowProgress(run.console, std::string_view(line).substr(0, kProgressWidth));
     } else if (run.full_listing) {

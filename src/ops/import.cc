@@ -103,19 +103,18 @@ void DecodeFilePath(Run& run, std::string_view path) {
   StoreFilePath(run.record, path);
 }
 
-DecodeOptions DecodeOptionsOf(const Run& run, const Archivers& archivers) {
+DecodeOptions DecodeOptionsOf(const Run& run) {
   DecodeOptions options;
   options.de_flag = run.de_flag;
   options.conversion_mode = run.config.SysopName() == kConversionSysop;
-  options.archivers = &archivers;
+  options.archivers = &run.archivers;
   return options;
 }
 
 void MergeLine(Run& run) {
   run.record.SetWord(area::kAreaNum, run.current_area);
-  Archivers archivers = run.config.ArcNames();
   std::string path =
-      DecodeAreaLine(run.line_buf, run.record, DecodeOptionsOf(run, archivers), run.area_num_text);
+      DecodeAreaLine(run.line_buf, run.record, DecodeOptionsOf(run), run.area_num_text);
   DecodeFilePath(run, path);
 }
 
@@ -158,9 +157,8 @@ void ImportLine(Run& run, uint16_t previous_line_number) {
 void CheckListingLine(const Run& run, std::string line, std::string_view area_num_text) {
   if (IsUnusedLine(line)) return;
   CheckAreaLineLayout(line, area_num_text);
-  Archivers archivers = run.config.ArcNames();
   AreaRecord scratch;
-  DecodeAreaLine(line, scratch, DecodeOptionsOf(run, archivers), area_num_text);
+  DecodeAreaLine(line, scratch, DecodeOptionsOf(run), area_num_text);
 }
 
 void ImportListing(Run& run) {

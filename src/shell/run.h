@@ -32,6 +32,8 @@ struct Run {
   std::string ra_path;
   std::string listing_name;
   ConfigRecord config;
+  // The ArcName of archivers 1 to 10, taken from `config` once it is read.
+  Archivers archivers;
   File files_ra;
   bool full_listing = false;
   bool de_flag = false;

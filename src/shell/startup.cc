@@ -42,6 +42,7 @@ void ReadConfigRecord(Run& run) {
   }
   config.ReadExactly(run.config.bytes.data(), run.config.bytes.size());
   config.Close();
+  run.archivers = run.config.ArcNames();
 }
 
 void WriteStartupLines(Run& run) {
