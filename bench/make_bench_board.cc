@@ -48,8 +48,8 @@
 
 namespace {
 
-using keldrix::AreaRecord;
 using keldrix::Archivers;
+using keldrix::AreaRecord;
 using keldrix::ConfigRecord;
 namespace area = keldrix::area;
 
@@ -141,8 +141,9 @@ std::string FdbContent(uint32_t number, const char* kind, size_t size) {
 
 int Board(int argc, char** argv) {
   if (argc < 5) {
-    std::fprintf(stderr, "usage: make_bench_board board <dir> <areas> <exact|missing|lower> "
-                         "[--shift] [--txt-bytes N]\n");
+    std::fprintf(stderr,
+                 "usage: make_bench_board board <dir> <areas> <exact|missing|lower> "
+                 "[--shift] [--txt-bytes N]\n");
     return 2;
   }
   const std::string dir = argv[2];
@@ -178,9 +179,8 @@ int Board(int argc, char** argv) {
   for (const char* kind : kKinds) MakeDir(fdb + "/" + kind);
 
   ConfigRecord config = MakeConfig();
-  WriteWhole(ra + "/CONFIG.RA",
-             std::string_view(reinterpret_cast<const char*>(config.bytes.data()),
-                              config.bytes.size()));
+  WriteWhole(ra + "/CONFIG.RA", std::string_view(reinterpret_cast<const char*>(config.bytes.data()),
+                                                 config.bytes.size()));
 
   const uint32_t first = shift ? 2 : 1;
   const uint32_t last = first + static_cast<uint32_t>(areas) - 1;

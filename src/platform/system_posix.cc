@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "platform/ansi_console.h"
-#include "platform/posix_file_system.h"
 #include "platform/drive_map.h"
+#include "platform/posix_file_system.h"
 #include "platform/system.h"
 #include "platform/transcript_console.h"
 

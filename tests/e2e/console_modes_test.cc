@@ -38,8 +38,8 @@ size_t CharacterCount(std::string_view utf8) {
 size_t SgrLength(const std::string& text, size_t at) {
   if (text.compare(at, 2, "\x1b[") != 0) return 0;
   size_t end = at + 2;
-  while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) ||
-                               text[end] == ';')) {
+  while (end < text.size() &&
+         (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == ';')) {
     ++end;
   }
   return end < text.size() && text[end] == 'm' ? end + 1 - at : 0;
