@@ -59,8 +59,6 @@ std::string FilePart(std::string_view name) {
   return std::string(name.substr(DirectoryPart(name).size()));
 }
 
-char FoldCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c; }
-
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {

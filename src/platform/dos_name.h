@@ -9,8 +9,8 @@
 namespace keldrix {
 
 struct DosName {
-  char drive = 0;        // upper-case drive letter, 0 when the name has none
-  bool rooted = false;   // the path part starts with a separator
+  char drive = 0;                       // upper-case drive letter, 0 when the name has none
+  bool rooted = false;                  // the path part starts with a separator
   std::vector<std::string> components;  // "." dropped, ".." kept
 };
 
@@ -22,7 +22,7 @@ std::string DirectoryPart(std::string_view name);
 // The last component ("C:\RA\files.ra" gives "files.ra").
 std::string FilePart(std::string_view name);
 
-char FoldCase(char c);
+inline char FoldCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c; }
 bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 std::string FoldedName(std::string_view name);
 

@@ -32,6 +32,13 @@ enum : uint8_t {
   kAttrAny = 0x3F,
 };
 
+// What a directory entry is, as far as a test for a file or a directory cares.
+enum class EntryKind {
+  kFile,
+  kDirectory,
+  kOther,  // a volume label, a device
+};
+
 // Every call answers kDosOk or the DOS error number of its failure.
 class FileSystem {
  public:
@@ -54,6 +61,22 @@ class FileSystem {
   virtual int Rename(std::string_view from, std::string_view to) = 0;
   virtual int MakeDirectory(std::string_view name) = 0;
   virtual int GetAttributes(std::string_view name, uint8_t* attributes) = 0;
+  // What a name is, without its attributes. A host may answer it from a
+  // directory it has read once, kept right for the changes made through it;
+  // a change made behind its back may then go unseen until the next search.
+  virtual int GetEntryKind(std::string_view name, EntryKind* kind) {
+    uint8_t attributes = 0;
+    int error = GetAttributes(name, &attributes);
+    if (error != kDosOk) return error;
+    if (attributes & kAttrDirectory) {
+      *kind = EntryKind::kDirectory;
+    } else if (attributes & kAttrVolumeLabel) {
+      *kind = EntryKind::kOther;
+    } else {
+      *kind = EntryKind::kFile;
+    }
+    return kDosOk;
+  }
   // The names (without directory) of the entries of one directory that match
   // a DOS wildcard pattern and the attribute mask, in the order of the search.
   virtual int Find(std::string_view pattern, uint8_t mask, std::vector<std::string>* names) = 0;

@@ -31,95 +31,128 @@ struct PosixFileSystem::DirectoryKey {
 
 namespace {
 
-// Orders names by their folded text alone.
-int CompareFolded(std::string_view a, std::string_view b) {
-  size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    char fa = FoldCase(a[i]);
-    char fb = FoldCase(b[i]);
-    if (fa != fb) return static_cast<unsigned char>(fa) < static_cast<unsigned char>(fb) ? -1 : 1;
-  }
-  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
-  return 0;
+// What a scan of a directory tells of an entry: a plain file, a directory,
+// or something only a stat can tell (a symbolic link, an unknown type).
+enum : char {
+  kEntryFile = 'f',
+  kEntryDirectory = 'd',
+  kEntryUnknown = '?',
+};
+
+char EntryTypeOf(unsigned char d_type) {
+  if (d_type == DT_REG) return kEntryFile;
+  if (d_type == DT_DIR) return kEntryDirectory;
+  return kEntryUnknown;
 }
 
-// Orders names by their folded text, and names that fold alike in byte order.
-int CompareFoldedThenExact(std::string_view a, std::string_view b) {
-  int folded = CompareFolded(a, b);
-  if (folded != 0) return folded;
-  int exact = a.compare(b);
-  return exact < 0 ? -1 : (exact > 0 ? 1 : 0);
+char EntryTypeOf(const struct stat& st) {
+  if (S_ISREG(st.st_mode)) return kEntryFile;
+  if (S_ISDIR(st.st_mode)) return kEntryDirectory;
+  return kEntryUnknown;
 }
 
-// The names of one directory, kept compact: their text end to end and their
-// offsets in the order of CompareFoldedThenExact. A removed name keeps its
-// place, marked, until the index is made anew.
+// The names of one directory, kept compact: each as its type, its length
+// and its text, end to end, and a hash table of their offsets keyed by the
+// folded text. A removed name keeps its place, marked, until the index is
+// made anew. A host name is at most 255 bytes long.
 class NameIndex {
  public:
-  // A scan appends every name, then puts them in order once.
-  void Append(std::string_view name) {
-    order_.push_back(static_cast<uint32_t>(text_.size()));
-    text_ += name;
-    text_ += '\0';
-  }
-  void PutInOrder() {
-    std::sort(order_.begin(), order_.end(),
-              [this](uint32_t a, uint32_t b) { return CompareFoldedThenExact(At(a), At(b)) < 0; });
-    text_.shrink_to_fit();
-    order_.shrink_to_fit();
+  void Add(std::string_view name, char type) {
+    size_t slot = FirstSlot(name);
+    for (; slots_[slot] != kEmpty; slot = NextSlot(slot)) {
+      uint32_t entry = slots_[slot];
+      if (At(entry) == name) {
+        slots_[slot] = entry & ~kRemoved;
+        text_[entry & ~kRemoved] = type;
+        return;
+      }
+    }
+    slots_[slot] = static_cast<uint32_t>(text_.size());
+    text_ += type;
+    text_ += static_cast<char>(std::min<size_t>(name.size(), 255));
+    text_ += name.substr(0, 255);
+    if (++count_ * 4 > slots_.size() * 3) Grow();
   }
 
-  // The names that fold to `folded`, in byte order.
-  std::vector<std::string> Find(std::string_view folded) const {
+  // Gives back what a scan left over.
+  void Trim() { text_.shrink_to_fit(); }
+
+  // The names that fold like `name`, in byte order.
+  std::vector<std::string> Find(std::string_view name) const {
     std::vector<std::string> found;
-    for (auto it = LowerBound(folded, true); it != order_.end(); ++it) {
-      std::string_view name = At(*it);
-      if (!EqualsIgnoringCase(name, folded)) break;
-      if (!(*it & kRemoved)) found.emplace_back(name);
+    for (size_t slot = FirstSlot(name); slots_[slot] != kEmpty; slot = NextSlot(slot)) {
+      uint32_t entry = slots_[slot];
+      std::string_view held = At(entry);
+      if (!(entry & kRemoved) && EqualsIgnoringCase(held, name)) found.emplace_back(held);
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+  }
+
+  // The entry a DOS name stands for: its exact spelling, else the first in
+  // byte order of the names that fold alike. False when there is none.
+  bool FindEntry(std::string_view component, std::string* actual, char* type) const {
+    std::string_view best;
+    uint32_t best_entry = 0;
+    bool found = false;
+    for (size_t slot = FirstSlot(component); slots_[slot] != kEmpty; slot = NextSlot(slot)) {
+      uint32_t entry = slots_[slot];
+      if (entry & kRemoved) continue;
+      std::string_view held = At(entry);
+      if (!EqualsIgnoringCase(held, component)) continue;
+      if (held == component || !found || held < best) {
+        best = held;
+        best_entry = entry;
+        found = true;
+        if (held == component) break;
+      }
+    }
+    if (found) {
+      *actual = best;
+      *type = text_[best_entry];
     }
     return found;
   }
 
-  void Add(const std::string& name) {
-    auto it = LowerBound(name, false);
-    if (it != order_.end() && At(*it) == name) {
-      *it &= ~kRemoved;
-      return;
+  void Remove(std::string_view name) {
+    for (size_t slot = FirstSlot(name); slots_[slot] != kEmpty; slot = NextSlot(slot)) {
+      if (At(slots_[slot]) == name) slots_[slot] |= kRemoved;
     }
-    uint32_t offset = static_cast<uint32_t>(text_.size());
-    text_ += name;
-    text_ += '\0';
-    order_.insert(it, offset);
-  }
-
-  void Remove(const std::string& name) {
-    auto it = LowerBound(name, false);
-    if (it != order_.end() && At(*it) == name) *it |= kRemoved;
   }
 
  private:
   static constexpr uint32_t kRemoved = 0x80000000u;
+  static constexpr uint32_t kEmpty = 0xFFFFFFFFu;
 
   std::string_view At(uint32_t entry) const {
-    return std::string_view(text_.c_str() + (entry & ~kRemoved));
+    size_t offset = entry & ~kRemoved;
+    return std::string_view(text_.data() + offset + 2,
+                            static_cast<unsigned char>(text_[offset + 1]));
   }
 
-  // The first entry not ordered before `name`; by folded text alone when
-  // `folded_only`, which finds the first of the names that fold alike.
-  std::vector<uint32_t>::iterator LowerBound(std::string_view name, bool folded_only) {
-    return std::lower_bound(order_.begin(), order_.end(), name,
-                            [this, folded_only](uint32_t entry, std::string_view key) {
-                              std::string_view held = At(entry);
-                              if (folded_only) return CompareFolded(held, key) < 0;
-                              return CompareFoldedThenExact(held, key) < 0;
-                            });
+  // FNV-1a of the folded text: names that differ only in case meet.
+  static size_t HashOf(std::string_view name) {
+    uint32_t h = 2166136261u;
+    for (char c : name) h = (h ^ static_cast<unsigned char>(FoldCase(c))) * 16777619u;
+    return h;
   }
-  std::vector<uint32_t>::const_iterator LowerBound(std::string_view name, bool folded_only) const {
-    return const_cast<NameIndex*>(this)->LowerBound(name, folded_only);
+  size_t FirstSlot(std::string_view name) const { return HashOf(name) & (slots_.size() - 1); }
+  size_t NextSlot(size_t slot) const { return (slot + 1) & (slots_.size() - 1); }
+
+  void Grow() {
+    std::vector<uint32_t> old = std::move(slots_);
+    slots_.assign(old.size() * 2, kEmpty);
+    for (uint32_t entry : old) {
+      if (entry == kEmpty) continue;
+      size_t slot = FirstSlot(At(entry));
+      while (slots_[slot] != kEmpty) slot = NextSlot(slot);
+      slots_[slot] = entry;
+    }
   }
 
   std::string text_;
-  std::vector<uint32_t> order_;
+  std::vector<uint32_t> slots_ = std::vector<uint32_t>(16, kEmpty);
+  size_t count_ = 0;
 };
 
 // What a failing call was doing, for the choice of the DOS number.
@@ -227,7 +260,8 @@ std::vector<std::string> SplitHostPath(const std::string& path) {
   return parts;
 }
 
-// Hands every entry name of a host directory but "." and ".." to `take`.
+// Hands every entry of a host directory but "." and ".." to `take`: its
+// name and what the scan tells of its type.
 // Answers 0 or the errno of the failure.
 template <typename Take>
 int ForEachEntry(const std::string& path, Take take) {
@@ -239,33 +273,26 @@ int ForEachEntry(const std::string& path, Take take) {
     if (entry == nullptr) break;
     std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
-    take(name);
+    take(name, EntryTypeOf(entry->d_type));
   }
   int error = errno;
   closedir(dir);
   return error;
 }
 
-// A name without small letters is found by its folded spelling directly;
-// the index keeps only the others, so a directory of names in capitals,
-// as DOS writes them, costs no memory however large it is.
-bool IsFolded(std::string_view name) {
-  return std::none_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; });
-}
-
 // Scans a directory into an index, and hands each name to `also`.
 template <typename Also>
 int ScanDirectory(const std::string& path, NameIndex* index, Also also) {
   *index = NameIndex();
-  int error = ForEachEntry(path, [&](std::string_view name) {
-    if (!IsFolded(name)) index->Append(name);
+  int error = ForEachEntry(path, [&](std::string_view name, char type) {
+    index->Add(name, type);
     also(name);
   });
   if (error != 0) {
     *index = NameIndex();
     return error;
   }
-  index->PutInOrder();
+  index->Trim();
   return 0;
 }
 
@@ -289,6 +316,7 @@ int SyncDirectory(const std::string& path) {
 
 struct PosixFileSystem::DirectoryCache {
   std::unordered_map<DirectoryKey, NameIndex, DirectoryKey::Hash> directories;
+  std::unordered_map<DirectoryKey, uint32_t, DirectoryKey::Hash> kind_tests;
 
   // A directory that a name led to once: where it is on the host. The
   // program never removes or renames a directory, so the way stays valid.
@@ -333,13 +361,26 @@ struct PosixFileSystem::DirectoryCache {
     return kDosOk;
   }
 
+  // The index of a directory if it has been scanned, else null.
+  NameIndex* Scanned(const DirectoryKey& key) {
+    auto it = directories.find(key);
+    return it == directories.end() ? nullptr : &it->second;
+  }
+
+  // Counts a test of what a name is in a directory not scanned yet; true
+  // when there have been enough of them that one scan is cheaper than a
+  // stat for each of the rest (an FDB directory tested once per area).
+  bool WorthScanning(const DirectoryKey& key) {
+    static constexpr uint32_t kTestsBeforeScan = 32;
+    return ++kind_tests[key] >= kTestsBeforeScan;
+  }
+
   void Replace(const DirectoryKey& key, NameIndex index) { directories[key] = std::move(index); }
 
   // A name made in a directory; nothing to do while it is not scanned yet.
-  void Add(const DirectoryKey& key, const std::string& name) {
+  void Add(const DirectoryKey& key, const std::string& name, char type) {
     auto it = directories.find(key);
-    if (it == directories.end() || IsFolded(name)) return;
-    it->second.Add(name);
+    if (it != directories.end()) it->second.Add(name, type);
   }
 
   void Remove(const DirectoryKey& key, const std::string& name) {
@@ -363,6 +404,8 @@ struct PosixFileSystem::Resolved {
   // The entry's lstat from the lookup, when that found its exact spelling.
   bool has_stat = false;
   struct stat st;
+  // What the lookup tells of the entry without following a link.
+  char type = kEntryUnknown;
 };
 
 PosixFileSystem::PosixFileSystem(std::map<char, std::string> drives)
@@ -388,14 +431,27 @@ PosixFileSystem::OpenFile* PosixFileSystem::Handle(FileId id) {
 }
 
 int PosixFileSystem::LookUp(const std::string& directory, const DirectoryKey& key, int dir_fd,
-                            const std::string& component, std::string* actual, bool* found,
-                            struct stat* exact_st) {
+                            const std::string& component, bool from_scan, std::string* actual,
+                            bool* found, char* type, struct stat* exact_st) {
   *found = false;
+  *type = kEntryUnknown;
+  exact_st->st_mode = 0;
+  NameIndex* index = cache_->Scanned(key);
+  if (from_scan && index == nullptr && cache_->WorthScanning(key)) {
+    int error = cache_->Get(directory, key, &index);
+    if (error != kDosOk) return error;
+  }
+  if (from_scan && index != nullptr) {
+    *found = index->FindEntry(component, actual, type);
+    return kDosOk;
+  }
+
   int looked = dir_fd >= 0 ? fstatat(dir_fd, component.c_str(), exact_st, AT_SYMLINK_NOFOLLOW)
                            : lstat(JoinPath(directory, component).c_str(), exact_st);
   if (looked == 0) {
     *actual = component;
     *found = true;
+    *type = EntryTypeOf(*exact_st);
     return kDosOk;
   }
   exact_st->st_mode = 0;
@@ -410,23 +466,24 @@ int PosixFileSystem::LookUp(const std::string& directory, const DirectoryKey& ke
     if (looked_up == 0) {
       *actual = folded;
       *found = true;
+      *type = EntryTypeOf(*exact_st);
       return kDosOk;
     }
     if (errno != ENOENT) return DosErrorOf(errno, Doing::kLookUp);
   }
 
-  NameIndex* index = nullptr;
   int error = cache_->Get(directory, key, &index);
   if (error != kDosOk) return error;
   // The names are in byte order, so the first one still on disk wins. One
   // that has gone behind the program's back is dropped from the index.
   for (const std::string& name : index->Find(folded)) {
-    if (name == component) continue;
+    if (name == component || name == folded) continue;
     int looked_up = dir_fd >= 0 ? fstatat(dir_fd, name.c_str(), exact_st, AT_SYMLINK_NOFOLLOW)
                                 : lstat(JoinPath(directory, name).c_str(), exact_st);
     if (looked_up == 0) {
       *actual = name;
       *found = true;
+      *type = EntryTypeOf(*exact_st);
       return kDosOk;
     }
     if (errno != ENOENT) return DosErrorOf(errno, Doing::kLookUp);
@@ -436,7 +493,7 @@ int PosixFileSystem::LookUp(const std::string& directory, const DirectoryKey& ke
   return kDosOk;
 }
 
-PosixFileSystem::Resolved PosixFileSystem::Resolve(std::string_view name) {
+PosixFileSystem::Resolved PosixFileSystem::Resolve(std::string_view name, bool from_scan) {
   Resolved r;
   if (name.find('\0') != std::string_view::npos) {
     r.error = kDosPathNotFound;
@@ -513,15 +570,18 @@ PosixFileSystem::Resolved PosixFileSystem::Resolve(std::string_view name) {
     }
     std::string actual;
     bool found = false;
+    char type = kEntryUnknown;
     struct stat leaf_st;
     bool last = i + 1 == parsed.components.size();
-    r.error = LookUp(current, key, last ? dir_fd : -1, component, &actual, &found, &leaf_st);
+    r.error = LookUp(current, key, last ? dir_fd : -1, component, last && from_scan, &actual,
+                     &found, &type, &leaf_st);
     if (r.error != kDosOk) return r;
     if (last) {
       if (!walk_key.empty() && first == 0) cache_->RememberWalk(walk_key, current, key, parts);
       r.has_stat =
           found && actual == component && leaf_st.st_mode != 0 && !S_ISLNK(leaf_st.st_mode);
       if (r.has_stat) r.st = leaf_st;
+      if (found) r.type = type;
       r.directory = current;
       r.directory_key = key;
       r.leaf = found ? actual : component;
@@ -551,7 +611,7 @@ PosixFileSystem::Resolved PosixFileSystem::Resolve(std::string_view name) {
     r.path = current;
     return r;
   }
-  if (EndsWithDot(name)) {
+  if (EndsWithDot(name) && r.type != kEntryDirectory) {
     error = r.exists ? StatOf(r.path, &st) : ENOENT;
     if (error == 0 && !S_ISDIR(st.st_mode)) error = ENOTDIR;
     if (error != 0) r.error = PathErrorOf(error);
@@ -596,7 +656,7 @@ int PosixFileSystem::Open(std::string_view name, OpenMode mode, FileId* id) {
     close(fd);
     return kDosAccessDenied;
   }
-  if (!r.exists) cache_->Add(r.directory_key, r.leaf);
+  if (!r.exists) cache_->Add(r.directory_key, r.leaf, kEntryFile);
   *id = next_id_++;
   open_[*id] = OpenFile{fd, writable};
   return kDosOk;
@@ -717,7 +777,7 @@ int PosixFileSystem::Rename(std::string_view from, std::string_view to) {
     return DosErrorOf(errno, Doing::kChange);
   }
   cache_->Remove(source.directory_key, source.leaf);
-  if (!target.exists) cache_->Add(target.directory_key, target.leaf);
+  if (!target.exists) cache_->Add(target.directory_key, target.leaf, kEntryFile);
   // A file that replaces another is made durable with its directory; a
   // file under a new name (an FDB file on its way) replaces nothing.
   if (!target.exists) return kDosOk;
@@ -735,7 +795,7 @@ int PosixFileSystem::MakeDirectory(std::string_view name) {
   if (mkdir(r.path.c_str(), 0777) != 0) {
     return errno == ENOENT ? kDosPathNotFound : DosErrorOf(errno, Doing::kChange);
   }
-  cache_->Add(r.directory_key, r.leaf);
+  cache_->Add(r.directory_key, r.leaf, kEntryDirectory);
   return kDosOk;
 }
 
@@ -757,6 +817,28 @@ int PosixFileSystem::GetAttributes(std::string_view name, uint8_t* attributes) {
   } else {
     *attributes = 0;
   }
+  return kDosOk;
+}
+
+int PosixFileSystem::GetEntryKind(std::string_view name, EntryKind* kind) {
+  Resolved r = Resolve(name, true);
+  if (r.error != kDosOk) return r.error;
+  if (r.walked_directory) {
+    *kind = EntryKind::kDirectory;
+    return kDosOk;
+  }
+  if (!r.exists) return kDosFileNotFound;
+  char type = r.type;
+  if (type == kEntryUnknown) {
+    // A link is what it leads to; a type the scan could not tell needs a stat.
+    struct stat st;
+    int error = StatOf(r.path, &st);
+    if (error != 0) return DosErrorOf(error, Doing::kLookUp);
+    type = EntryTypeOf(st);
+  }
+  *kind = type == kEntryFile        ? EntryKind::kFile
+          : type == kEntryDirectory ? EntryKind::kDirectory
+                                    : EntryKind::kOther;
   return kDosOk;
 }
 

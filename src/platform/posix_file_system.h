@@ -31,6 +31,7 @@ class PosixFileSystem : public FileSystem {
   int Rename(std::string_view from, std::string_view to) override;
   int MakeDirectory(std::string_view name) override;
   int GetAttributes(std::string_view name, uint8_t* attributes) override;
+  int GetEntryKind(std::string_view name, EntryKind* kind) override;
   int Find(std::string_view pattern, uint8_t mask, std::vector<std::string>* names) override;
   bool SameFile(std::string_view a, std::string_view b) override;
   int CopyPermissions(std::string_view from, std::string_view to) override;
@@ -48,13 +49,18 @@ class PosixFileSystem : public FileSystem {
     bool writable = false;
   };
 
-  Resolved Resolve(std::string_view name);
+  // `from_scan`: the last component may be answered from the directory's
+  // scan without asking the disk (the test of what a name is).
+  Resolved Resolve(std::string_view name, bool from_scan = false);
   // Finds `component` in a host directory: the exact spelling first, then
-  // the cached scan. `*actual` is the entry's name on disk when `*found`.
-  // `dir_fd` is an open descriptor of the directory, or -1; the entry's
-  // lstat is left in `*st` when its exact spelling was found.
+  // the cached scan; with `from_scan`, from the scan alone once the
+  // directory has been tested often enough to be worth one. `*actual` is
+  // the entry's name on disk and `*type` what it is when `*found`. `dir_fd`
+  // is an open descriptor of the directory, or -1; the entry's lstat is left
+  // in `*st` when a stat found it.
   int LookUp(const std::string& directory, const DirectoryKey& key, int dir_fd,
-             const std::string& component, std::string* actual, bool* found, struct stat* st);
+             const std::string& component, bool from_scan, std::string* actual, bool* found,
+             char* type, struct stat* st);
   OpenFile* Handle(FileId id);
 
   std::map<char, std::string> drives_;

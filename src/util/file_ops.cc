@@ -37,13 +37,13 @@ void RenameOrStop(FileSystem& fs, std::string_view from, std::string_view to) {
 }  // namespace
 
 bool FileExists(FileSystem& fs, std::string_view name) {
-  uint8_t attributes = 0;
-  int error = fs.GetAttributes(name, &attributes);
+  EntryKind kind = EntryKind::kOther;
+  int error = fs.GetEntryKind(name, &kind);
   if (error == kDosFileNotFound || error == kDosPathNotFound) return false;
   // A file that cannot be looked at is not taken for a missing one: the
   // program would create it anew or move the wrong files.
   if (error != kDosOk) StopOnIoError(error, "query", name);
-  return (attributes & (kAttrDirectory | kAttrVolumeLabel)) == 0;
+  return kind == EntryKind::kFile;
 }
 
 bool DirExists(FileSystem& fs, std::string_view path) {
@@ -51,9 +51,8 @@ bool DirExists(FileSystem& fs, std::string_view path) {
   if (!name.empty() && name.back() == '\\') name.pop_back();
   name += "\\.";
   if (name.size() > kMaxDirTestLength) name.resize(kMaxDirTestLength);
-  uint8_t attributes = 0;
-  if (fs.GetAttributes(name, &attributes) != kDosOk) attributes = 0;
-  return (attributes & kAttrDirectory) != 0;
+  EntryKind kind = EntryKind::kOther;
+  return fs.GetEntryKind(name, &kind) == kDosOk && kind == EntryKind::kDirectory;
 }
 
 bool NamesSameFile(FileSystem& fs, std::string_view a, std::string_view b) {

@@ -1,5 +1,6 @@
 #include "util/text_file.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "util/text.h"
@@ -31,15 +32,23 @@ bool TextReader::AtEnd() {
 std::string TextReader::ReadLine() {
   std::string line;
   for (;;) {
-    int c = Peek();
-    if (c == -1 || c == kCtrlZ) return line;
+    int first = Peek();
+    if (first == -1) return line;
+    // The run of line text up to the next line end or Ctrl-Z in the buffer
+    // is taken whole; text beyond the longest line is dropped.
+    const uint8_t* begin = buffer_.data() + next_;
+    const uint8_t* end = buffer_.data() + filled_;
+    const uint8_t* stop =
+        std::find_if(begin, end, [](uint8_t c) { return c == '\n' || c == '\r' || c == kCtrlZ; });
+    size_t run = static_cast<size_t>(stop - begin);
+    size_t room = line.size() < kMaxStringLength ? kMaxStringLength - line.size() : 0;
+    line.append(reinterpret_cast<const char*>(begin), std::min(run, room));
+    next_ += run;
+    if (stop == end) continue;
+    if (*stop == kCtrlZ) return line;
     ++next_;
-    if (c == '\n') return line;
-    if (c == '\r') {
-      if (Peek() == '\n') ++next_;
-      return line;
-    }
-    if (line.size() < kMaxStringLength) line += static_cast<char>(c);
+    if (*stop == '\r' && Peek() == '\n') ++next_;
+    return line;
   }
 }
 

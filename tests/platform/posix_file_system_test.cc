@@ -385,6 +385,65 @@ TEST_F(PosixFileSystemTest, ANameRemovedBehindTheProgramsBackIsNotFoundThroughTh
   EXPECT_EQ(Attributes("C:\\files.ra"), kDosFileNotFound);
 }
 
+// What a name is, asked once per area of a large board: after a few dozen
+// tests a directory is read once and the rest are answered from that read.
+TEST_F(PosixFileSystemTest, EntryKindsOfAManyTimesTestedDirectoryComeFromOneRead) {
+  MakeHostDir("FDB/Area7");
+  MakeHostDir("FDB/LinkedArea");
+  for (int i = 1; i <= 40; ++i) WriteHostFile("FDB/FDB" + std::to_string(i) + ".HDR", "");
+  WriteHostFile("FDB/fdb41.hdr", "");
+  WriteHostFile("FDB/Fdb42.Hdr", "");
+  WriteHostFile("FDB/FDB42.HDR", "");
+  ASSERT_EQ(symlink("LinkedArea", Host("FDB/Link").c_str()), 0);
+  ASSERT_EQ(symlink("nowhere", Host("FDB/Dangling").c_str()), 0);
+
+  auto kind_of = [&](const std::string& name) {
+    EntryKind kind = EntryKind::kOther;
+    int error = fs_->GetEntryKind(name, &kind);
+    if (error != kDosOk) return "error " + std::to_string(error);
+    return std::string(kind == EntryKind::kFile        ? "file"
+                       : kind == EntryKind::kDirectory ? "directory"
+                                                       : "other");
+  };
+  struct Case {
+    const char* name;
+    const char* kind;
+  };
+  const Case cases[] = {
+      {"C:\\FDB\\FDB1.HDR", "file"},          {"C:\\fdb\\fdb40.hdr", "file"},
+      {"C:\\FDB\\FDB41.HDR", "file"},         {"C:\\FDB\\FDB42.hdr", "file"},
+      {"C:\\FDB\\FDB43.HDR", "error 2"},      {"C:\\FDB\\AREA7", "directory"},
+      {"C:\\FDB\\area7\\.", "directory"},     {"C:\\FDB\\FDB1.HDR\\.", "error 3"},
+      {"C:\\FDB\\Link", "directory"},         {"C:\\FDB\\Dangling", "error 2"},
+      {"C:\\FDB\\NONE\\FDB1.HDR", "error 3"},
+  };
+  // The same answers before and after the directory is read.
+  for (int round = 0; round < 3; ++round) {
+    for (const Case& c : cases) EXPECT_EQ(kind_of(c.name), c.kind) << c.name << " " << round;
+    for (int i = 1; i <= 20; ++i) kind_of("C:\\FDB\\FDB" + std::to_string(i) + ".HDR");
+  }
+
+  // Now from the read: what the program changes is seen at once...
+  ASSERT_EQ(WriteFile("C:\\FDB\\FDB43.HDR", ""), kDosOk);
+  ASSERT_EQ(fs_->Erase("C:\\FDB\\FDB1.HDR"), kDosOk);
+  ASSERT_EQ(fs_->Rename("C:\\FDB\\FDB2.HDR", "C:\\FDB\\FDB2.QVR"), kDosOk);
+  ASSERT_EQ(fs_->MakeDirectory("C:\\FDB\\Area8"), kDosOk);
+  EXPECT_EQ(kind_of("C:\\FDB\\fdb43.hdr"), "file");
+  EXPECT_EQ(kind_of("C:\\FDB\\FDB1.HDR"), "error 2");
+  EXPECT_EQ(kind_of("C:\\FDB\\FDB2.HDR"), "error 2");
+  EXPECT_EQ(kind_of("C:\\FDB\\FDB2.QVR"), "file");
+  EXPECT_EQ(kind_of("C:\\FDB\\AREA8\\."), "directory");
+  // ...what another program changes only after a search reads it again,
+  // while the attributes, which ask the disk, see it at once.
+  WriteHostFile("FDB/FDB44.HDR", "");
+  EXPECT_EQ(kind_of("C:\\FDB\\FDB44.HDR"), "error 2");
+  EXPECT_EQ(Attributes("C:\\FDB\\FDB44.HDR"), kDosOk);
+  std::vector<std::string> names;
+  ASSERT_EQ(fs_->Find("C:\\FDB\\*.QVR", kAttrAny, &names), kDosOk);
+  EXPECT_EQ(names, std::vector<std::string>({"FDB2.QVR"}));
+  EXPECT_EQ(kind_of("C:\\FDB\\FDB44.HDR"), "file");
+}
+
 // --- Error numbers ---------------------------------------------------------------
 
 TEST_F(PosixFileSystemTest, OpenAnswersTheDosErrorOfEachFailure) {
