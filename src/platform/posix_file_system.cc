@@ -51,31 +51,33 @@ char EntryTypeOf(const struct stat& st) {
   return kEntryUnknown;
 }
 
-// The names of one directory, kept compact: each as its type, its length
-// and its text, end to end, and a hash table of their offsets keyed by the
-// folded text. A removed name keeps its place, marked, until the index is
-// made anew. A host name is at most 255 bytes long.
+// The names of one directory, kept compact: their texts end to end, each
+// after its length, and a hash table keyed by the folded text whose slots
+// hold a text's offset, what the entry is and whether it has been removed.
+// A removed name keeps its slot, marked, until the index is made anew. A
+// host name is at most 255 bytes long; the texts of one directory stay far
+// below the 512 MiB an offset can reach.
 class NameIndex {
  public:
   void Add(std::string_view name, char type) {
     size_t slot = FirstSlot(name);
     for (; slots_[slot] != kEmpty; slot = NextSlot(slot)) {
-      uint32_t entry = slots_[slot];
-      if (At(entry) == name) {
-        slots_[slot] = entry & ~kRemoved;
-        text_[entry & ~kRemoved] = type;
+      if (At(slots_[slot]) == name) {
+        slots_[slot] = (slots_[slot] & kOffset) | TypeBits(type);
         return;
       }
     }
-    slots_[slot] = static_cast<uint32_t>(text_.size());
-    text_ += type;
-    text_ += static_cast<char>(std::min<size_t>(name.size(), 255));
-    text_ += name.substr(0, 255);
+    slots_[slot] = static_cast<uint32_t>(text_.size()) | TypeBits(type);
+    name = name.substr(0, 255);
+    // Grown by a quarter at a time: a scan of a large directory does not
+    // leave twice its size behind.
+    if (text_.capacity() < text_.size() + 1 + name.size()) {
+      text_.reserve(std::max<size_t>(256, (text_.size() + 1 + name.size()) * 5 / 4));
+    }
+    text_ += static_cast<char>(name.size());
+    text_ += name;
     if (++count_ * 4 > slots_.size() * 3) Grow();
   }
-
-  // Gives back what a scan left over.
-  void Trim() { text_.shrink_to_fit(); }
 
   // The names that fold like `name`, in byte order.
   std::vector<std::string> Find(std::string_view name) const {
@@ -109,7 +111,7 @@ class NameIndex {
     }
     if (found) {
       *actual = best;
-      *type = text_[best_entry];
+      *type = TypeOf(best_entry);
     }
     return found;
   }
@@ -122,12 +124,23 @@ class NameIndex {
 
  private:
   static constexpr uint32_t kRemoved = 0x80000000u;
+  static constexpr uint32_t kFileBit = 0x40000000u;
+  static constexpr uint32_t kDirectoryBit = 0x20000000u;
+  static constexpr uint32_t kOffset = 0x1FFFFFFFu;
   static constexpr uint32_t kEmpty = 0xFFFFFFFFu;
 
+  static uint32_t TypeBits(char type) {
+    return type == kEntryFile ? kFileBit : type == kEntryDirectory ? kDirectoryBit : 0;
+  }
+  static char TypeOf(uint32_t entry) {
+    return (entry & kFileBit)        ? kEntryFile
+           : (entry & kDirectoryBit) ? kEntryDirectory
+                                     : kEntryUnknown;
+  }
+
   std::string_view At(uint32_t entry) const {
-    size_t offset = entry & ~kRemoved;
-    return std::string_view(text_.data() + offset + 2,
-                            static_cast<unsigned char>(text_[offset + 1]));
+    size_t offset = entry & kOffset;
+    return std::string_view(text_.data() + offset + 1, static_cast<unsigned char>(text_[offset]));
   }
 
   // FNV-1a of the folded text: names that differ only in case meet.
@@ -292,7 +305,6 @@ int ScanDirectory(const std::string& path, NameIndex* index, Also also) {
     *index = NameIndex();
     return error;
   }
-  index->Trim();
   return 0;
 }
 

@@ -119,11 +119,14 @@ size_t File::WriteSome(const void* data, size_t size) {
   if (fs_ == nullptr) StopOnIoError(kDosFileNotOpen, "write", name_);
   if (size == 0) return 0;
   if (write_behind_) {
-    const uint8_t* in = static_cast<const uint8_t*>(data);
-    write_buffer_.insert(write_buffer_.end(), in, in + size);
-    if (write_buffer_.size() >= kBlockSize) WriteOut();
-    position_ += size;
-    return size;
+    // The buffer never grows past its block: what does not fit goes out first.
+    if (write_buffer_.size() + size > kBlockSize) WriteOut();
+    if (size < kBlockSize) {
+      const uint8_t* in = static_cast<const uint8_t*>(data);
+      write_buffer_.insert(write_buffer_.end(), in, in + size);
+      position_ += size;
+      return size;
+    }
   }
   size_t count = 0;
   int error = fs_->Write(id_, data, size, &count);

@@ -52,12 +52,14 @@ std::string TextReader::ReadLine() {
   }
 }
 
-TextWriter::TextWriter(File file) : file_(std::move(file)) {}
+TextWriter::TextWriter(File file) : file_(std::move(file)) { buffer_.reserve(kBufferSize); }
 
 void TextWriter::WriteLine(std::string_view line) {
+  // The buffer stays within its block: a line that does not fit sends what
+  // is there first.
+  if (buffer_.size() + line.size() + 2 > kBufferSize) Flush();
   buffer_ += line;
   buffer_ += "\r\n";
-  if (buffer_.size() >= kBufferSize) Flush();
 }
 
 void TextWriter::Flush() {
