@@ -51,31 +51,35 @@ char EntryTypeOf(const struct stat& st) {
   return kEntryUnknown;
 }
 
-// The names of one directory, kept compact: their texts end to end, each
-// after its length, and a hash table keyed by the folded text whose slots
-// hold a text's offset, what the entry is and whether it has been removed.
-// A removed name keeps its slot, marked, until the index is made anew. A
-// host name is at most 255 bytes long; the texts of one directory stay far
-// below the 512 MiB an offset can reach.
+// The names of one directory, kept compact: their texts end to end in
+// blocks of 16 KiB, each after its length, and a hash table keyed by the
+// folded text whose slots hold a text's place, what the entry is and
+// whether it has been removed. A removed name keeps its slot, marked, until
+// the index is made anew. Blocks are never moved or grown, so a scan of a
+// large directory copies nothing and leaves nothing behind. A host name is
+// at most 255 bytes long; the texts of one directory stay far below the
+// 512 MiB a place reaches.
 class NameIndex {
  public:
   void Add(std::string_view name, char type) {
     size_t slot = FirstSlot(name);
     for (; slots_[slot] != kEmpty; slot = NextSlot(slot)) {
       if (At(slots_[slot]) == name) {
-        slots_[slot] = (slots_[slot] & kOffset) | TypeBits(type);
+        slots_[slot] = (slots_[slot] & kPlace) | TypeBits(type);
         return;
       }
     }
-    slots_[slot] = static_cast<uint32_t>(text_.size()) | TypeBits(type);
     name = name.substr(0, 255);
-    // Grown by a quarter at a time: a scan of a large directory does not
-    // leave twice its size behind.
-    if (text_.capacity() < text_.size() + 1 + name.size()) {
-      text_.reserve(std::max<size_t>(256, (text_.size() + 1 + name.size()) * 5 / 4));
+    if (blocks_.empty() || used_ + 1 + name.size() > kBlockSize) {
+      blocks_.push_back(std::make_unique<char[]>(kBlockSize));
+      used_ = 0;
     }
-    text_ += static_cast<char>(name.size());
-    text_ += name;
+    uint32_t place = static_cast<uint32_t>(((blocks_.size() - 1) << kBlockBits) | used_);
+    char* text = blocks_.back().get() + used_;
+    text[0] = static_cast<char>(name.size());
+    std::copy(name.begin(), name.end(), text + 1);
+    used_ += 1 + name.size();
+    slots_[slot] = place | TypeBits(type);
     if (++count_ * 4 > slots_.size() * 3) Grow();
   }
 
@@ -126,7 +130,9 @@ class NameIndex {
   static constexpr uint32_t kRemoved = 0x80000000u;
   static constexpr uint32_t kFileBit = 0x40000000u;
   static constexpr uint32_t kDirectoryBit = 0x20000000u;
-  static constexpr uint32_t kOffset = 0x1FFFFFFFu;
+  static constexpr uint32_t kPlace = 0x1FFFFFFFu;
+  static constexpr uint32_t kBlockBits = 14;
+  static constexpr size_t kBlockSize = size_t{1} << kBlockBits;
   static constexpr uint32_t kEmpty = 0xFFFFFFFFu;
 
   static uint32_t TypeBits(char type) {
@@ -139,8 +145,9 @@ class NameIndex {
   }
 
   std::string_view At(uint32_t entry) const {
-    size_t offset = entry & kOffset;
-    return std::string_view(text_.data() + offset + 1, static_cast<unsigned char>(text_[offset]));
+    uint32_t place = entry & kPlace;
+    const char* text = blocks_[place >> kBlockBits].get() + (place & (kBlockSize - 1));
+    return std::string_view(text + 1, static_cast<unsigned char>(text[0]));
   }
 
   // FNV-1a of the folded text: names that differ only in case meet.
@@ -163,7 +170,8 @@ class NameIndex {
     }
   }
 
-  std::string text_;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  size_t used_ = 0;  // bytes of the last block
   std::vector<uint32_t> slots_ = std::vector<uint32_t>(16, kEmpty);
   size_t count_ = 0;
 };
