@@ -48,6 +48,8 @@ void ExportListing(Run& run) {
   }
   run.console.NewLine();
   run.console.NewLine();
+  // The new listing must be on the disk before it takes the old one's place.
+  if (FileExists(run.fs, run.listing_name)) listing.Sync();
   listing.Close();
   CommitReplacement(run.fs, temp, run.listing_name);
   WriteLine(run.console, run.listing_name + " has been created.. " + LongToStr(area_count) +

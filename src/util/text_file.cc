@@ -67,6 +67,11 @@ void TextWriter::Flush() {
   buffer_.clear();
 }
 
+void TextWriter::Sync() {
+  Flush();
+  file_.Sync();
+}
+
 void TextWriter::Close() {
   Flush();
   file_.Close();

@@ -37,6 +37,8 @@ class TextWriter {
   explicit TextWriter(File file);
 
   void WriteLine(std::string_view line);
+  // Writes what is buffered and makes the file durable.
+  void Sync();
   // Writes what is buffered and closes the file.
   void Close();
 

@@ -1,0 +1,106 @@
+// A file that takes the place of another must be on the disk before the
+// rename: after a power loss the directory may already show the new name
+// while content that was never flushed is gone, and the old file with it.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "formats/area_line.h"
+#include "formats/listing_layout.h"
+#include "platform/dos_name.h"
+#include "support/board.h"
+
+namespace keldrix::testing {
+namespace {
+
+// The memory disk, remembering which files hold writes not flushed yet and
+// every rename that put such a file over an existing one.
+class FlushWatchingFileSystem : public MemoryFileSystem {
+ public:
+  int Open(std::string_view name, OpenMode mode, FileId* id) override {
+    int error = MemoryFileSystem::Open(name, mode, id);
+    if (error == kDosOk) names_[*id] = FoldedName(name);
+    return error;
+  }
+  int Write(FileId id, const void* data, size_t size, size_t* count) override {
+    int error = MemoryFileSystem::Write(id, data, size, count);
+    if (*count > 0) unflushed_[names_[id]] = true;
+    return error;
+  }
+  int Sync(FileId id) override {
+    int error = MemoryFileSystem::Sync(id);
+    if (error == kDosOk) unflushed_[names_[id]] = false;
+    return error;
+  }
+  int Rename(std::string_view from, std::string_view to) override {
+    uint8_t attributes = 0;
+    bool replaces = GetAttributes(to, &attributes) == kDosOk;
+    std::string source = FoldedName(from);
+    if (replaces && unflushed_[source]) {
+      unflushed_replacements.push_back(std::string(from) + " over " + std::string(to));
+    }
+    int error = MemoryFileSystem::Rename(from, to);
+    if (error == kDosOk) {
+      unflushed_[FoldedName(to)] = unflushed_[source];
+      unflushed_.erase(source);
+    }
+    return error;
+  }
+
+  std::vector<std::string> unflushed_replacements;
+
+ private:
+  std::map<FileId, std::string> names_;
+  std::map<std::string, bool> unflushed_;
+};
+
+struct Case {
+  const char* name;
+  std::vector<std::string> args;
+};
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+class FlushBeforeReplace : public ::testing::TestWithParam<Case> {};
+
+TEST_P(FlushBeforeReplace, EveryFileThatReplacesAnotherIsFlushedFirst) {
+  Board board;
+  FlushWatchingFileSystem fs;
+  fs.AddFile("C:\\RA\\CONFIG.RA", board.File("C:\\RA\\CONFIG.RA"));
+  for (const char* dir :
+       {"C:\\RA\\FDB\\HDR", "C:\\RA\\FDB\\IDX", "C:\\RA\\FDB\\TXT", "C:\\FILES"}) {
+    fs.AddDirectory(dir);
+  }
+  std::vector<AreaRecord> records = {Area(1, "Uploads"), Area(3, "Games"), Area(4, "Utilities")};
+  fs.AddFile("C:\\RA\\FILES.RA", FilesRaBytes(records));
+  fs.AddFile("C:\\RA\\FILES.RDX", std::string(8, '\x01'));
+  std::vector<std::string> listing = {ListingHeaderLine()};
+  for (const AreaRecord& record : records) {
+    listing.push_back(BuildAreaLine(record, BoardConfig().archivers, false));
+    for (std::string_view kind : {"HDR", "IDX", "TXT"}) {
+      fs.AddFile("C:\\RA\\FDB\\" + std::string(kind) + "\\FDB" +
+                     std::to_string(record.Word(area::kAreaNum)) + "." + std::string(kind),
+                 "fdb");
+    }
+  }
+  std::string text;
+  for (const std::string& line : listing) text += line + "\r\n";
+  fs.AddFile("KELDRIX.LST", text);
+
+  ScreenConsole console;
+  keldrix::Run run(console, fs, board.env, GetParam().args);
+  ASSERT_EQ(RunProgram(run), 0) << console.RowTexts().back();
+  EXPECT_EQ(fs.unflushed_replacements, std::vector<std::string>());
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, FlushBeforeReplace,
+                         ::testing::Values(Case{"MakeOverAnOldListing", {"MAKE"}},
+                                           Case{"Use", {"USE"}},
+                                           Case{"UseWithBackup", {"USE", "/B"}},
+                                           Case{"Renum", {"RENUM"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace keldrix::testing
