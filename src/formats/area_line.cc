@@ -1,5 +1,8 @@
 #include "formats/area_line.h"
 
+#include <charconv>
+#include <iterator>
+
 #include "formats/listing_layout.h"
 #include "util/stop.h"
 #include "util/text.h"
@@ -69,7 +72,11 @@ unsigned FieldValue(const AreaRecord& record, const NumberColumn& c) {
 }
 
 void AppendNumber(std::string& line, unsigned value, size_t width, size_t blanks_after) {
-  AppendField(line, LongToStr(static_cast<int32_t>(value)), width, blanks_after, true);
+  // The digits are made in place, as LongToStr would give them, without a string.
+  char digits[16];
+  auto end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
+  AppendField(line, std::string_view(digits, static_cast<size_t>(end - digits)), width,
+              blanks_after, true);
 }
 
 // The export's blanks after each number of a group: one, and `last_after` after the last.
@@ -134,6 +141,7 @@ uint8_t LookUpArchiver(std::string_view line, const Archivers& archivers,
 
 std::string BuildAreaLine(const AreaRecord& record, const Archivers& archivers, bool de_flag) {
   std::string line;
+  line.reserve(kMaxStringLength);
   AppendField(line, LongToStr(record.Word(area::kAreaNum)), 4, 1, false);
   AppendField(line, record.String(area::kAreaName), 40, 2, false);
   AppendNumbers(line, record, kGroupAndLevelColumns, 2);
