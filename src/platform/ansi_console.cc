@@ -41,6 +41,7 @@ void AnsiConsole::SyncAttribute() {
 }
 
 void AnsiConsole::Flush() {
+  ForgetRewrites();
   if (!pending_.empty()) {
     std::fwrite(pending_.data(), 1, pending_.size(), out_);
     pending_.clear();
@@ -63,6 +64,7 @@ void AnsiConsole::ClearScreen() {
   // ClearToEndOfRow do.
   SyncAttribute();
   pending_ += "\x1b[2J\x1b[H";
+  ForgetRewrites();
   row_ = 1;
   column_ = 1;
 }
@@ -77,6 +79,7 @@ void AnsiConsole::Put(uint8_t ch) {
 }
 
 void AnsiConsole::NewLine() {
+  ForgetRewrites();
   pending_ += kLineEnd;
   ++row_;
   column_ = 1;
@@ -88,11 +91,26 @@ void AnsiConsole::MoveToColumn(int column) {
   // A return to the start of the row is how a progress row is rewritten:
   // let the terminal show what the row says before it is overwritten.
   if (column == 1 && !pending_.empty()) FlushSoon();
+  if (column == 1) {
+    previous_rewrite_ = rewrite_;
+    rewrite_ = Rewrite{pending_.size(), shown_attribute_};
+  }
   pending_ += "\x1b[" + std::to_string(column) + "G";
   column_ = column;
 }
 
 void AnsiConsole::ClearToEndOfRow() {
+  if (column_ == 1 && previous_rewrite_.start != std::string::npos) {
+    // The row is cleared from column 1 before the terminal has seen what
+    // was written to it since the previous return there: that output is
+    // left out, and the terminal keeps the attribute it had before it. A
+    // progress row rewritten thousands of times between two flushes costs
+    // one rewrite.
+    pending_.erase(previous_rewrite_.start, rewrite_.start - previous_rewrite_.start);
+    shown_attribute_ = previous_rewrite_.attribute;
+    rewrite_ = previous_rewrite_;
+    previous_rewrite_ = Rewrite();
+  }
   SyncAttribute();
   pending_ += "\x1b[K";
 }

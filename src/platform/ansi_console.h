@@ -29,8 +29,17 @@ class AnsiConsole : public Console {
   void Finish() override;
 
  private:
+  // Where in the pending output a return to column 1 of the current row
+  // begins, and the attribute the terminal uses there.
+  struct Rewrite {
+    size_t start = std::string::npos;
+    int attribute = -1;
+  };
+
   // Writes the colour sequence when the attribute of the next character differs.
   void SyncAttribute();
+  // The row is done or its output has gone out: no rewrite can be dropped.
+  void ForgetRewrites() { rewrite_ = previous_rewrite_ = Rewrite(); }
   void Flush();
   // Flushes unless the terminal was given output only a moment ago.
   void FlushSoon();
@@ -42,6 +51,9 @@ class AnsiConsole : public Console {
   int column_ = 1;
   uint8_t attribute_ = 0x07;
   int shown_attribute_ = -1;  // the attribute the terminal uses now; -1 unknown
+  // The last two returns to column 1 of the current row since the last flush.
+  Rewrite rewrite_;
+  Rewrite previous_rewrite_;
   std::chrono::steady_clock::time_point
       last_flush_{};  // long ago: the first output is shown at once
 };

@@ -190,7 +190,59 @@ INSTANTIATE_TEST_SUITE_P(
                      Write(c, "area #2");
                      c.NewLine();
                    },
-                   "area #1\x1b[1G\x1b[Karea #2\r\n"}),
+                   "area #1\x1b[1G\x1b[Karea #2\r\n"},
+        // The first rewrite is shown at once; of those that follow within a
+        // moment only the last reaches the terminal, since each clears the row.
+        ScriptCase{"RewritesNoOneSawAreLeftOut", false,
+                   [](AnsiConsole& c) {
+                     Write(c, "area #1");
+                     for (int n = 2; n <= 500; ++n) {
+                       c.MoveToColumn(1);
+                       c.ClearToEndOfRow();
+                       Write(c, "area #" + std::to_string(n));
+                     }
+                     c.NewLine();
+                   },
+                   "area #1\x1b[1G\x1b[Karea #500\r\n"},
+        ScriptCase{"ALeftOutRewriteTakesItsColourAlong", true,
+                   [](AnsiConsole& c) {
+                     Write(c, "a1");
+                     c.MoveToColumn(1);
+                     c.ClearToEndOfRow();
+                     c.SetAttribute(0x0C);
+                     Write(c, "a2");
+                     c.MoveToColumn(1);
+                     c.SetAttribute(0x07);
+                     c.ClearToEndOfRow();
+                     Write(c, "a3");
+                   },
+                   kGrey + "a1\x1b[1G\x1b[Ka3" + kReset + "\r\n"},
+        // A rewrite that does not clear the row keeps what it does not overwrite.
+        ScriptCase{"ARewriteWithoutAClearKeepsTheRow", false,
+                   [](AnsiConsole& c) {
+                     Write(c, "area #1");
+                     c.MoveToColumn(1);
+                     c.ClearToEndOfRow();
+                     Write(c, "abcdef");
+                     c.MoveToColumn(1);
+                     Write(c, "xy");
+                     c.MoveToColumn(4);
+                     c.ClearToEndOfRow();
+                     c.NewLine();
+                   },
+                   "area #1\x1b[1G\x1b[Kabcdef\x1b[1Gxy\x1b[4G\x1b[K\r\n"},
+        // Rows that are done are never left out.
+        ScriptCase{"FinishedRowsStay", false,
+                   [](AnsiConsole& c) {
+                     Write(c, "one");
+                     c.MoveToColumn(1);
+                     c.NewLine();
+                     Write(c, "two");
+                     c.MoveToColumn(1);
+                     c.ClearToEndOfRow();
+                     Write(c, "three");
+                   },
+                   "one\x1b[1G\r\ntwo\x1b[1G\x1b[Kthree\r\n"}),
     CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
