@@ -51,45 +51,64 @@ char EntryTypeOf(const struct stat& st) {
   return kEntryUnknown;
 }
 
-// The names of one directory, kept compact: their texts end to end in
-// blocks of 16 KiB, each after its length, and a hash table keyed by the
-// folded text whose slots hold a text's place, what the entry is and
-// whether it has been removed. A removed name keeps its slot, marked, until
-// the index is made anew. Blocks are never moved or grown, so a scan of a
-// large directory copies nothing and leaves nothing behind. A host name is
-// at most 255 bytes long; the texts of one directory stay far below the
-// 512 MiB a place reaches.
+// The names of one directory, kept compact: their texts in blocks of
+// 16 KiB, each after its length, and a hash table keyed by the folded text
+// whose slots hold a text's place and what the entry is. The text of a
+// removed name is used again for the next name of its length, and its slot
+// for the next name whose search passes it, so that renaming thousands of
+// files in a directory (RENUM) does not make its index grow. Blocks are
+// never moved or grown, so a scan of a large directory copies nothing. A host
+// name is at most 255 bytes long; the texts of one directory stay far below
+// the 512 MiB a place reaches.
 class NameIndex {
  public:
   void Add(std::string_view name, char type) {
+    name = name.substr(0, 255);
+    size_t free_slot = kNoSlot;
     size_t slot = FirstSlot(name);
     for (; slots_[slot] != kEmpty; slot = NextSlot(slot)) {
-      if (At(slots_[slot]) == name) {
+      if (slots_[slot] == kRemoved) {
+        if (free_slot == kNoSlot) free_slot = slot;
+      } else if (At(slots_[slot]) == name) {
         slots_[slot] = (slots_[slot] & kPlace) | TypeBits(type);
         return;
       }
     }
-    name = name.substr(0, 255);
-    if (blocks_.empty() || used_ + 1 + name.size() > kBlockSize) {
-      blocks_.push_back(std::make_unique<char[]>(kBlockSize));
-      used_ = 0;
+    uint32_t entry = Store(name) | TypeBits(type);
+    if (free_slot != kNoSlot) {
+      slots_[free_slot] = entry;
+      return;
     }
-    uint32_t place = static_cast<uint32_t>(((blocks_.size() - 1) << kBlockBits) | used_);
-    char* text = blocks_.back().get() + used_;
-    text[0] = static_cast<char>(name.size());
-    std::copy(name.begin(), name.end(), text + 1);
-    used_ += 1 + name.size();
-    slots_[slot] = place | TypeBits(type);
-    if (++count_ * 4 > slots_.size() * 3) Grow();
+    slots_[slot] = entry;
+    if (++used_slots_ * 4 > slots_.size() * 3) Grow();
+  }
+
+  void Remove(std::string_view name) {
+    for (size_t slot = FirstSlot(name); slots_[slot] != kEmpty; slot = NextSlot(slot)) {
+      if (slots_[slot] == kRemoved || At(slots_[slot]) != name) continue;
+      uint32_t place = slots_[slot] & kPlace;
+      slots_[slot] = kRemoved;
+      if (free_places_.empty()) free_places_.resize(256);
+      free_places_[name.size()].push_back(place);
+      return;
+    }
+  }
+
+  // Hands every name and what it is to `take`, in no particular order.
+  template <typename Take>
+  void ForEach(Take take) const {
+    for (uint32_t entry : slots_) {
+      if (entry < kRemoved) take(At(entry), TypeOf(entry));
+    }
   }
 
   // The names that fold like `name`, in byte order.
   std::vector<std::string> Find(std::string_view name) const {
     std::vector<std::string> found;
     for (size_t slot = FirstSlot(name); slots_[slot] != kEmpty; slot = NextSlot(slot)) {
-      uint32_t entry = slots_[slot];
-      std::string_view held = At(entry);
-      if (!(entry & kRemoved) && EqualsIgnoringCase(held, name)) found.emplace_back(held);
+      if (slots_[slot] == kRemoved) continue;
+      std::string_view held = At(slots_[slot]);
+      if (EqualsIgnoringCase(held, name)) found.emplace_back(held);
     }
     std::sort(found.begin(), found.end());
     return found;
@@ -103,7 +122,7 @@ class NameIndex {
     bool found = false;
     for (size_t slot = FirstSlot(component); slots_[slot] != kEmpty; slot = NextSlot(slot)) {
       uint32_t entry = slots_[slot];
-      if (entry & kRemoved) continue;
+      if (entry == kRemoved) continue;
       std::string_view held = At(entry);
       if (!EqualsIgnoringCase(held, component)) continue;
       if (held == component || !found || held < best) {
@@ -120,20 +139,15 @@ class NameIndex {
     return found;
   }
 
-  void Remove(std::string_view name) {
-    for (size_t slot = FirstSlot(name); slots_[slot] != kEmpty; slot = NextSlot(slot)) {
-      if (At(slots_[slot]) == name) slots_[slot] |= kRemoved;
-    }
-  }
-
  private:
-  static constexpr uint32_t kRemoved = 0x80000000u;
   static constexpr uint32_t kFileBit = 0x40000000u;
   static constexpr uint32_t kDirectoryBit = 0x20000000u;
   static constexpr uint32_t kPlace = 0x1FFFFFFFu;
+  static constexpr uint32_t kEmpty = 0xFFFFFFFFu;
+  static constexpr uint32_t kRemoved = 0xFFFFFFFEu;
+  static constexpr size_t kNoSlot = static_cast<size_t>(-1);
   static constexpr uint32_t kBlockBits = 14;
   static constexpr size_t kBlockSize = size_t{1} << kBlockBits;
-  static constexpr uint32_t kEmpty = 0xFFFFFFFFu;
 
   static uint32_t TypeBits(char type) {
     return type == kEntryFile ? kFileBit : type == kEntryDirectory ? kDirectoryBit : 0;
@@ -144,10 +158,33 @@ class NameIndex {
                                      : kEntryUnknown;
   }
 
+  char* TextAt(uint32_t place) const {
+    return blocks_[place >> kBlockBits].get() + (place & (kBlockSize - 1));
+  }
   std::string_view At(uint32_t entry) const {
-    uint32_t place = entry & kPlace;
-    const char* text = blocks_[place >> kBlockBits].get() + (place & (kBlockSize - 1));
+    const char* text = TextAt(entry & kPlace);
     return std::string_view(text + 1, static_cast<unsigned char>(text[0]));
+  }
+
+  // Keeps a name's text, where a removed name of its length was if there is
+  // one; answers its place.
+  uint32_t Store(std::string_view name) {
+    uint32_t place;
+    if (!free_places_.empty() && !free_places_[name.size()].empty()) {
+      place = free_places_[name.size()].back();
+      free_places_[name.size()].pop_back();
+    } else {
+      if (blocks_.empty() || used_ + 1 + name.size() > kBlockSize) {
+        blocks_.push_back(std::make_unique<char[]>(kBlockSize));
+        used_ = 0;
+      }
+      place = static_cast<uint32_t>(((blocks_.size() - 1) << kBlockBits) | used_);
+      used_ += 1 + name.size();
+    }
+    char* text = TextAt(place);
+    text[0] = static_cast<char>(name.size());
+    std::copy(name.begin(), name.end(), text + 1);
+    return place;
   }
 
   // FNV-1a of the folded text: names that differ only in case meet.
@@ -159,21 +196,29 @@ class NameIndex {
   size_t FirstSlot(std::string_view name) const { return HashOf(name) & (slots_.size() - 1); }
   size_t NextSlot(size_t slot) const { return (slot + 1) & (slots_.size() - 1); }
 
+  // Makes the table twice as large, or only new when most of it is removed
+  // names; removed names do not move along.
   void Grow() {
     std::vector<uint32_t> old = std::move(slots_);
-    slots_.assign(old.size() * 2, kEmpty);
+    size_t live = static_cast<size_t>(
+        std::count_if(old.begin(), old.end(), [](uint32_t e) { return e < kRemoved; }));
+    size_t size = live * 2 > old.size() ? old.size() * 2 : old.size();
+    slots_.assign(size, kEmpty);
     for (uint32_t entry : old) {
-      if (entry == kEmpty) continue;
+      if (entry >= kRemoved) continue;
       size_t slot = FirstSlot(At(entry));
       while (slots_[slot] != kEmpty) slot = NextSlot(slot);
       slots_[slot] = entry;
     }
+    used_slots_ = live;
   }
 
   std::vector<std::unique_ptr<char[]>> blocks_;
   size_t used_ = 0;  // bytes of the last block
+  // Places of removed texts, by the length of their names.
+  std::vector<std::vector<uint32_t>> free_places_;
   std::vector<uint32_t> slots_ = std::vector<uint32_t>(16, kEmpty);
-  size_t count_ = 0;
+  size_t used_slots_ = 0;  // not empty: holding a name or a removed one
 };
 
 // What a failing call was doing, for the choice of the DOS number.
@@ -307,7 +352,7 @@ int ScanDirectory(const std::string& path, NameIndex* index, Also also) {
   *index = NameIndex();
   int error = ForEachEntry(path, [&](std::string_view name, char type) {
     index->Add(name, type);
-    also(name);
+    also(name, type);
   });
   if (error != 0) {
     *index = NameIndex();
@@ -373,7 +418,7 @@ struct PosixFileSystem::DirectoryCache {
     auto it = directories.find(key);
     if (it == directories.end()) {
       NameIndex scanned;
-      int error = ScanDirectory(path, &scanned, [](std::string_view) {});
+      int error = ScanDirectory(path, &scanned, [](std::string_view, char) {});
       if (error != 0) return PathErrorOf(error);
       it = directories.emplace(key, std::move(scanned)).first;
     }
@@ -396,6 +441,7 @@ struct PosixFileSystem::DirectoryCache {
   }
 
   void Replace(const DirectoryKey& key, NameIndex index) { directories[key] = std::move(index); }
+  void Forget(const DirectoryKey& key) { directories.erase(key); }
 
   // A name made in a directory; nothing to do while it is not scanned yet.
   void Add(const DirectoryKey& key, const std::string& name, char type) {
@@ -873,21 +919,30 @@ int PosixFileSystem::Find(std::string_view pattern, uint8_t mask, std::vector<st
   if (error == 0 && !S_ISDIR(st.st_mode)) error = ENOTDIR;
   if (error != 0) return PathErrorOf(error);
 
-  // A search reads the directory afresh and leaves the new scan as its index.
+  // A search reads the directory afresh and leaves the new scan as its
+  // index; the old one goes first, so that the two are never held at once.
+  DirectoryKey key = DirectoryKey::Of(st);
+  cache_->Forget(key);
   NameIndex index;
-  std::vector<std::string> matching;
-  error = ScanDirectory(r.path, &index, [&](std::string_view entry) {
-    if (MatchesWildcard(wildcard, entry)) matching.emplace_back(entry);
+  size_t matching = 0;
+  error = ScanDirectory(r.path, &index, [&](std::string_view entry, char) {
+    if (MatchesWildcard(wildcard, entry)) ++matching;
   });
   if (error != 0) return PathErrorOf(error);
-  for (const std::string& entry : matching) {
-    struct stat entry_st;
-    if (StatOf(JoinPath(r.path, entry), &entry_st) != 0) continue;
-    if (S_ISDIR(entry_st.st_mode) && (mask & kAttrDirectory) == 0) continue;
-    names->push_back(entry);
-  }
+  names->reserve(matching);
+  index.ForEach([&](std::string_view entry, char type) {
+    if (!MatchesWildcard(wildcard, entry)) return;
+    if (type == kEntryUnknown) {
+      // A link counts as what it leads to; one that leads nowhere is left out.
+      struct stat entry_st;
+      if (StatOf(JoinPath(r.path, std::string(entry)), &entry_st) != 0) return;
+      type = EntryTypeOf(entry_st);
+    }
+    if (type == kEntryDirectory && (mask & kAttrDirectory) == 0) return;
+    names->emplace_back(entry);
+  });
   std::sort(names->begin(), names->end());
-  cache_->Replace(DirectoryKey::Of(st), std::move(index));
+  cache_->Replace(key, std::move(index));
   return kDosOk;
 }
 

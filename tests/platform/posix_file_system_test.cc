@@ -444,6 +444,51 @@ TEST_F(PosixFileSystemTest, EntryKindsOfAManyTimesTestedDirectoryComeFromOneRead
   EXPECT_EQ(kind_of("C:\\FDB\\FDB44.HDR"), "file");
 }
 
+// RENUM renames every FDB file of a directory twice (to a temporary and
+// to its new name): the answers from the directory's read stay right
+// through thousands of renames and erases, the names used again included.
+TEST_F(PosixFileSystemTest, EntryKindsStayRightThroughManyRenamesInAReadDirectory) {
+  MakeHostDir("FDB");
+  constexpr int kFiles = 300;
+  for (int i = 1; i <= kFiles; ++i) WriteHostFile("FDB/FDB" + std::to_string(i) + ".HDR", "");
+  auto dos = [](const std::string& name) { return "C:\\FDB\\" + name; };
+  auto is_file = [&](const std::string& name) {
+    EntryKind kind = EntryKind::kOther;
+    return fs_->GetEntryKind(dos(name), &kind) == kDosOk && kind == EntryKind::kFile;
+  };
+  for (int i = 1; i <= kFiles; ++i) ASSERT_TRUE(is_file("FDB" + std::to_string(i) + ".HDR"));
+
+  int offset = 0;
+  for (int round = 1; round <= 4; ++round) {
+    // Every area moves up by one hundred, through FDB<new>.QVR.
+    for (int i = kFiles; i >= 1; --i) {
+      std::string from = "FDB" + std::to_string(i + offset) + ".HDR";
+      std::string temp = "FDB" + std::to_string(i + offset + 100) + ".QVR";
+      ASSERT_EQ(fs_->Rename(dos(from), dos(temp)), kDosOk) << from;
+    }
+    for (int i = 1; i <= kFiles; ++i) {
+      std::string temp = "FDB" + std::to_string(i + offset + 100) + ".QVR";
+      std::string to = "FDB" + std::to_string(i + offset + 100) + ".HDR";
+      ASSERT_EQ(fs_->Rename(dos(temp), dos(to)), kDosOk) << temp;
+    }
+    offset += 100;
+    // One file in ten is erased and made again.
+    for (int i = 1; i <= kFiles; i += 10) {
+      std::string name = "FDB" + std::to_string(i + offset) + ".HDR";
+      ASSERT_EQ(fs_->Erase(dos(name)), kDosOk) << name;
+      ASSERT_FALSE(is_file(name)) << name;
+      ASSERT_EQ(WriteFile(dos(name), ""), kDosOk) << name;
+    }
+    for (int n = 1; n <= kFiles + 500; ++n) {
+      for (const char* extension : {".HDR", ".QVR"}) {
+        std::string name = "FDB" + std::to_string(n) + extension;
+        EXPECT_EQ(is_file(name), stdfs::exists(Host("FDB/" + name))) << name << " " << round;
+      }
+    }
+  }
+  EXPECT_EQ(HostList("FDB").size(), static_cast<size_t>(kFiles));
+}
+
 // --- Error numbers ---------------------------------------------------------------
 
 TEST_F(PosixFileSystemTest, OpenAnswersTheDosErrorOfEachFailure) {
