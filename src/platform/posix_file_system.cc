@@ -686,7 +686,9 @@ PosixFileSystem::Resolved PosixFileSystem::Resolve(std::string_view name, bool f
 }
 
 int PosixFileSystem::Open(std::string_view name, OpenMode mode, FileId* id) {
-  Resolved r = Resolve(name);
+  // A file made only if there is none may take the directory's read for
+  // whether it exists: the host refuses the create of a name that does.
+  Resolved r = Resolve(name, mode == OpenMode::kCreateNew);
   if (r.error != kDosOk) return r.error;
   if (r.walked_directory) return kDosAccessDenied;
   bool writable = mode != OpenMode::kReadOnly;
@@ -717,8 +719,10 @@ int PosixFileSystem::Open(std::string_view name, OpenMode mode, FileId* id) {
     if (errno == ENOENT && create) return kDosPathNotFound;
     return DosErrorOf(errno, create ? Doing::kChange : Doing::kLookUp);
   }
+  // An exclusive create has made a new plain file; any other open may have
+  // reached a directory.
   struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (mode != OpenMode::kCreateNew && (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))) {
     close(fd);
     return kDosAccessDenied;
   }

@@ -489,6 +489,27 @@ TEST_F(PosixFileSystemTest, EntryKindsStayRightThroughManyRenamesInAReadDirector
   EXPECT_EQ(HostList("FDB").size(), static_cast<size_t>(kFiles));
 }
 
+// An FDB file is created only where there is none: also when another
+// program made it after the directory was read, it is never emptied.
+TEST_F(PosixFileSystemTest, AnExclusiveCreateNeverEmptiesAFileTheReadDidNotShow) {
+  MakeHostDir("FDB");
+  for (int i = 1; i <= 40; ++i) {
+    EntryKind kind = EntryKind::kOther;
+    EXPECT_EQ(fs_->GetEntryKind("C:\\FDB\\FDB" + std::to_string(i) + ".HDR", &kind),
+              kDosFileNotFound);
+  }
+  WriteHostFile("FDB/FDB7.HDR", "made by the BBS");
+  WriteHostFile("FDB/fdb8.hdr", "made by the BBS");
+  FileId id = -1;
+  EXPECT_EQ(fs_->Open("C:\\FDB\\FDB7.HDR", OpenMode::kCreateNew, &id), kDosAccessDenied);
+  EXPECT_EQ(HostContent("FDB/FDB7.HDR"), "made by the BBS");
+  ASSERT_EQ(fs_->Open("C:\\FDB\\FDB9.HDR", OpenMode::kCreateNew, &id), kDosOk);
+  EXPECT_EQ(fs_->Close(id), kDosOk);
+  EXPECT_EQ(fs_->Open("C:\\FDB\\fdb9.hdr", OpenMode::kCreateNew, &id), kDosAccessDenied);
+  EXPECT_EQ(HostContent("FDB/fdb8.hdr"), "made by the BBS");
+  EXPECT_EQ(HostList("FDB"), std::vector<std::string>({"FDB7.HDR", "FDB9.HDR", "fdb8.hdr"}));
+}
+
 // --- Error numbers ---------------------------------------------------------------
 
 TEST_F(PosixFileSystemTest, OpenAnswersTheDosErrorOfEachFailure) {
