@@ -397,6 +397,14 @@ struct PosixFileSystem::DirectoryCache {
   // Keyed by the starting point and the components on the way as spelled,
   // since of two directories that differ only in case the exact spelling wins.
   std::unordered_map<std::string, Walked> walked;
+  // The walked directory of a DOS directory as spelled in a name
+  // ("C:\RA\FDB\HDR\"), so that a name in it is resolved without
+  // taking the name apart. Names with a drive or from the root only.
+  struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+  };
+  std::unordered_map<std::string, const Walked*, TextHash, std::equal_to<>> quick;
 
   ~DirectoryCache() {
     for (const auto& [key, dir] : walked) {
@@ -454,6 +462,27 @@ struct PosixFileSystem::DirectoryCache {
     if (it != directories.end()) it->second.Remove(name);
   }
 };
+
+namespace {
+
+// Takes a DOS name with a drive or from the root apart the quick way: the
+// text up to and with its last separator, and the component after it; a
+// final "\." stands for the directory it follows. False for a name of
+// another form.
+bool SplitPlainName(std::string_view name, std::string_view* directory, std::string_view* leaf,
+                    bool* ends_with_dot) {
+  bool drive = name.size() >= 3 && name[1] == ':' && IsSeparator(name[2]);
+  if (!drive && (name.empty() || !IsSeparator(name[0]))) return false;
+  *ends_with_dot = name.size() >= 2 && name.back() == '.' && IsSeparator(name[name.size() - 2]);
+  if (*ends_with_dot) name.remove_suffix(2);
+  size_t cut = name.find_last_of("\\/");
+  if (cut == std::string_view::npos || cut + 1 == name.size()) return false;
+  *directory = name.substr(0, cut + 1);
+  *leaf = name.substr(cut + 1);
+  return *leaf != "." && *leaf != "..";
+}
+
+}  // namespace
 
 struct PosixFileSystem::Resolved {
   int error = kDosOk;
@@ -565,6 +594,19 @@ PosixFileSystem::Resolved PosixFileSystem::Resolve(std::string_view name, bool f
     r.error = kDosPathNotFound;
     return r;
   }
+  std::string_view directory_text, leaf_text;
+  bool ends_with_dot = false;
+  bool plain = SplitPlainName(name, &directory_text, &leaf_text, &ends_with_dot);
+  if (plain) {
+    auto quick = cache_->quick.find(directory_text);
+    if (quick != cache_->quick.end()) {
+      const DirectoryCache::Walked& walked = *quick->second;
+      ResolveLeaf(walked.path, walked.key, walked.fd, std::string(leaf_text), from_scan,
+                  ends_with_dot, &r);
+      return r;
+    }
+  }
+
   DosName parsed = ParseDosName(name);
   std::string root = "/";
   std::vector<std::string> parts;
@@ -602,9 +644,10 @@ PosixFileSystem::Resolved PosixFileSystem::Resolve(std::string_view name, bool f
   int dir_fd = -1;
   auto walked = walk_key.empty() ? cache_->walked.end() : cache_->walked.find(walk_key);
   if (walked != cache_->walked.end()) {
+    // Only the last component is left to look up, and it is no "..": the
+    // parts of the way are not needed.
     current = walked->second.path;
     key = walked->second.key;
-    parts = walked->second.parts;
     dir_fd = walked->second.fd;
     first = parsed.components.size() - 1;
   } else {
@@ -617,7 +660,6 @@ PosixFileSystem::Resolved PosixFileSystem::Resolve(std::string_view name, bool f
     }
     key = DirectoryKey::Of(st);
   }
-  int error = 0;
 
   for (size_t i = first; i < parsed.components.size(); ++i) {
     const std::string& component = parsed.components[i];
@@ -626,7 +668,7 @@ PosixFileSystem::Resolved PosixFileSystem::Resolve(std::string_view name, bool f
       if (parts.empty()) continue;
       parts.pop_back();
       current = JoinPath(root, parts);
-      error = StatOf(current, &st);
+      int error = StatOf(current, &st);
       if (error != 0) {
         r.error = PathErrorOf(error);
         return r;
@@ -634,33 +676,30 @@ PosixFileSystem::Resolved PosixFileSystem::Resolve(std::string_view name, bool f
       key = DirectoryKey::Of(st);
       continue;
     }
+    if (i + 1 == parsed.components.size()) {
+      if (!walk_key.empty()) {
+        if (first == 0) cache_->RememberWalk(walk_key, current, key, parts);
+        // The next name in this directory, spelled alike, goes the quick way.
+        if (plain && leaf_text == component) {
+          cache_->quick.emplace(std::string(directory_text), &cache_->walked.at(walk_key));
+        }
+      }
+      ResolveLeaf(current, key, first == 0 ? -1 : dir_fd, component, from_scan, EndsWithDot(name),
+                  &r);
+      return r;
+    }
     std::string actual;
     bool found = false;
     char type = kEntryUnknown;
     struct stat leaf_st;
-    bool last = i + 1 == parsed.components.size();
-    r.error = LookUp(current, key, last ? dir_fd : -1, component, last && from_scan, &actual,
-                     &found, &type, &leaf_st);
+    r.error = LookUp(current, key, -1, component, false, &actual, &found, &type, &leaf_st);
     if (r.error != kDosOk) return r;
-    if (last) {
-      if (!walk_key.empty() && first == 0) cache_->RememberWalk(walk_key, current, key, parts);
-      r.has_stat =
-          found && actual == component && leaf_st.st_mode != 0 && !S_ISLNK(leaf_st.st_mode);
-      if (r.has_stat) r.st = leaf_st;
-      if (found) r.type = type;
-      r.directory = current;
-      r.directory_key = key;
-      r.leaf = found ? actual : component;
-      r.exists = found;
-      r.path = JoinPath(current, r.leaf);
-      break;
-    }
     if (!found) {
       r.error = kDosPathNotFound;
       return r;
     }
     std::string next = JoinPath(current, actual);
-    error = StatOf(next, &st);
+    int error = StatOf(next, &st);
     if (error == 0 && !S_ISDIR(st.st_mode)) error = ENOTDIR;
     if (error != 0) {
       r.error = PathErrorOf(error);
@@ -671,18 +710,37 @@ PosixFileSystem::Resolved PosixFileSystem::Resolve(std::string_view name, bool f
     key = DirectoryKey::Of(st);
   }
 
-  if (r.leaf.empty()) {
-    r.walked_directory = true;
-    r.exists = true;
-    r.path = current;
-    return r;
-  }
-  if (EndsWithDot(name) && r.type != kEntryDirectory) {
-    error = r.exists ? StatOf(r.path, &st) : ENOENT;
-    if (error == 0 && !S_ISDIR(st.st_mode)) error = ENOTDIR;
-    if (error != 0) r.error = PathErrorOf(error);
-  }
+  // The name ends at a directory reached on the way.
+  r.walked_directory = true;
+  r.exists = true;
+  r.path = current;
   return r;
+}
+
+void PosixFileSystem::ResolveLeaf(const std::string& directory, const DirectoryKey& key, int dir_fd,
+                                  const std::string& component, bool from_scan, bool ends_with_dot,
+                                  Resolved* r) {
+  std::string actual;
+  bool found = false;
+  char type = kEntryUnknown;
+  struct stat leaf_st;
+  r->error = LookUp(directory, key, dir_fd, component, from_scan, &actual, &found, &type, &leaf_st);
+  if (r->error != kDosOk) return;
+  r->has_stat = found && actual == component && leaf_st.st_mode != 0 && !S_ISLNK(leaf_st.st_mode);
+  if (r->has_stat) r->st = leaf_st;
+  if (found) r->type = type;
+  r->directory = directory;
+  r->directory_key = key;
+  r->leaf = found ? std::move(actual) : component;
+  r->exists = found;
+  r->path = JoinPath(directory, r->leaf);
+  // "C:\RA\FILES.RA\." names no directory.
+  if (ends_with_dot && r->type != kEntryDirectory) {
+    struct stat st;
+    int error = r->exists ? StatOf(r->path, &st) : ENOENT;
+    if (error == 0 && !S_ISDIR(st.st_mode)) error = ENOTDIR;
+    if (error != 0) r->error = PathErrorOf(error);
+  }
 }
 
 int PosixFileSystem::Open(std::string_view name, OpenMode mode, FileId* id) {

@@ -52,6 +52,10 @@ class PosixFileSystem : public FileSystem {
   // `from_scan`: the last component may be answered from the directory's
   // scan without asking the disk (the test of what a name is).
   Resolved Resolve(std::string_view name, bool from_scan = false);
+  // Looks up the last component of a name in the host directory that holds
+  // it and fills in `*r`; `ends_with_dot` for a name that asks for it as a directory.
+  void ResolveLeaf(const std::string& directory, const DirectoryKey& key, int dir_fd,
+                   const std::string& component, bool from_scan, bool ends_with_dot, Resolved* r);
   // Finds `component` in a host directory: the exact spelling first, then
   // the cached scan; with `from_scan`, from the scan alone once the
   // directory has been tested often enough to be worth one. `*actual` is
