@@ -71,17 +71,17 @@ unsigned FieldValue(const AreaRecord& record, const NumberColumn& c) {
   return c.is_byte ? record.Byte(c.offset) : record.Word(c.offset);
 }
 
-void AppendNumber(std::string& line, unsigned value, size_t width, size_t blanks_after) {
+void AppendNumber(LineBuilder& line, unsigned value, size_t width, size_t blanks_after) {
   // The digits are made in place, as LongToStr would give them, without a string.
   char digits[16];
   auto end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
-  AppendField(line, std::string_view(digits, static_cast<size_t>(end - digits)), width,
-              blanks_after, true);
+  line.AppendField(std::string_view(digits, static_cast<size_t>(end - digits)), width, blanks_after,
+                   true);
 }
 
 // The export's blanks after each number of a group: one, and `last_after` after the last.
 template <size_t N>
-void AppendNumbers(std::string& line, const AreaRecord& record, const NumberColumn (&columns)[N],
+void AppendNumbers(LineBuilder& line, const AreaRecord& record, const NumberColumn (&columns)[N],
                    size_t last_after) {
   for (size_t i = 0; i < N; ++i) {
     size_t after =
@@ -140,39 +140,38 @@ uint8_t LookUpArchiver(std::string_view line, const Archivers& archivers,
 }  // namespace
 
 std::string BuildAreaLine(const AreaRecord& record, const Archivers& archivers, bool de_flag) {
-  std::string line;
-  line.reserve(kMaxStringLength);
-  AppendField(line, LongToStr(record.Word(area::kAreaNum)), 4, 1, false);
-  AppendField(line, record.String(area::kAreaName), 40, 2, false);
+  LineBuilder line;
+  line.AppendField(LongToStr(record.Word(area::kAreaNum)), 4, 1, false);
+  line.AppendField(record.String(area::kAreaName), 40, 2, false);
   AppendNumbers(line, record, kGroupAndLevelColumns, 2);
   for (const FlagGroup& group : kFlagGroups) {
     for (size_t flag = 0; flag < 4; ++flag) {
       AppendNumber(line, record.Byte(FlagOffset(group.security, flag, de_flag)), kFlagWidth, 1);
     }
-    AppendField(line, " ", 1, 0, false);
+    line.AppendField(" ", 1, 0, false);
   }
   uint8_t attrib = record.Byte(area::kAttrib);
-  for (uint8_t bit : kAttributeBits) AppendField(line, YesNo(attrib & bit), 1, 1, false);
-  AppendField(line, YesNo(record.Byte(area::kAllGroups) == 1), 1, 2, false);
+  for (uint8_t bit : kAttributeBits) line.AppendField(YesNo(attrib & bit), 1, 1, false);
+  line.AppendField(YesNo(record.Byte(area::kAllGroups) == 1), 1, 2, false);
   AppendNumbers(line, record, kCostToKeepColumns, 2);
   uint8_t arc_type = record.Byte(area::kArcType);
   std::string_view arc_name = arc_type >= 1 && arc_type <= kMaxArcType
                                   ? std::string_view(archivers[arc_type - 1])
                                   : std::string_view("   ");
-  AppendField(line, arc_name, 3, 1, false);
+  line.AppendField(arc_name, 3, 1, false);
   AppendNumbers(line, record, kAreaLinkColumns, 2);
   std::string path = record.String(area::kFilePath);
-  AppendField(line, path, path.size(), 0, false);
-  return line;
+  line.AppendField(path, path.size(), 0, false);
+  return line.Text();
 }
 
 std::string BuildUnusedLine(uint16_t number, std::string_view ra_path) {
-  std::string line;
-  AppendField(line, LongToStr(number), 4, 1, false);
-  AppendField(line, kUnusedText, 40, 0, false);
-  AppendField(line, kUnusedNumbersText, 84, 0, false);
-  AppendField(line, std::string(kUnusedAttributesText) + std::string(ra_path), 71, 0, false);
-  return line;
+  LineBuilder line;
+  line.AppendField(LongToStr(number), 4, 1, false);
+  line.AppendField(kUnusedText, 40, 0, false);
+  line.AppendField(kUnusedNumbersText, 84, 0, false);
+  line.AppendField(std::string(kUnusedAttributesText) + std::string(ra_path), 71, 0, false);
+  return line.Text();
 }
 
 bool IsUnusedLine(std::string_view line) {

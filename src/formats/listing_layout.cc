@@ -38,16 +38,6 @@ const std::string& ListingHeaderLine() {
   return header;
 }
 
-void AppendField(std::string& line, std::string_view value, size_t width, size_t blanks_after,
-                 bool right_aligned) {
-  size_t pad = value.size() < width ? width - value.size() : 0;
-  if (right_aligned) line.append(pad, ' ');
-  line += value;
-  if (!right_aligned) line.append(pad, ' ');
-  line.append(blanks_after, ' ');
-  if (line.size() > kMaxStringLength) line.resize(kMaxStringLength);
-}
-
 std::optional<int32_t> ParseNumber(std::string_view text) {
   size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;

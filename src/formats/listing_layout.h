@@ -2,6 +2,7 @@
 // texts, the separator columns, and the two routines that build and read fields.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -30,10 +31,36 @@ constexpr std::array<uint8_t, 47> kSeparatorColumns = {
 constexpr size_t kMaxAreaLineLength = 225;
 constexpr size_t kFilePathColumn = 186;
 
-// Appends the value padded to `width` (a longer value is written whole),
-// then `blanks_after` blanks; the line keeps at most 255 characters.
-void AppendField(std::string& line, std::string_view value, size_t width, size_t blanks_after,
-                 bool right_aligned);
+// A listing line being built field by field in a buffer of its own, kept to
+// the 255 characters a line may have.
+class LineBuilder {
+ public:
+  // Appends the value padded to `width` (a longer value is written whole),
+  // then `blanks_after` blanks; what goes past 255 characters is cut.
+  void AppendField(std::string_view value, size_t width, size_t blanks_after, bool right_aligned) {
+    size_t pad = value.size() < width ? width - value.size() : 0;
+    if (right_aligned) AppendBlanks(pad);
+    AppendText(value);
+    if (!right_aligned) AppendBlanks(pad);
+    AppendBlanks(blanks_after);
+  }
+  std::string Text() const { return std::string(text_, size_); }
+
+ private:
+  static constexpr size_t kCapacity = 255;
+
+  void AppendText(std::string_view text) {
+    size_t count = std::min(text.size(), kCapacity - size_);
+    for (size_t i = 0; i < count; ++i) text_[size_++] = text[i];
+  }
+  void AppendBlanks(size_t count) {
+    count = std::min(count, kCapacity - size_);
+    for (size_t i = 0; i < count; ++i) text_[size_++] = ' ';
+  }
+
+  char text_[kCapacity];
+  size_t size_ = 0;
+};
 
 // The numeric text rules: leading blanks, an optional sign, then decimal
 // digits or "$" and hexadecimal digits, and nothing after them; the value

@@ -69,7 +69,7 @@ struct AppendCase {
   std::string result;
 };
 
-TEST(AppendField, PadsAlignsAndCutsAt255) {
+TEST(LineBuilder, PadsAlignsAndCutsAt255) {
   const std::string l250(250, 'L');
   const AppendCase cases[] = {
       {"", "7", 4, 1, false, "7    "},
@@ -86,9 +86,10 @@ TEST(AppendField, PadsAlignsAndCutsAt255) {
       {l250 + "LLLLL", "x", 1, 0, false, l250 + "LLLLL"},
   };
   for (const AppendCase& c : cases) {
-    std::string line = c.line;
-    AppendField(line, c.value, c.width, c.blanks_after, c.right);
-    EXPECT_EQ(line, c.result) << "value '" << c.value << "' width " << c.width;
+    LineBuilder line;
+    line.AppendField(c.line, 0, 0, false);
+    line.AppendField(c.value, c.width, c.blanks_after, c.right);
+    EXPECT_EQ(line.Text(), c.result) << "value '" << c.value << "' width " << c.width;
   }
 }
 
