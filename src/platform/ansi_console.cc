@@ -70,11 +70,23 @@ void AnsiConsole::ClearScreen() {
 }
 
 void AnsiConsole::Put(uint8_t ch) {
+  char c = static_cast<char>(ch);
+  PutText(std::string_view(&c, 1));
+}
+
+void AnsiConsole::PutText(std::string_view text) {
   SyncAttribute();
-  pending_ += Cp437GlyphUtf8(ch);
-  if (++column_ > kScreenColumns) {
-    // The terminal may be wider than the DOS screen: end the row ourselves.
-    NewLine();
+  for (char c : text) {
+    uint8_t ch = static_cast<uint8_t>(c);
+    if (ch >= 0x20 && ch < 0x7F) {
+      pending_ += c;
+    } else {
+      pending_ += Cp437GlyphUtf8(ch);
+    }
+    if (++column_ > kScreenColumns) {
+      // The terminal may be wider than the DOS screen: end the row ourselves.
+      NewLine();
+    }
   }
 }
 

@@ -18,6 +18,7 @@ class AnsiConsole : public Console {
 
   void ClearScreen() override;
   void Put(uint8_t ch) override;
+  void PutText(std::string_view text) override;
   void NewLine() override;
   void MoveToColumn(int column) override;
   void ClearToEndOfRow() override;

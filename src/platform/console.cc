@@ -8,9 +8,7 @@ void SetColor(Console& console, int color) {
   console.SetAttribute(static_cast<uint8_t>(background | blink | (color & 0x0F)));
 }
 
-void WriteText(Console& console, std::string_view text) {
-  for (char c : text) console.Put(static_cast<uint8_t>(c));
-}
+void WriteText(Console& console, std::string_view text) { console.PutText(text); }
 
 void WriteLine(Console& console, std::string_view text) {
   WriteText(console, text);

@@ -18,6 +18,10 @@ class Console {
   // Writes one character at the cursor in the current attribute. A character
   // written in column 80 moves the cursor to the start of the next row.
   virtual void Put(uint8_t ch) = 0;
+  // Writes each byte of the text as Put does.
+  virtual void PutText(std::string_view text) {
+    for (char c : text) Put(static_cast<uint8_t>(c));
+  }
   // Writes a line end: the cursor moves to column 1 of the next row.
   virtual void NewLine() = 0;
   // Moves the cursor to a column (1 to 80) of its row; other columns are ignored.

@@ -18,8 +18,15 @@ void ScreenConsole::ClearScreen() {
 }
 
 void ScreenConsole::Put(uint8_t ch) {
-  rows_.back()[column_ - 1] = ScreenCell{ch, attribute_};
-  if (++column_ > kScreenColumns) AdvanceRow();
+  char c = static_cast<char>(ch);
+  PutText(std::string_view(&c, 1));
+}
+
+void ScreenConsole::PutText(std::string_view text) {
+  for (char c : text) {
+    rows_.back()[column_ - 1] = ScreenCell{static_cast<uint8_t>(c), attribute_};
+    if (++column_ > kScreenColumns) AdvanceRow();
+  }
 }
 
 void ScreenConsole::NewLine() { AdvanceRow(); }
