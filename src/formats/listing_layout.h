@@ -44,7 +44,7 @@ class LineBuilder {
     if (!right_aligned) AppendBlanks(pad);
     AppendBlanks(blanks_after);
   }
-  std::string Text() const { return std::string(text_, size_); }
+  std::string Text() const { return std::string(text_.data(), size_); }
 
  private:
   static constexpr size_t kCapacity = 255;
@@ -53,13 +53,18 @@ class LineBuilder {
     size_t count = std::min(text.size(), kCapacity - size_);
     for (size_t i = 0; i < count; ++i) text_[size_++] = text[i];
   }
-  void AppendBlanks(size_t count) {
-    count = std::min(count, kCapacity - size_);
-    for (size_t i = 0; i < count; ++i) text_[size_++] = ' ';
-  }
+  // The buffer starts blank and every place is written at most once, so a
+  // blank needs no writing.
+  void AppendBlanks(size_t count) { size_ += std::min(count, kCapacity - size_); }
 
-  char text_[kCapacity];
+  std::array<char, kCapacity> text_ = FilledWithBlanks();
   size_t size_ = 0;
+
+  static constexpr std::array<char, kCapacity> FilledWithBlanks() {
+    std::array<char, kCapacity> blanks{};
+    blanks.fill(' ');
+    return blanks;
+  }
 };
 
 // The numeric text rules: leading blanks, an optional sign, then decimal

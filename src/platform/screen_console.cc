@@ -23,9 +23,13 @@ void ScreenConsole::Put(uint8_t ch) {
 }
 
 void ScreenConsole::PutText(std::string_view text) {
+  ScreenRow* row = &rows_.back();
   for (char c : text) {
-    rows_.back()[column_ - 1] = ScreenCell{static_cast<uint8_t>(c), attribute_};
-    if (++column_ > kScreenColumns) AdvanceRow();
+    (*row)[column_ - 1] = ScreenCell{static_cast<uint8_t>(c), attribute_};
+    if (++column_ > kScreenColumns) {
+      AdvanceRow();
+      row = &rows_.back();
+    }
   }
 }
 
