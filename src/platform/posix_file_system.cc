@@ -786,7 +786,7 @@ int PosixFileSystem::Open(std::string_view name, OpenMode mode, FileId* id) {
   }
   if (!r.exists) cache_->Add(r.directory_key, r.leaf, kEntryFile);
   *id = next_id_++;
-  open_[*id] = OpenFile{fd, writable};
+  open_[*id] = OpenFile{fd, writable, create};
   return kDosOk;
 }
 
@@ -831,7 +831,22 @@ int PosixFileSystem::Write(FileId id, const void* data, size_t size, size_t* cou
     done += static_cast<size_t>(n);
   }
   *count = done;
+  if (file->created) StartWriteBack(file, done);
   return kDosOk;
+}
+
+void PosixFileSystem::StartWriteBack(OpenFile* file, size_t written) {
+  // A large new file goes to the disk while the rest of it is still being
+  // made, so that the flush before it replaces another has little left to
+  // wait for. Only a hint: a failure shows in the flush.
+  constexpr uint64_t kWriteBackStep = uint64_t{1} << 20;
+  file->written += written;
+  if (file->written - file->handed_to_disk < kWriteBackStep) return;
+#ifdef SYNC_FILE_RANGE_WRITE
+  sync_file_range(file->fd, static_cast<off_t>(file->handed_to_disk),
+                  static_cast<off_t>(file->written - file->handed_to_disk), SYNC_FILE_RANGE_WRITE);
+#endif
+  file->handed_to_disk = file->written;
 }
 
 int PosixFileSystem::Size(FileId id, uint64_t* size) {
@@ -848,7 +863,7 @@ int PosixFileSystem::Sync(FileId id) {
   if (file == nullptr) return kDosFileNotOpen;
   int rc;
   do {
-    rc = fsync(file->fd);
+    rc = fdatasync(file->fd);
   } while (rc != 0 && errno == EINTR);
   // EINVAL: a device or pipe that has nothing to make durable.
   if (rc != 0 && errno != EINVAL) return DosErrorOf(errno, Doing::kWrite);

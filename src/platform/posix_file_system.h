@@ -47,6 +47,11 @@ class PosixFileSystem : public FileSystem {
   struct OpenFile {
     int fd = -1;
     bool writable = false;
+    // For a file written from its start: how much is written, and how much
+    // of it the disk has been asked to take already.
+    bool created = false;
+    uint64_t written = 0;
+    uint64_t handed_to_disk = 0;
   };
 
   // `from_scan`: the last component may be answered from the directory's
@@ -66,6 +71,9 @@ class PosixFileSystem : public FileSystem {
              const std::string& component, bool from_scan, std::string* actual, bool* found,
              char* type, struct stat* st);
   OpenFile* Handle(FileId id);
+  // Counts what was written to a new file and has the disk start taking it
+  // every megabyte.
+  void StartWriteBack(OpenFile* file, size_t written);
 
   std::map<char, std::string> drives_;
   std::unique_ptr<DirectoryCache> cache_;
