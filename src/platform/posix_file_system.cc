@@ -196,13 +196,13 @@ class NameIndex {
   size_t FirstSlot(std::string_view name) const { return HashOf(name) & (slots_.size() - 1); }
   size_t NextSlot(size_t slot) const { return (slot + 1) & (slots_.size() - 1); }
 
-  // Makes the table twice as large, or only new when most of it is removed
-  // names; removed names do not move along.
+  // Makes the table anew without the removed names: twice as large when the
+  // names left would fill more than five eighths of it, else as large.
   void Grow() {
     std::vector<uint32_t> old = std::move(slots_);
     size_t live = static_cast<size_t>(
         std::count_if(old.begin(), old.end(), [](uint32_t e) { return e < kRemoved; }));
-    size_t size = live * 2 > old.size() ? old.size() * 2 : old.size();
+    size_t size = live * 8 > old.size() * 5 ? old.size() * 2 : old.size();
     slots_.assign(size, kEmpty);
     for (uint32_t entry : old) {
       if (entry >= kRemoved) continue;

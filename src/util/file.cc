@@ -8,7 +8,7 @@
 namespace keldrix {
 namespace {
 
-constexpr size_t kBlockSize = 65536;
+constexpr size_t kBlockSize = 16384;
 
 }  // namespace
 

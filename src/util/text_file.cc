@@ -8,7 +8,7 @@
 namespace keldrix {
 namespace {
 
-constexpr size_t kBufferSize = 65536;
+constexpr size_t kBufferSize = 16384;
 constexpr char kCtrlZ = 0x1A;
 
 }  // namespace

@@ -30,8 +30,8 @@ std::string Pattern(size_t size, size_t seed) {
 
 // Writes that collect into blocks reach the disk whole and in order, in
 // disk writes of at most one block, but for a single write larger than that.
-TEST(FileWriteBehindTest, EveryByteReachesTheDiskInBlocksOfAtMost64KiB) {
-  constexpr size_t kBlock = 65536;
+TEST(FileWriteBehindTest, EveryByteReachesTheDiskInBlocksOfAtMost16KiB) {
+  constexpr size_t kBlock = 16384;
   const std::vector<std::vector<size_t>> cases = {
       {},
       {1},
