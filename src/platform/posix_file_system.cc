@@ -588,7 +588,7 @@ int PosixFileSystem::LookUp(const std::string& directory, const DirectoryKey& ke
   return kDosOk;
 }
 
-PosixFileSystem::Resolved PosixFileSystem::Resolve(std::string_view name, bool from_scan) {
+PosixFileSystem::Resolved PosixFileSystem::Resolve(std::string_view name, Resolution how) {
   Resolved r;
   if (name.find('\0') != std::string_view::npos) {
     r.error = kDosPathNotFound;
@@ -601,8 +601,8 @@ PosixFileSystem::Resolved PosixFileSystem::Resolve(std::string_view name, bool f
     auto quick = cache_->quick.find(directory_text);
     if (quick != cache_->quick.end()) {
       const DirectoryCache::Walked& walked = *quick->second;
-      ResolveLeaf(walked.path, walked.key, walked.fd, std::string(leaf_text), from_scan,
-                  ends_with_dot, &r);
+      ResolveLeaf(walked.path, walked.key, walked.fd, std::string(leaf_text), how, ends_with_dot,
+                  &r);
       return r;
     }
   }
@@ -684,8 +684,7 @@ PosixFileSystem::Resolved PosixFileSystem::Resolve(std::string_view name, bool f
           cache_->quick.emplace(std::string(directory_text), &cache_->walked.at(walk_key));
         }
       }
-      ResolveLeaf(current, key, first == 0 ? -1 : dir_fd, component, from_scan, EndsWithDot(name),
-                  &r);
+      ResolveLeaf(current, key, first == 0 ? -1 : dir_fd, component, how, EndsWithDot(name), &r);
       return r;
     }
     std::string actual;
@@ -718,22 +717,29 @@ PosixFileSystem::Resolved PosixFileSystem::Resolve(std::string_view name, bool f
 }
 
 void PosixFileSystem::ResolveLeaf(const std::string& directory, const DirectoryKey& key, int dir_fd,
-                                  const std::string& component, bool from_scan, bool ends_with_dot,
+                                  const std::string& component, Resolution how, bool ends_with_dot,
                                   Resolved* r) {
   std::string actual;
   bool found = false;
   char type = kEntryUnknown;
   struct stat leaf_st;
-  r->error = LookUp(directory, key, dir_fd, component, from_scan, &actual, &found, &type, &leaf_st);
+  r->error = LookUp(directory, key, dir_fd, component, how != Resolution::kOnDisk, &actual, &found,
+                    &type, &leaf_st);
   if (r->error != kDosOk) return;
   r->has_stat = found && actual == component && leaf_st.st_mode != 0 && !S_ISLNK(leaf_st.st_mode);
   if (r->has_stat) r->st = leaf_st;
   if (found) r->type = type;
-  r->directory = directory;
   r->directory_key = key;
   r->leaf = found ? std::move(actual) : component;
   r->exists = found;
-  r->path = JoinPath(directory, r->leaf);
+  // A test of what a name is goes without the host paths unless it needs them.
+  bool paths =
+      how != Resolution::kKindOnly ||
+      (r->exists && (r->type == kEntryUnknown || (ends_with_dot && r->type != kEntryDirectory)));
+  if (paths) {
+    r->directory = directory;
+    r->path = JoinPath(directory, r->leaf);
+  }
   // "C:\RA\FILES.RA\." names no directory.
   if (ends_with_dot && r->type != kEntryDirectory) {
     struct stat st;
@@ -746,7 +752,8 @@ void PosixFileSystem::ResolveLeaf(const std::string& directory, const DirectoryK
 int PosixFileSystem::Open(std::string_view name, OpenMode mode, FileId* id) {
   // A file made only if there is none may take the directory's read for
   // whether it exists: the host refuses the create of a name that does.
-  Resolved r = Resolve(name, mode == OpenMode::kCreateNew);
+  Resolved r =
+      Resolve(name, mode == OpenMode::kCreateNew ? Resolution::kFromScan : Resolution::kOnDisk);
   if (r.error != kDosOk) return r.error;
   if (r.walked_directory) return kDosAccessDenied;
   bool writable = mode != OpenMode::kReadOnly;
@@ -964,7 +971,7 @@ int PosixFileSystem::GetAttributes(std::string_view name, uint8_t* attributes) {
 }
 
 int PosixFileSystem::GetEntryKind(std::string_view name, EntryKind* kind) {
-  Resolved r = Resolve(name, true);
+  Resolved r = Resolve(name, Resolution::kKindOnly);
   if (r.error != kDosOk) return r.error;
   if (r.walked_directory) {
     *kind = EntryKind::kDirectory;

@@ -54,13 +54,17 @@ class PosixFileSystem : public FileSystem {
     uint64_t handed_to_disk = 0;
   };
 
-  // `from_scan`: the last component may be answered from the directory's
-  // scan without asking the disk (the test of what a name is).
-  Resolved Resolve(std::string_view name, bool from_scan = false);
+  // How the last component of a name is found.
+  enum class Resolution {
+    kOnDisk,    // the disk is asked; the host paths are filled in
+    kFromScan,  // may be answered from the directory's read; the host paths too
+    kKindOnly,  // may be answered from the directory's read; what the entry is, no paths
+  };
+  Resolved Resolve(std::string_view name, Resolution how = Resolution::kOnDisk);
   // Looks up the last component of a name in the host directory that holds
   // it and fills in `*r`; `ends_with_dot` for a name that asks for it as a directory.
   void ResolveLeaf(const std::string& directory, const DirectoryKey& key, int dir_fd,
-                   const std::string& component, bool from_scan, bool ends_with_dot, Resolved* r);
+                   const std::string& component, Resolution how, bool ends_with_dot, Resolved* r);
   // Finds `component` in a host directory: the exact spelling first, then
   // the cached scan; with `from_scan`, from the scan alone once the
   // directory has been tested often enough to be worth one. `*actual` is
