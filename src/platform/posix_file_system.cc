@@ -448,6 +448,9 @@ struct PosixFileSystem::DirectoryCache {
     return ++kind_tests[key] >= kTestsBeforeScan;
   }
 
+  // A scan that failed is tried again only after as many tests again.
+  void PutOffScanning(const DirectoryKey& key) { kind_tests[key] = 0; }
+
   void Replace(const DirectoryKey& key, NameIndex index) { directories[key] = std::move(index); }
   void Forget(const DirectoryKey& key) { directories.erase(key); }
 
@@ -533,8 +536,11 @@ int PosixFileSystem::LookUp(const std::string& directory, const DirectoryKey& ke
   exact_st->st_mode = 0;
   NameIndex* index = cache_->Scanned(key);
   if (from_scan && index == nullptr && cache_->WorthScanning(key)) {
-    int error = cache_->Get(directory, key, &index);
-    if (error != kDosOk) return error;
+    // A directory that may be searched but not read is asked name by name.
+    if (cache_->Get(directory, key, &index) != kDosOk) {
+      index = nullptr;
+      cache_->PutOffScanning(key);
+    }
   }
   if (from_scan && index != nullptr) {
     *found = index->FindEntry(component, actual, type);

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -508,6 +509,54 @@ TEST_F(PosixFileSystemTest, AnExclusiveCreateNeverEmptiesAFileTheReadDidNotShow)
   EXPECT_EQ(fs_->Open("C:\\FDB\\fdb9.hdr", OpenMode::kCreateNew, &id), kDosAccessDenied);
   EXPECT_EQ(HostContent("FDB/fdb8.hdr"), "made by the BBS");
   EXPECT_EQ(HostList("FDB"), std::vector<std::string>({"FDB7.HDR", "FDB9.HDR", "fdb8.hdr"}));
+}
+
+// A directory that may be searched but not listed (mode 0311) answers every
+// test by asking the disk name by name: its files are found after the tests
+// that would have read it, and a name in no spelling on disk is access
+// denied, since a spelling in another case cannot be ruled out. Root may
+// list any directory, so for root the test runs as nobody in a child process.
+TEST_F(PosixFileSystemTest, EntryKindsInADirectoryThatCannotBeListedComeFromTheDisk) {
+  MakeHostDir("FDB/Area1");
+  for (int i = 1; i <= 40; i += 2) WriteHostFile("FDB/FDB" + std::to_string(i) + ".HDR", "");
+  ASSERT_EQ(chmod(Host("FDB").c_str(), 0311), 0);
+  ASSERT_EQ(chmod(root_.c_str(), 0711), 0);
+  ASSERT_EQ(chmod(drive_c_.c_str(), 0711), 0);
+  auto answers = [&]() {
+    PosixFileSystem fs(std::map<char, std::string>{{'C', drive_c_}});
+    std::string wrong;
+    for (int round = 0; round < 2; ++round) {
+      for (int i = 1; i <= 40; ++i) {
+        std::string name = "C:\\FDB\\FDB" + std::to_string(i) + ".HDR";
+        EntryKind kind = EntryKind::kOther;
+        int error = fs.GetEntryKind(name, &kind);
+        bool right =
+            i % 2 == 1 ? error == kDosOk && kind == EntryKind::kFile : error == kDosAccessDenied;
+        if (!right) wrong += name + " answered " + std::to_string(error) + "\n";
+      }
+    }
+    EntryKind kind = EntryKind::kOther;
+    if (fs.GetEntryKind("C:\\FDB\\Area1\\.", &kind) != kDosOk || kind != EntryKind::kDirectory) {
+      wrong += "C:\\FDB\\Area1 is no directory\n";
+    }
+    return wrong;
+  };
+  if (geteuid() != 0) {
+    EXPECT_EQ(answers(), "");
+    return;
+  }
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    bool dropped = setgid(65534) == 0 && setuid(65534) == 0;
+    std::string wrong = dropped ? answers() : "";
+    if (!wrong.empty()) std::fputs(wrong.c_str(), stderr);
+    _exit(!dropped ? 2 : wrong.empty() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: wrong answers, 2: could not become nobody";
 }
 
 // --- Error numbers ---------------------------------------------------------------
