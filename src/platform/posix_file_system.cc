@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <functional>
 #include <utility>
 
@@ -359,6 +360,20 @@ int ScanDirectory(const std::string& path, NameIndex* index, Also also) {
     return error;
   }
   return 0;
+}
+
+// Renames unless `to` exists; answers 0 or the errno, EEXIST for a `to`
+// that exists. Where the host cannot tell a rename so, `to` is looked at
+// just before.
+int RenameWithoutReplacing(const std::string& from, const std::string& to) {
+#ifdef RENAME_NOREPLACE
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+#endif
+  struct stat st;
+  if (lstat(to.c_str(), &st) == 0) return EEXIST;
+  if (errno != ENOENT) return errno;
+  return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
 // Makes a rename in a directory durable.
@@ -909,22 +924,40 @@ int PosixFileSystem::Erase(std::string_view name) {
 }
 
 int PosixFileSystem::Rename(std::string_view from, std::string_view to) {
-  Resolved source = Resolve(from);
+  // Both names may come from the directories' reads: a rename that is to
+  // replace nothing tells the host so, and one that meets a file made
+  // behind the program's back is looked at again as a replacement.
+  Resolved source = Resolve(from, Resolution::kFromScan);
   if (source.error != kDosOk) return source.error;
   if (source.walked_directory) return kDosAccessDenied;
   if (!source.exists) return kDosFileNotFound;
-  struct stat st = source.st;
-  int error = source.has_stat ? 0 : StatOf(source.path, &st);
-  if (error != 0) return DosErrorOf(error, Doing::kLookUp);
-  if (S_ISDIR(st.st_mode)) return kDosAccessDenied;
+  if (source.type == kEntryUnknown) {
+    struct stat st;
+    int error = StatOf(source.path, &st);
+    if (error != 0) return DosErrorOf(error, Doing::kLookUp);
+    source.type = EntryTypeOf(st);
+  }
+  if (source.type == kEntryDirectory) return kDosAccessDenied;
 
-  Resolved target = Resolve(to);
+  Resolved target = Resolve(to, Resolution::kFromScan);
   if (target.error != kDosOk) return target.error;
   if (target.walked_directory) return kDosAccessDenied;
   if (target.path == source.path) return kDosOk;
+  if (!target.exists) {
+    int error = RenameWithoutReplacing(source.path, target.path);
+    if (error == 0) {
+      cache_->Remove(source.directory_key, source.leaf);
+      cache_->Add(target.directory_key, target.leaf, kEntryFile);
+      // A file under a new name (an FDB file on its way) replaces nothing.
+      return kDosOk;
+    }
+    if (error != EEXIST) return DosErrorOf(error, Doing::kChange);
+    target = Resolve(to);
+    if (target.error != kDosOk) return target.error;
+  }
   if (target.exists) {
-    st = target.st;
-    error = target.has_stat ? 0 : StatOf(target.path, &st);
+    struct stat st = target.st;
+    int error = target.has_stat ? 0 : StatOf(target.path, &st);
     if (error == 0 && (S_ISDIR(st.st_mode) || IsReadOnly(st))) return kDosAccessDenied;
     if (error != 0 && error != ENOENT) return DosErrorOf(error, Doing::kLookUp);
   }
@@ -934,8 +967,7 @@ int PosixFileSystem::Rename(std::string_view from, std::string_view to) {
   }
   cache_->Remove(source.directory_key, source.leaf);
   if (!target.exists) cache_->Add(target.directory_key, target.leaf, kEntryFile);
-  // A file that replaces another is made durable with its directory; a
-  // file under a new name (an FDB file on its way) replaces nothing.
+  // A file that replaces another is made durable with its directory.
   if (!target.exists) return kDosOk;
   int result = SyncDirectory(target.directory);
   if (result == kDosOk && source.directory != target.directory) {

@@ -559,6 +559,30 @@ TEST_F(PosixFileSystemTest, EntryKindsInADirectoryThatCannotBeListedComeFromTheD
   EXPECT_EQ(WEXITSTATUS(status), 0) << "1: wrong answers, 2: could not become nobody";
 }
 
+// A rename to a name the directory's read did not show is told to the host
+// as one that replaces nothing; a file made there behind the program's back
+// is then treated as the file it would replace: a read-only one is kept.
+TEST_F(PosixFileSystemTest, ARenameMeetingAFileMadeBehindTheProgramsBackTreatsItAsAReplacement) {
+  MakeHostDir("FDB");
+  for (int i = 1; i <= 40; ++i) WriteHostFile("FDB/FDB" + std::to_string(i) + ".HDR", "area");
+  for (int i = 1; i <= 40; ++i) {
+    EntryKind kind = EntryKind::kOther;
+    ASSERT_EQ(fs_->GetEntryKind("C:\\FDB\\FDB" + std::to_string(i) + ".HDR", &kind), kDosOk);
+  }
+  WriteHostFile("FDB/FDB41.HDR", "made by the BBS");
+  ASSERT_EQ(chmod(Host("FDB/FDB41.HDR").c_str(), 0444), 0);
+  WriteHostFile("FDB/FDB42.HDR", "made by the BBS");
+  EXPECT_EQ(fs_->Rename("C:\\FDB\\FDB1.HDR", "C:\\FDB\\FDB41.HDR"), kDosAccessDenied);
+  EXPECT_EQ(HostContent("FDB/FDB41.HDR"), "made by the BBS");
+  EXPECT_EQ(HostContent("FDB/FDB1.HDR"), "area");
+  EXPECT_EQ(fs_->Rename("C:\\FDB\\FDB2.HDR", "C:\\FDB\\FDB42.HDR"), kDosOk);
+  EXPECT_EQ(HostContent("FDB/FDB42.HDR"), "area");
+  EXPECT_EQ(fs_->Rename("C:\\FDB\\FDB3.HDR", "C:\\FDB\\FDB43.HDR"), kDosOk);
+  EXPECT_EQ(HostContent("FDB/FDB43.HDR"), "area");
+  EXPECT_FALSE(HostContent("FDB/FDB2.HDR").has_value());
+  EXPECT_FALSE(HostContent("FDB/FDB3.HDR").has_value());
+}
+
 // --- Error numbers ---------------------------------------------------------------
 
 TEST_F(PosixFileSystemTest, OpenAnswersTheDosErrorOfEachFailure) {
