@@ -867,7 +867,7 @@ void PosixFileSystem::StartWriteBack(OpenFile* file, size_t written) {
   // A large new file goes to the disk while the rest of it is still being
   // made, so that the flush before it replaces another has little left to
   // wait for. Only a hint: a failure shows in the flush.
-  constexpr uint64_t kWriteBackStep = uint64_t{1} << 20;
+  constexpr uint64_t kWriteBackStep = uint64_t{1} << 18;
   file->written += written;
   if (file->written - file->handed_to_disk < kWriteBackStep) return;
 #ifdef SYNC_FILE_RANGE_WRITE

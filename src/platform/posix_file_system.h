@@ -76,7 +76,7 @@ class PosixFileSystem : public FileSystem {
              char* type, struct stat* st);
   OpenFile* Handle(FileId id);
   // Counts what was written to a new file and has the disk start taking it
-  // every megabyte.
+  // every 256 KiB.
   void StartWriteBack(OpenFile* file, size_t written);
 
   std::map<char, std::string> drives_;
