@@ -403,12 +403,16 @@ struct PosixFileSystem::DirectoryCache {
   struct Walked {
     std::string path;
     DirectoryKey key;
-    std::vector<std::string> parts;
     // Held open for the first directories, so that a name in them is looked
     // up without the host walking the whole path again; -1 for the others.
     int fd = -1;
   };
   static constexpr size_t kOpenWalkedDirectories = 64;
+  // A board whose every area has a directory of its own below a directory
+  // of its own would otherwise have the caches grow with its areas; beyond
+  // these many directories names are looked up the long way.
+  static constexpr size_t kMaxWalkedDirectories = 1024;
+  static constexpr size_t kMaxTestedDirectories = 1024;
   // Keyed by the starting point and the components on the way as spelled,
   // since of two directories that differ only in case the exact spelling wins.
   std::unordered_map<std::string, Walked> walked;
@@ -427,13 +431,15 @@ struct PosixFileSystem::DirectoryCache {
     }
   }
 
-  void RememberWalk(const std::string& walk_key, const std::string& path, const DirectoryKey& key,
-                    const std::vector<std::string>& parts) {
+  // The walked directory now known by `walk_key`, or null when the cache is full.
+  const Walked* RememberWalk(const std::string& walk_key, const std::string& path,
+                             const DirectoryKey& key) {
+    if (walked.size() >= kMaxWalkedDirectories) return nullptr;
     int fd = -1;
     if (walked.size() < kOpenWalkedDirectories) {
       fd = open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     }
-    walked[walk_key] = Walked{path, key, parts, fd};
+    return &(walked[walk_key] = Walked{path, key, fd});
   }
 
   // The index of a directory, scanned on first use.
@@ -460,6 +466,10 @@ struct PosixFileSystem::DirectoryCache {
   // stat for each of the rest (an FDB directory tested once per area).
   bool WorthScanning(const DirectoryKey& key) {
     static constexpr uint32_t kTestsBeforeScan = 32;
+    // Counts of directories tested a few times each are dropped now and then.
+    if (kind_tests.size() >= kMaxTestedDirectories && kind_tests.count(key) == 0) {
+      kind_tests.clear();
+    }
     return ++kind_tests[key] >= kTestsBeforeScan;
   }
 
@@ -699,10 +709,12 @@ PosixFileSystem::Resolved PosixFileSystem::Resolve(std::string_view name, Resolu
     }
     if (i + 1 == parsed.components.size()) {
       if (!walk_key.empty()) {
-        if (first == 0) cache_->RememberWalk(walk_key, current, key, parts);
+        const DirectoryCache::Walked* known =
+            first == 0 ? cache_->RememberWalk(walk_key, current, key) : &walked->second;
         // The next name in this directory, spelled alike, goes the quick way.
-        if (plain && leaf_text == component) {
-          cache_->quick.emplace(std::string(directory_text), &cache_->walked.at(walk_key));
+        if (known != nullptr && plain && leaf_text == component &&
+            cache_->quick.size() < DirectoryCache::kMaxWalkedDirectories) {
+          cache_->quick.emplace(std::string(directory_text), known);
         }
       }
       ResolveLeaf(current, key, first == 0 ? -1 : dir_fd, component, how, EndsWithDot(name), &r);

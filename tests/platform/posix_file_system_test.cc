@@ -583,6 +583,26 @@ TEST_F(PosixFileSystemTest, ARenameMeetingAFileMadeBehindTheProgramsBackTreatsIt
   EXPECT_FALSE(HostContent("FDB/FDB3.HDR").has_value());
 }
 
+// A board whose every area has a directory below a directory of its own
+// goes beyond what the caches of walked directories keep: names there are
+// still found, the long way.
+TEST_F(PosixFileSystemTest, NamesInMoreDirectoriesThanTheCachesKeepAreFound) {
+  constexpr int kAreas = 1300;
+  for (int n = 1; n <= kAreas; ++n) MakeHostDir("FILES/A" + std::to_string(n) + "/Up");
+  WriteHostFile("FILES/A1300/Up/FILE.ZIP", "z");
+  for (int round = 0; round < 2; ++round) {
+    for (int n = 1; n <= kAreas; ++n) {
+      std::string name = "C:\\FILES\\A" + std::to_string(n) + "\\UP\\.";
+      EntryKind kind = EntryKind::kOther;
+      ASSERT_EQ(fs_->GetEntryKind(name, &kind), kDosOk) << name;
+      ASSERT_EQ(kind, EntryKind::kDirectory) << name;
+    }
+  }
+  EXPECT_EQ(Content("C:\\files\\a1300\\up\\file.zip"), "z");
+  EXPECT_EQ(fs_->MakeDirectory("C:\\FILES\\A1299\\UP\\NEW"), kDosOk);
+  EXPECT_TRUE(stdfs::is_directory(Host("FILES/A1299/Up/NEW")));
+}
+
 // --- Error numbers ---------------------------------------------------------------
 
 TEST_F(PosixFileSystemTest, OpenAnswersTheDosErrorOfEachFailure) {
