@@ -31,20 +31,16 @@ std::string RenumJournalName(std::string_view file_base_path) {
 }
 
 void WriteRenumJournal(FileSystem& fs, std::string_view name, const RenumJournal& journal) {
-  File file = File::Open(fs, name, OpenMode::kCreate);
-  std::string text;
-  auto add_line = [&text](std::string_view line) {
-    text += line;
-    text += "\r\n";
-  };
-  add_line(kJournalTitle);
-  add_line(journal.listing_name);
+  // Written line by line through a block, not built whole first: a
+  // renumbering of thousands of areas keeps its memory.
+  TextWriter file(File::Open(fs, name, OpenMode::kCreate));
+  file.WriteLine(kJournalTitle);
+  file.WriteLine(journal.listing_name);
   for (const RenumMove& move : journal.moves) {
-    add_line(std::to_string(move.old_number) + " " + std::to_string(move.new_number));
+    file.WriteLine(std::to_string(move.old_number) + " " + std::to_string(move.new_number));
   }
-  add_line(kEndLine);
-  if (journal.restoring) add_line(kRestoringLine);
-  file.WriteExactly(text.data(), text.size());
+  file.WriteLine(kEndLine);
+  if (journal.restoring) file.WriteLine(kRestoringLine);
   file.Sync();
   file.Close();
 }

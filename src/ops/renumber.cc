@@ -130,7 +130,17 @@ void MoveToTemporaries(Run& run, std::string_view base, const RenumJournal& jour
   }
 }
 
-void RestoreTemporaries(Run& run, std::string_view base) {
+// Gives every FDB temporary its final name: first those of the planned
+// moves, one by one, then any other a search still finds, so that a board
+// of thousands of areas is not held as a list of names.
+void RestoreTemporaries(Run& run, std::string_view base, const RenumJournal& journal) {
+  for (const RenumMove& move : journal.moves) {
+    std::string number = LongToStr(move.new_number);
+    for (std::string_view kind : kFdbKinds) {
+      std::string temp = FdbTempName(base, kind, number);
+      if (FileExists(run.fs, temp)) MoveFile(run.fs, temp, FdbFileName(base, kind, number));
+    }
+  }
   for (std::string_view kind : kFdbKinds) {
     std::vector<std::string> names;
     int error = run.fs.Find(FdbTempPattern(base, kind), kAttrAny, &names);
@@ -216,7 +226,7 @@ void Renumber(Run& run) {
   }
   run.console.NewLine();
   WriteLine(run.console, "- moving FDB index-files");
-  RestoreTemporaries(run, base);
+  RestoreTemporaries(run, base, journal);
   WriteLine(run.console, "- compiling a new " + run.listing_name);
   run.console.NewLine();
   if (!ListingIsConsecutive(run)) RewriteListing(run);
