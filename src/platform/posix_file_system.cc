@@ -303,6 +303,15 @@ int StatOf(const std::string& path, struct stat* st) {
   return stat(path.c_str(), st) == 0 ? 0 : errno;
 }
 
+// What an entry the scan could not tell is, following a link: answers 0 or
+// the errno of the stat.
+int FollowedTypeOf(const std::string& path, char* type) {
+  struct stat st;
+  int error = StatOf(path, &st);
+  if (error == 0) *type = EntryTypeOf(st);
+  return error;
+}
+
 bool CurrentDirectory(std::string* path) {
   std::vector<char> buffer(256);
   for (;;) {
@@ -944,10 +953,8 @@ int PosixFileSystem::Rename(std::string_view from, std::string_view to) {
   if (source.walked_directory) return kDosAccessDenied;
   if (!source.exists) return kDosFileNotFound;
   if (source.type == kEntryUnknown) {
-    struct stat st;
-    int error = StatOf(source.path, &st);
+    int error = FollowedTypeOf(source.path, &source.type);
     if (error != 0) return DosErrorOf(error, Doing::kLookUp);
-    source.type = EntryTypeOf(st);
   }
   if (source.type == kEntryDirectory) return kDosAccessDenied;
 
@@ -955,32 +962,34 @@ int PosixFileSystem::Rename(std::string_view from, std::string_view to) {
   if (target.error != kDosOk) return target.error;
   if (target.walked_directory) return kDosAccessDenied;
   if (target.path == source.path) return kDosOk;
+  bool renamed = false;
   if (!target.exists) {
     int error = RenameWithoutReplacing(source.path, target.path);
-    if (error == 0) {
-      cache_->Remove(source.directory_key, source.leaf);
-      cache_->Add(target.directory_key, target.leaf, kEntryFile);
-      // A file under a new name (an FDB file on its way) replaces nothing.
-      return kDosOk;
+    if (error != 0 && error != EEXIST) return DosErrorOf(error, Doing::kChange);
+    renamed = error == 0;
+    if (!renamed) {
+      target = Resolve(to);
+      if (target.error != kDosOk) return target.error;
     }
-    if (error != EEXIST) return DosErrorOf(error, Doing::kChange);
-    target = Resolve(to);
-    if (target.error != kDosOk) return target.error;
   }
-  if (target.exists) {
-    struct stat st = target.st;
-    int error = target.has_stat ? 0 : StatOf(target.path, &st);
-    if (error == 0 && (S_ISDIR(st.st_mode) || IsReadOnly(st))) return kDosAccessDenied;
-    if (error != 0 && error != ENOENT) return DosErrorOf(error, Doing::kLookUp);
-  }
-
-  if (rename(source.path.c_str(), target.path.c_str()) != 0) {
-    return DosErrorOf(errno, Doing::kChange);
+  if (!renamed) {
+    if (target.exists) {
+      struct stat st = target.st;
+      int error = target.has_stat ? 0 : StatOf(target.path, &st);
+      if (error == 0 && (S_ISDIR(st.st_mode) || IsReadOnly(st))) return kDosAccessDenied;
+      if (error != 0 && error != ENOENT) return DosErrorOf(error, Doing::kLookUp);
+    }
+    if (rename(source.path.c_str(), target.path.c_str()) != 0) {
+      return DosErrorOf(errno, Doing::kChange);
+    }
   }
   cache_->Remove(source.directory_key, source.leaf);
-  if (!target.exists) cache_->Add(target.directory_key, target.leaf, kEntryFile);
-  // A file that replaces another is made durable with its directory.
-  if (!target.exists) return kDosOk;
+  // A file under a new name (an FDB file on its way) replaces nothing; one
+  // that replaces another is made durable with its directory.
+  if (!target.exists) {
+    cache_->Add(target.directory_key, target.leaf, kEntryFile);
+    return kDosOk;
+  }
   int result = SyncDirectory(target.directory);
   if (result == kDosOk && source.directory != target.directory) {
     result = SyncDirectory(source.directory);
@@ -1030,11 +1039,8 @@ int PosixFileSystem::GetEntryKind(std::string_view name, EntryKind* kind) {
   if (!r.exists) return kDosFileNotFound;
   char type = r.type;
   if (type == kEntryUnknown) {
-    // A link is what it leads to; a type the scan could not tell needs a stat.
-    struct stat st;
-    int error = StatOf(r.path, &st);
+    int error = FollowedTypeOf(r.path, &type);
     if (error != 0) return DosErrorOf(error, Doing::kLookUp);
-    type = EntryTypeOf(st);
   }
   *kind = type == kEntryFile        ? EntryKind::kFile
           : type == kEntryDirectory ? EntryKind::kDirectory
@@ -1066,11 +1072,9 @@ int PosixFileSystem::Find(std::string_view pattern, uint8_t mask, std::vector<st
   names->reserve(matching);
   index.ForEach([&](std::string_view entry, char type) {
     if (!MatchesWildcard(wildcard, entry)) return;
-    if (type == kEntryUnknown) {
-      // A link counts as what it leads to; one that leads nowhere is left out.
-      struct stat entry_st;
-      if (StatOf(JoinPath(r.path, std::string(entry)), &entry_st) != 0) return;
-      type = EntryTypeOf(entry_st);
+    // A link that leads nowhere is left out.
+    if (type == kEntryUnknown && FollowedTypeOf(JoinPath(r.path, std::string(entry)), &type) != 0) {
+      return;
     }
     if (type == kEntryDirectory && (mask & kAttrDirectory) == 0) return;
     names->emplace_back(entry);
