@@ -31,6 +31,7 @@ int ReportFatalStop(Run& run, const FatalStop& stop) {
     WriteText(run.console, "\xFE ");
     SetColor(run.console, 12);
     WriteLine(run.console, "Error: " + stop.message);
+    if (!stop.detail.empty()) WriteLine(run.console, "  " + stop.detail);
   }
   EraseImportTemporaries(run);
   return help ? 0 : 1;

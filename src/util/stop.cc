@@ -2,7 +2,11 @@
 
 namespace keldrix {
 
-void FatalError(std::string message) { throw FatalStop{std::move(message)}; }
+void FatalError(std::string message) { throw FatalStop{std::move(message), {}}; }
+
+void FatalError(std::string message, std::string detail) {
+  throw FatalStop{std::move(message), std::move(detail)};
+}
 
 void StopOnIoError(int code, std::string_view operation, std::string_view name) {
   std::string location(operation);

@@ -7,8 +7,11 @@
 namespace keldrix {
 
 // Thrown by FatalError; a message starting with "!" asks for the help screen.
+// `detail`, when not empty, is shown on a row of its own below the message:
+// where in the input the fault is and what was found there.
 struct FatalStop {
   std::string message;
+  std::string detail = {};
 };
 
 // Thrown by every failing file operation that no message covers. The
@@ -19,6 +22,7 @@ struct IoStop {
 };
 
 [[noreturn]] void FatalError(std::string message);
+[[noreturn]] void FatalError(std::string message, std::string detail);
 [[noreturn]] void StopOnIoError(int code, std::string_view operation, std::string_view name);
 
 }  // namespace keldrix

@@ -422,5 +422,16 @@ TEST(StartUp, ErrorLineStartsWhereTheCursorStands) {
   EXPECT_EQ(screen.Row(), 2);
 }
 
+TEST(StartUp, DetailOfAnErrorStandsOnTheRowBelowInLightRed) {
+  Board board;
+  keldrix::Run run(*board.console, board.fs, board.env, {"USE"});
+  EXPECT_EQ(
+      ReportFatalStop(run, FatalStop{"abc", "line 7, column 46: a '|' where a blank belongs"}), 1);
+  EXPECT_EQ(board.ScreenRows(),
+            (std::vector<std::string>{ErrorRow("abc"),
+                                      "  line 7, column 46: a '|' where a blank belongs", ""}));
+  EXPECT_EQ(board.screen().Cell(2, 3).attribute & 0x0F, 12);
+}
+
 }  // namespace
 }  // namespace keldrix::testing
