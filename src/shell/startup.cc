@@ -6,6 +6,7 @@
 #include "shell/fatal_error.h"
 #include "shell/help_screen.h"
 #include "shell/run.h"
+#include "shell/version.h"
 #include "util/file.h"
 #include "util/file_ops.h"
 #include "util/stop.h"
@@ -90,7 +91,17 @@ void RefuseBoardFileAsListing(Run& run) {
   }
 }
 
+// "--version" and "-V", as other command-line tools take them, in exactly
+// these letters; "--help", "-h" and any other unknown word show the help screen.
+bool AsksForVersion(const Run& run) {
+  return !run.args.empty() && (run.args[0] == "--version" || run.args[0] == "-V");
+}
+
 void StartAndDispatch(Run& run) {
+  if (AsksForVersion(run)) {
+    WriteLine(run.console, "keldrix " + std::string(kVersion));
+    return;
+  }
   if (run.args.empty()) FatalError("!");
   std::string command = CommandWord(run);
   if (command != "USE" && command != "MAKE" && command != "RENUM") FatalError("!");

@@ -216,6 +216,17 @@ std::vector<std::string> HelpScreenRows() {
   return rows;
 }
 
+TEST_F(ConsoleModesTest, TheVersionAloneOnAPipe) {
+  for (const char* word : {"--version", "-V"}) {
+    RunOptions options = HelpRun();
+    options.args = {word};
+    RunResult result = test_support::RunOnPipe(kBinary, options);
+    EXPECT_EQ(result.exit_code, 0) << word;
+    EXPECT_EQ(result.output, "keldrix " KELDRIX_PROJECT_VERSION "\n") << word;
+    EXPECT_EQ(result.errors, "") << word;
+  }
+}
+
 TEST_F(ConsoleModesTest, OnAPipeTheHelpScreenIsAPlainTranscript) {
   RunResult result = test_support::RunOnPipe(kBinary, HelpRun());
   ASSERT_FALSE(result.timed_out);

@@ -152,7 +152,8 @@ TEST(HelpScreen, BannerFitsBeforeTheCompileStamp) {
 
 TEST(HelpScreen, ShownForAMissingOrUnknownCommandWord) {
   const std::vector<std::vector<std::string>> command_lines = {
-      {}, {"MAKES"}, {"LIST"}, {"MAK"}, {""}, {"/S"}, {"KELDRIX.LST", "MAKE"}, {"help"},
+      {},       {"MAKES"},  {"LIST"}, {"MAK"}, {""},       {"/S"}, {"KELDRIX.LST", "MAKE"},
+      {"help"}, {"--help"}, {"-h"},   {"-?"},  {"--HELP"}, {"-v"}, {"--VERSION"},
   };
   for (const auto& args : command_lines) {
     Board board;
