@@ -197,7 +197,7 @@ TEST_P(SmallListing, LeavesOutUnusedAreasSoColumnOneShowsGaps) {
   EXPECT_EQ(lines[1].substr(0, 10), "1    First");
   EXPECT_EQ(lines[2].substr(0, 11), "4    Fourth");
   // A name of one blank is a used area: an area line, not an UNUSED line.
-  EXPECT_EQ(lines[3].substr(0, 49), "9" + std::string(47, ' ') + "0");
+  EXPECT_EQ(lines[3].substr(0, 49), std::string("9").append(47, ' ').append("0"));
   EXPECT_EQ(lines[3].size(), 185u + 9u);
   EXPECT_NE(board.Screen().find("KELDRIX.LST has been created.. 3 areas processed.."),
             std::string::npos);
