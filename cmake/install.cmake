@@ -1,29 +1,74 @@
 # Install rules and the Debian package.
 #
-#   cmake --install <build> [--prefix /usr/local]
+#   cmake --install <build> --strip [--prefix /usr/local]
 #     <prefix>/bin/keldrix
-#     <prefix>/share/man/man1/keldrix.1                   (not on Windows)
+#     <prefix>/share/man/man1/keldrix.1.gz                (not on Windows)
 #     <prefix>/share/bash-completion/completions/keldrix  (not on Windows)
+#     <prefix>/share/doc/keldrix/copyright                (LICENSE)
+#     <prefix>/share/doc/keldrix/changelog.gz             (CHANGELOG.md)
 #
 #   cpack -G DEB   (in a build tree)
 #     keldrix_<version>_<arch>.deb, installed below /usr
 
 include(GNUInstallDirs)
+include(${CMAKE_CURRENT_LIST_DIR}/debian_copyright.cmake)
+
+# The maintainer in the form Debian wants, "name <address>", for the package
+# and the change log; a packager gives their own with -DKELDRIX_MAINTAINER=...
+set(KELDRIX_MAINTAINER "KELDRIX authors <authors@keldrix.example>"
+    CACHE STRING "Maintainer of the Debian package, as \"name <address>\"")
 
 install(TARGETS keldrix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A stripped install (--strip, and the package) also drops the sections a
+# program does not run with, as Debian's own packages do.
+if(NOT WIN32 AND CMAKE_STRIP)
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/keldrix\")
+    endif()")
+endif()
 
-if(NOT WIN32)
-  install(FILES ${PROJECT_SOURCE_DIR}/doc/keldrix.1
-          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+if(WIN32)
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+          DESTINATION ${CMAKE_INSTALL_DOCDIR})
+else()
   install(FILES ${PROJECT_SOURCE_DIR}/contrib/bash-completion/keldrix
           DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+  keldrix_debian_copyright(${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/doc/copyright)
+  install(FILES ${PROJECT_BINARY_DIR}/doc/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+  # The manual page (with the version of project() on its title line) and
+  # the change log are installed compressed, as Debian wants them.
+  find_program(KELDRIX_GZIP gzip REQUIRED)
+  set(_keldrix_man_page ${PROJECT_BINARY_DIR}/doc/keldrix.1.gz)
+  set(_keldrix_changelog ${PROJECT_BINARY_DIR}/doc/changelog.gz)
+  add_custom_command(
+    OUTPUT ${_keldrix_man_page}
+    COMMAND ${CMAKE_COMMAND} -DGZIP=${KELDRIX_GZIP} -DKIND=man -DSOURCE=${PROJECT_SOURCE_DIR}/doc/keldrix.1
+            -DOUTPUT=${_keldrix_man_page} -DVERSION=${PROJECT_VERSION}
+            -P ${CMAKE_CURRENT_LIST_DIR}/gzip_doc.cmake
+    DEPENDS ${PROJECT_SOURCE_DIR}/doc/keldrix.1 ${CMAKE_CURRENT_LIST_DIR}/gzip_doc.cmake
+    COMMENT "Compressing the manual page"
+    VERBATIM)
+  add_custom_command(
+    OUTPUT ${_keldrix_changelog}
+    COMMAND ${CMAKE_COMMAND} -DGZIP=${KELDRIX_GZIP} -DKIND=changelog
+            -DSOURCE=${PROJECT_SOURCE_DIR}/CHANGELOG.md -DOUTPUT=${_keldrix_changelog}
+            "-DMAINTAINER=${KELDRIX_MAINTAINER}" -P ${CMAKE_CURRENT_LIST_DIR}/gzip_doc.cmake
+    DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${CMAKE_CURRENT_LIST_DIR}/gzip_doc.cmake
+    COMMENT "Compressing the change log"
+    VERBATIM)
+  add_custom_target(keldrix_docs ALL DEPENDS ${_keldrix_man_page} ${_keldrix_changelog})
+  install(FILES ${_keldrix_man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${_keldrix_changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
 
 # Packaging. The version is the one of project(); the Debian description is
 # the summary line followed by CPACK_PACKAGE_DESCRIPTION.
 set(CPACK_PACKAGE_NAME keldrix)
-set(CPACK_PACKAGE_VENDOR "KELDRIX developers")
-set(CPACK_PACKAGE_CONTACT "KELDRIX developers")
+set(CPACK_PACKAGE_VENDOR "the KELDRIX authors")
+set(CPACK_PACKAGE_CONTACT "${KELDRIX_MAINTAINER}")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "file area editor for RemoteAccess BBS: FILES.RA to a text listing and back")
@@ -46,7 +91,7 @@ endif()
 # Debian: keldrix_<version>_<arch>.deb, the architecture from dpkg.
 if(NOT WIN32)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "KELDRIX developers")
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${KELDRIX_MAINTAINER}")
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   find_program(KELDRIX_DPKG dpkg)
