@@ -4,6 +4,7 @@
 #include "formats/listing_layout.h"
 #include "ops/operations.h"
 #include "util/file_ops.h"
+#include "util/stop.h"
 #include "util/text.h"
 #include "util/text_file.h"
 
@@ -24,13 +25,23 @@ void ShowUnusedProgress(Console& console, uint16_t area_num) {
   WriteText(console, kUnusedText);
 }
 
+File CreateListing(Run& run, const std::string& temp) {
+  File file;
+  int error = File::TryOpen(run.fs, temp, OpenMode::kCreate, &file);
+  if (error == kDosPathNotFound) {
+    FatalError(run.listing_name + " cannot be made, its directory does not exist!");
+  }
+  if (error != kDosOk) StopOnIoError(error, "create", temp);
+  return file;
+}
+
 }  // namespace
 
 void ExportListing(Run& run) {
   // The listing is written beside its name and put in its place when whole,
   // so a run that stops leaves the old listing as it was.
   std::string temp = ReplacementName(run.listing_name);
-  TextWriter listing(File::Open(run.fs, temp, OpenMode::kCreate));
+  TextWriter listing(CreateListing(run, temp));
   listing.WriteLine(ListingHeaderLine());
   uint16_t area_count = 0;
   while (!AtEndOfStore(run.files_ra)) {

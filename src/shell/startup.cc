@@ -1,8 +1,11 @@
-// Start-up and dispatch: the command word, RaPath, the FILES.RA test, the
-// CONFIG.RA record, the start-up lines, the options, then the operations.
+// Start-up and dispatch: the command word, the options, RaPath, the FILES.RA
+// test, the CONFIG.RA record, the start-up lines, then the operations.
 #include <string>
 
+#include "formats/fdb_names.h"
+#include "formats/renum_journal.h"
 #include "ops/operations.h"
+#include "shell/command_line.h"
 #include "shell/fatal_error.h"
 #include "shell/help_screen.h"
 #include "shell/run.h"
@@ -28,9 +31,15 @@ std::string RaPathFrom(const Environment& env) {
   return path;
 }
 
+// MAKE only reads FILES.RA and CONFIG.RA, so a board whose files the sysop
+// may only read can still be exported; USE and RENUM open them as before.
+OpenMode BoardFileMode(const Run& run) {
+  return CommandWord(run) == "MAKE" ? OpenMode::kReadOnly : OpenMode::kReadWrite;
+}
+
 void TestFilesRa(Run& run) {
   File test;
-  if (File::TryOpen(run.fs, run.ra_path + "files.ra", OpenMode::kReadWrite, &test) != kDosOk) {
+  if (File::TryOpen(run.fs, run.ra_path + "files.ra", BoardFileMode(run), &test) != kDosOk) {
     FatalError(run.ra_path + "FILES.RA is not available!");
   }
   test.Close();
@@ -38,7 +47,7 @@ void TestFilesRa(Run& run) {
 
 void ReadConfigRecord(Run& run) {
   File config;
-  if (File::TryOpen(run.fs, run.ra_path + "config.ra", OpenMode::kReadWrite, &config) != kDosOk) {
+  if (File::TryOpen(run.fs, run.ra_path + "config.ra", BoardFileMode(run), &config) != kDosOk) {
     FatalError(run.ra_path + "CONFIG.RA is not available!");
   }
   config.ReadExactly(run.config.bytes.data(), run.config.bytes.size());
@@ -58,36 +67,44 @@ void WriteStartupLines(Run& run) {
   console.NewLine();
 }
 
-void ReadOptions(Run& run) {
-  run.full_listing = true;
-  for (size_t i = 1; i < run.args.size(); ++i) {
-    const std::string& arg = run.args[i];
-    // A word that starts with "/" is an option, unless it is a native path
-    // such as /srv/bbs/files.lst: a further "/" and an existing directory.
-    bool native_path = !arg.empty() && arg[0] == '/' && arg.find('/', 1) != std::string::npos &&
-                       DirExists(run.fs, DirectoryPart(arg));
-    if (arg.empty() || arg[0] != '/' || native_path) run.listing_name = arg;
-    std::string option = UpperCase(arg);
-    if (option == "/B") run.make_backups = true;
-    if (option == "/D" || option == "/DEFLAG") run.de_flag = true;
-    if (option == "/S" || option == "/SMALL") run.full_listing = false;
-  }
-  if (run.listing_name.empty()) run.listing_name = "KELDRIX.LST";
-}
-
 // The files of the board and of this program in RaPath, which a listing
 // must never be taken for.
 constexpr std::string_view kBoardFiles[] = {"files.ra", "files.rdx",   "config.ra",   "files.tmp",
                                             "rdx.tmp",  "filesra.qvr", "filesrdx.qvr"};
 
-void RefuseBoardFileAsListing(Run& run) {
+[[noreturn]] void RefuseListing(const Run& run, std::string_view what) {
+  FatalError(run.listing_name + " is " + std::string(what) + ", name the listing otherwise!");
+}
+
+void RefuseRaPathFileAsListing(Run& run) {
   for (std::string_view file : kBoardFiles) {
     std::string name = run.ra_path + std::string(file);
     if (NamesSameFile(run.fs, run.listing_name, name) ||
         NamesSameFile(run.fs, run.listing_name, ReplacementName(name))) {
-      FatalError(run.listing_name + " is " + UpperCase(file) +
-                 " of RemoteAccess, name the listing otherwise!");
+      RefuseListing(run, UpperCase(file) + " of RemoteAccess");
     }
+  }
+  if (NamesSameFile(run.fs, run.listing_name, run.ra_path + "keldrix.lck")) {
+    RefuseListing(run, "KELDRIX.LCK, the lock file of the board");
+  }
+}
+
+// The FDB files of every area (FDB*.HDR in HDR and so on, and the
+// renumbering's FDB*.QVR in all three) and the renumbering's journal.
+void RefuseFileBaseFileAsListing(Run& run) {
+  std::string base = AddBackslash(run.config.FileBasePath());
+  std::string file = FilePart(run.listing_name);
+  for (std::string_view kind : kFdbKinds) {
+    for (std::string_view extension : {kind, std::string_view("QVR")}) {
+      if (!MatchesWildcard("FDB*." + std::string(extension), file)) continue;
+      std::string fdb_file = base + std::string(kind) + "\\" + file;
+      if (NamesSameFile(run.fs, run.listing_name, fdb_file)) {
+        RefuseListing(run, UpperCase(file) + " of the file base");
+      }
+    }
+  }
+  if (NamesSameFile(run.fs, run.listing_name, RenumJournalName(base))) {
+    RefuseListing(run, "KELDRIX.JNL, the journal of RENUM");
   }
 }
 
@@ -106,14 +123,15 @@ void StartAndDispatch(Run& run) {
   std::string command = CommandWord(run);
   if (command != "USE" && command != "MAKE" && command != "RENUM") FatalError("!");
   if (command == "USE") run.import_requested = true;
+  ReadCommandLine(run);
   run.ra_path = RaPathFrom(run.env);
   TestFilesRa(run);
   ReadConfigRecord(run);
   WriteStartupLines(run);
-  run.files_ra = File::Open(run.fs, run.ra_path + "files.ra", OpenMode::kReadWrite);
+  run.files_ra = File::Open(run.fs, run.ra_path + "files.ra", BoardFileMode(run));
   run.files_ra.EnableReadAhead();
-  ReadOptions(run);
-  RefuseBoardFileAsListing(run);
+  RefuseRaPathFileAsListing(run);
+  RefuseFileBaseFileAsListing(run);
 
   if (CommandWord(run) == "RENUM") Renumber(run);
   if (run.import_requested) {

@@ -18,15 +18,6 @@ namespace {
 
 const std::string kNotice = "- DuskOwlet detected, conversion mode activated..";
 
-std::string ErrorRow(const std::string& message) { return "\xFE Error: " + message; }
-
-// Every file of the disk with its content, to compare whole disk states.
-std::map<std::string, std::optional<std::string>> DiskState(const MemoryFileSystem& fs) {
-  std::map<std::string, std::optional<std::string>> state;
-  for (const std::string& name : fs.List()) state[name] = fs.Content(name);
-  return state;
-}
-
 TEST(StartUp, LinesBeforeTheExport) {
   Board board;
   ASSERT_EQ(board.Run({"MAKE"}), 0) << board.Screen();
@@ -111,10 +102,11 @@ TEST(StartUp, ErrorsAboutTheRemoteAccessFiles) {
        erase({"C:\\RA\\FILES.RA"}),
        {"MAKE"},
        "c:\\ra\\FILES.RA is not available!"},
+      // MAKE only reads the two files; the commands that import need more.
       {"write-protected FILES.RA",
        "C:\\RA",
        [](MemoryFileSystem& fs) { fs.SetAttributes("C:\\RA\\FILES.RA", kAttrReadOnly); },
-       {"MAKE"},
+       {"USE"},
        "C:\\RA\\FILES.RA is not available!"},
       {"FILES.RA is a directory",
        "C:\\RA",
@@ -137,7 +129,7 @@ TEST(StartUp, ErrorsAboutTheRemoteAccessFiles) {
       {"write-protected CONFIG.RA",
        "C:\\RA",
        [](MemoryFileSystem& fs) { fs.SetAttributes("C:\\RA\\CONFIG.RA", kAttrReadOnly); },
-       {"MAKE"},
+       {"RENUM"},
        "C:\\RA\\CONFIG.RA is not available!"},
       {"neither file",
        "C:\\RA",
@@ -173,6 +165,23 @@ TEST(StartUp, ErrorsAboutTheRemoteAccessFiles) {
     EXPECT_EQ(board.ScreenRows(), (std::vector<std::string>{ErrorRow(c.message), ""}));
     EXPECT_TRUE(board.screen().stdout_lines().empty());
   }
+}
+
+TEST(StartUp, MakeExportsABoardWhoseFilesItMayOnlyRead) {
+  Board board;
+  board.WriteAreas({Area(1, "Uploads"), Area(2, "Games")});
+  board.fs.SetAttributes("C:\\RA\\FILES.RA", kAttrReadOnly);
+  board.fs.SetAttributes("C:\\RA\\CONFIG.RA", kAttrReadOnly);
+  const auto before = DiskState(board.fs);
+
+  ASSERT_EQ(board.Run({"MAKE"}), 0) << board.Screen();
+
+  std::vector<std::string> lines = board.ListingLines();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[2].substr(0, 10), "2    Games");
+  auto after = DiskState(board.fs);
+  after.erase("C:\\KELDRIX.LST");
+  EXPECT_EQ(after, before);
 }
 
 TEST(StartUp, ErrorLineColours) {
@@ -276,14 +285,10 @@ TEST(StartUp, OptionsAndListingNameOfMake) {
       {{"MAKE"}, "KELDRIX.LST", 3, false},
       {{"MAKE", "my.lst"}, "my.lst", 3, false},
       {{"MAKE", "a.lst", "b.lst"}, "b.lst", 3, false},
-      {{"MAKE", "/X"}, "KELDRIX.LST", 3, false},
       {{"MAKE", "/S"}, "KELDRIX.LST", 2, false},
       {{"MAKE", "/small"}, "KELDRIX.LST", 2, false},
-      {{"MAKE", "/SM"}, "KELDRIX.LST", 3, false},
-      {{"MAKE", "/S/D"}, "KELDRIX.LST", 3, false},
       {{"MAKE", "/D"}, "KELDRIX.LST", 3, true},
       {{"MAKE", "/deflag"}, "KELDRIX.LST", 3, true},
-      {{"MAKE", "/DE"}, "KELDRIX.LST", 3, false},
       {{"MAKE", "/B"}, "KELDRIX.LST", 3, false},
       {{"MAKE", "/s", "Out.Lst", "/d"}, "Out.Lst", 2, true},
       // Without a slash it is a listing name.
@@ -339,7 +344,7 @@ TEST(StartUp, OptionsAndListingNameOfUseInAnyOrder) {
   EXPECT_NE(without_backups, with_backups);
   // /S is accepted and means nothing to the import.
   EXPECT_EQ(run_use({"USE", "/S", "my.lst"}), without_backups);
-  EXPECT_EQ(run_use({"USE", "other.lst", "my.lst", "/X"}), without_backups);
+  EXPECT_EQ(run_use({"USE", "other.lst", "my.lst"}), without_backups);
 }
 
 TEST(StartUp, FatalErrorErasesLeftoverTemporariesOnceRaPathIsKnown) {

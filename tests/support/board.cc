@@ -78,6 +78,14 @@ AreaRecord PatternArea(uint16_t number, uint8_t seed) {
   return r;
 }
 
+std::string ErrorRow(const std::string& message) { return "\xFE Error: " + message; }
+
+std::map<std::string, std::optional<std::string>> DiskState(const MemoryFileSystem& fs) {
+  std::map<std::string, std::optional<std::string>> state;
+  for (const std::string& name : fs.List()) state[name] = fs.Content(name);
+  return state;
+}
+
 Board::Board() {
   fs.AddDirectory("C:\\RA\\FDB\\HDR");
   fs.AddDirectory("C:\\RA\\FDB\\IDX");

@@ -2,7 +2,9 @@
 // from a few lines of set-up, and whole runs of the program against it.
 #pragma once
 
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,11 @@ AreaRecord UnusedArea(uint16_t number);
 // A record whose every byte holds a pattern derived from `seed`, with the
 // given number, and a name, a path and numbers that a listing carries unchanged.
 AreaRecord PatternArea(uint16_t number, uint8_t seed);
+
+// The error line as the screen shows it: "■ Error: " and the message.
+std::string ErrorRow(const std::string& message);
+// Every file and directory of the disk with its content, to compare whole disk states.
+std::map<std::string, std::optional<std::string>> DiskState(const MemoryFileSystem& fs);
 
 class Board {
  public:

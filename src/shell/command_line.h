@@ -1,0 +1,21 @@
+// The words of the command line after the command word: the options, found
+// in one table of the words the program knows, and the listing name.
+#pragma once
+
+#include <string_view>
+
+#include "shell/run.h"
+
+namespace keldrix {
+
+// Whether a word names a file of the host rather than an option: it starts
+// with "/" and holds another "/" (/srv/bbs/areas.lst), whether or not its
+// directory exists.
+bool IsNativePath(std::string_view word);
+
+// Sets the flags of the options and the listing name ("KELDRIX.LST" unless
+// one is given; the last one wins). A word that starts with "/" and is no
+// option of the program stops the run with a message naming it.
+void ReadCommandLine(Run& run);
+
+}  // namespace keldrix
