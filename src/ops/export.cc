@@ -25,6 +25,15 @@ void ShowUnusedProgress(Console& console, uint16_t area_num) {
   WriteText(console, kUnusedText);
 }
 
+// The name the listing it replaces is kept under: its extension becomes
+// ".BAK" (KELDRIX.LST is kept as KELDRIX.BAK, AREAS as AREAS.BAK).
+std::string PreviousListingName(std::string_view listing) {
+  std::string name = FilePart(listing);
+  size_t dot = name.rfind('.');
+  if (dot != std::string::npos) name.resize(dot);
+  return DirectoryPart(listing) + name + ".BAK";
+}
+
 File CreateListing(Run& run, const std::string& temp) {
   File file;
   int error = File::TryOpen(run.fs, temp, OpenMode::kCreate, &file);
@@ -38,6 +47,12 @@ File CreateListing(Run& run, const std::string& temp) {
 }  // namespace
 
 void ExportListing(Run& run) {
+  // The sysop's edits in the listing that is replaced are kept; a listing
+  // that would be its own backup could not keep them.
+  std::string previous = PreviousListingName(run.listing_name);
+  if (FileExists(run.fs, run.listing_name) && NamesSameFile(run.fs, previous, run.listing_name)) {
+    FatalError(run.listing_name + " would replace its own backup, name the listing otherwise!");
+  }
   // The listing is written beside its name and put in its place when whole,
   // so a run that stops leaves the old listing as it was.
   std::string temp = ReplacementName(run.listing_name);
@@ -59,12 +74,18 @@ void ExportListing(Run& run) {
   }
   run.console.NewLine();
   run.console.NewLine();
-  // The new listing must be on the disk before it takes the old one's place.
-  if (FileExists(run.fs, run.listing_name)) listing.Sync();
+  // The new listing must be on the disk before it takes the old one's place,
+  // and so must the copy of the old one.
+  bool replaces = FileExists(run.fs, run.listing_name);
+  if (replaces) listing.Sync();
   listing.Close();
+  if (replaces) KeepCopy(run.fs, run.listing_name, previous);
   CommitReplacement(run.fs, temp, run.listing_name);
   WriteLine(run.console, run.listing_name + " has been created.. " + LongToStr(area_count) +
                              " areas processed..");
+  if (replaces) {
+    WriteLine(run.console, "- the previous " + run.listing_name + " has been kept as " + previous);
+  }
 }
 
 }  // namespace keldrix

@@ -34,6 +34,35 @@ void RenameOrStop(FileSystem& fs, std::string_view from, std::string_view to) {
   if (error != kDosOk) StopOnIoError(error, "rename", from);
 }
 
+// How a copy is made: how its source is opened, and whether a copy that
+// replaces no file must be on the disk too.
+struct CopyWay {
+  OpenMode source_mode;
+  bool sync_always;
+};
+
+void CopyThroughReplacement(FileSystem& fs, std::string_view source, std::string_view dest,
+                            CopyWay way) {
+  if (fs.SameFile(source, dest)) StopOnIoError(kDosAccessDenied, "move", source);
+  File in = File::Open(fs, source, way.source_mode);
+  std::string temp = ReplacementName(dest);
+  File out = File::Open(fs, temp, OpenMode::kCreate);
+  try {
+    CopyBlocks(in, out);
+    // The new content must be on the disk before it replaces old content.
+    if (way.sync_always || FileExists(fs, dest)) out.Sync();
+    out.Close();
+    in.Close();
+    CommitReplacement(fs, temp, dest);
+  } catch (const IoStop&) {
+    // The half-written replacement is of no use to anyone; the old content
+    // of dest and the source are still whole.
+    if (out.is_open()) out = File();
+    fs.Erase(temp);
+    throw;
+  }
+}
+
 }  // namespace
 
 bool FileExists(FileSystem& fs, std::string_view name) {
@@ -66,24 +95,11 @@ bool NamesSameFile(FileSystem& fs, std::string_view a, std::string_view b) {
 std::string ReplacementName(std::string_view dest) { return std::string(dest) + ".kx~"; }
 
 void CopyFileOver(FileSystem& fs, std::string_view source, std::string_view dest) {
-  if (fs.SameFile(source, dest)) StopOnIoError(kDosAccessDenied, "move", source);
-  File in = File::Open(fs, source, OpenMode::kReadWrite);
-  std::string temp = ReplacementName(dest);
-  File out = File::Open(fs, temp, OpenMode::kCreate);
-  try {
-    CopyBlocks(in, out);
-    // The new content must be on the disk before it replaces old content.
-    if (FileExists(fs, dest)) out.Sync();
-    out.Close();
-    in.Close();
-    CommitReplacement(fs, temp, dest);
-  } catch (const IoStop&) {
-    // The half-written replacement is of no use to anyone; the old content
-    // of dest and the source are still whole.
-    if (out.is_open()) out = File();
-    fs.Erase(temp);
-    throw;
-  }
+  CopyThroughReplacement(fs, source, dest, {OpenMode::kReadWrite, false});
+}
+
+void KeepCopy(FileSystem& fs, std::string_view source, std::string_view dest) {
+  CopyThroughReplacement(fs, source, dest, {OpenMode::kReadOnly, true});
 }
 
 void CommitReplacement(FileSystem& fs, std::string_view temp, std::string_view dest) {

@@ -36,6 +36,10 @@ void CommitReplacement(FileSystem& fs, std::string_view temp, std::string_view d
 // flushed, takes the permissions of the `dest` it replaces and is renamed
 // over it. A failure is an I/O error stop; `dest` then holds its old content.
 void CopyFileOver(FileSystem& fs, std::string_view source, std::string_view dest);
+// Copies `source` to `dest` as a backup, the way CopyFileOver does, but
+// reads `source` only, and the copy is on the disk before this returns, also
+// where it replaces no file: whatever is replaced next may rely on it.
+void KeepCopy(FileSystem& fs, std::string_view source, std::string_view dest);
 // Moves `source` to `dest`: within one directory by renaming it (flushed
 // first when it replaces a file, taking that file's permissions), across
 // directories by CopyFileOver and then erasing `source`. Source and dest

@@ -315,6 +315,71 @@ TEST(ExportListing, WritesOnlyTheHeaderForAnEmptyFilesRa) {
   EXPECT_EQ(rows[5], "KELDRIX.LST has been created.. 0 areas processed..");
 }
 
+TEST(ExportListing, KeepsTheListingItReplacesAsBak) {
+  struct Case {
+    const char* listing;
+    const char* kept_as;
+    const char* old_bak;  // a backup already there, or null
+  };
+  const Case cases[] = {
+      {"KELDRIX.LST", "KELDRIX.BAK", nullptr},
+      {"my.lst", "my.BAK", "an older backup"},
+      {"C:\\FILES\\AREAS", "C:\\FILES\\AREAS.BAK", nullptr},
+      {"C:\\MY.DIR\\AREAS", "C:\\MY.DIR\\AREAS.BAK", nullptr},
+      {"C:\\FILES\\areas.v2.lst", "C:\\FILES\\areas.v2.BAK", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.listing);
+    Board board;
+    board.fs.AddDirectory("C:\\MY.DIR");
+    board.WriteAreas({Area(1, "Uploads")});
+    const std::string edited = Crlf({kHeader, "1    Edited but not imported yet"});
+    board.fs.AddFile(c.listing, edited);
+    if (c.old_bak != nullptr) board.fs.AddFile(c.kept_as, c.old_bak);
+
+    ASSERT_EQ(board.Run({"MAKE", c.listing}), 0) << board.Screen();
+
+    EXPECT_EQ(board.File(c.kept_as), edited);
+    EXPECT_EQ(board.ListingLines(c.listing).size(), 2u);
+    EXPECT_NE(board.File(c.listing), edited);
+    std::vector<std::string> rows = board.ScreenRows();
+    ASSERT_GE(rows.size(), 7u) << board.Screen();
+    EXPECT_EQ(rows[5], std::string(c.listing) + " has been created.. 1 areas processed..");
+    EXPECT_EQ(rows[6],
+              "- the previous " + std::string(c.listing) + " has been kept as " + c.kept_as);
+    EXPECT_EQ(board.screen().Cell(7, 1).attribute, kCyan);
+  }
+}
+
+TEST(ExportListing, KeepsNoBackupWhenThereWasNoListing) {
+  Board board;
+  board.WriteAreas({Area(1, "Uploads")});
+
+  ASSERT_EQ(board.Run({"MAKE"}), 0);
+
+  EXPECT_FALSE(board.Exists("KELDRIX.BAK"));
+  EXPECT_EQ(board.Screen().find("previous"), std::string::npos) << board.Screen();
+}
+
+TEST(ExportListing, RefusesAListingThatIsItsOwnBackupBeforeAnythingIsWritten) {
+  Board board;
+  board.WriteAreas({Area(1, "Uploads")});
+  board.fs.AddFile("AREAS.BAK", "edits");
+
+  EXPECT_EQ(board.Run({"MAKE", "areas.bak"}), 1);
+
+  EXPECT_NE(board.Screen().find("Error: areas.bak would replace its own backup, name the listing "
+                                "otherwise!"),
+            std::string::npos)
+      << board.Screen();
+  EXPECT_EQ(board.File("AREAS.BAK"), "edits");
+  EXPECT_EQ(board.fs.List().size(), Board().fs.List().size() + 1);
+  // A first listing of that name has nothing to keep.
+  board.fs.Erase("AREAS.BAK");
+  EXPECT_EQ(board.Run({"MAKE", "areas.bak"}), 0) << board.Screen();
+  EXPECT_EQ(board.ListingLines("AREAS.BAK").size(), 2u);
+}
+
 class PartialRecord : public ::testing::TestWithParam<size_t> {};
 
 TEST_P(PartialRecord, StopsWithReadError100) {

@@ -41,6 +41,11 @@ class FlushWatchingFileSystem : public MemoryFileSystem {
     if (replaces && unflushed_[source]) {
       unflushed_replacements.push_back(std::string(from) + " over " + std::string(to));
     }
+    if (replaces) {
+      for (const auto& [name, unflushed] : unflushed_) {
+        if (unflushed && name != source) unflushed_at_replacements.push_back(name);
+      }
+    }
     int error = MemoryFileSystem::Rename(from, to);
     if (error == kDosOk) {
       unflushed_[FoldedName(to)] = unflushed_[source];
@@ -50,6 +55,8 @@ class FlushWatchingFileSystem : public MemoryFileSystem {
   }
 
   std::vector<std::string> unflushed_replacements;
+  // The other files that held writes not flushed yet when a file was replaced.
+  std::vector<std::string> unflushed_at_replacements;
 
  private:
   std::map<FileId, std::string> names_;
@@ -93,6 +100,24 @@ TEST_P(FlushBeforeReplace, EveryFileThatReplacesAnotherIsFlushedFirst) {
   keldrix::Run run(console, fs, board.env, GetParam().args);
   ASSERT_EQ(RunProgram(run), 0) << console.RowTexts().back();
   EXPECT_EQ(fs.unflushed_replacements, std::vector<std::string>());
+}
+
+// The copy of the listing that MAKE replaces is the sysop's only copy of
+// edits not imported yet: it is on the disk before the new listing takes the
+// old one's place, also where it is a new file.
+TEST(FlushBeforeReplace, TheKeptListingIsOnTheDiskBeforeTheListingIsReplaced) {
+  Board board;
+  FlushWatchingFileSystem fs;
+  fs.AddFile("C:\\RA\\CONFIG.RA", board.File("C:\\RA\\CONFIG.RA"));
+  fs.AddFile("C:\\RA\\FILES.RA", FilesRaBytes({Area(1, "Uploads")}));
+  fs.AddFile("KELDRIX.LST", "edits not imported yet\r\n");
+
+  ScreenConsole console;
+  keldrix::Run run(console, fs, board.env, {"MAKE"});
+  ASSERT_EQ(RunProgram(run), 0) << console.RowTexts().back();
+  EXPECT_EQ(fs.Content("KELDRIX.BAK"), "edits not imported yet\r\n");
+  EXPECT_EQ(fs.unflushed_replacements, std::vector<std::string>());
+  EXPECT_EQ(fs.unflushed_at_replacements, std::vector<std::string>());
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, FlushBeforeReplace,

@@ -269,5 +269,19 @@ TEST(MoveFile, AFullDiskStopsWithWriteErrorAndKeepsSourceAndDest) {
   }
 }
 
+TEST(KeepCopy, CopiesASourceItMayOnlyReadAndLeavesItAsItWas) {
+  MemoryFileSystem fs;
+  fs.AddFile("C:\\LISTS\\AREAS.LST", Bytes(5000));
+  fs.SetAttributes("C:\\LISTS\\AREAS.LST", kAttrReadOnly);
+  fs.AddFile("C:\\LISTS\\AREAS.BAK", "older");
+
+  KeepCopy(fs, "C:\\LISTS\\AREAS.LST", "C:\\LISTS\\AREAS.BAK");
+
+  EXPECT_EQ(fs.Content("C:\\LISTS\\AREAS.BAK"), Bytes(5000));
+  EXPECT_EQ(fs.Content("C:\\LISTS\\AREAS.LST"), Bytes(5000));
+  EXPECT_EQ(fs.List(), (std::vector<std::string>{"C:", "C:\\LISTS", "C:\\LISTS\\AREAS.BAK",
+                                                 "C:\\LISTS\\AREAS.LST"}));
+}
+
 }  // namespace
 }  // namespace keldrix
