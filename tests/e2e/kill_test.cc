@@ -9,15 +9,14 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
-#include <sstream>
 #include <thread>
 
 #include "formats/area_line.h"
 #include "formats/listing_layout.h"
 #include "support/board.h"
+#include "support/host_files.h"
 
 namespace keldrix::testing {
 namespace {
@@ -29,19 +28,6 @@ constexpr int kAreas = 5000;
 // RENUM leaves out this area's line, so every area after it moves down by one.
 constexpr int kLeftOut = 4900;
 constexpr int kKillsPerCommand = 30;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "<absent>";
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& content) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << content;
-}
 
 class KilledRuns : public ::testing::Test {
  protected:
@@ -79,9 +65,9 @@ class KilledRuns : public ::testing::Test {
   // have FDB files of their own content, the others empty ones.
   void LayOut(const std::string& listing, bool whole) {
     if (whole) fs::remove_all(root_ / "c");
-    WriteFile(Ra() / "CONFIG.RA", ConfigRaBytes(BoardConfig()));
-    WriteFile(Ra() / "FILES.RA", FilesRaBytes(records_));
-    WriteFile(Ra() / "FILES.RDX", std::string("\x01\x00", 2));
+    WriteHostFile(Ra() / "CONFIG.RA", ConfigRaBytes(BoardConfig()));
+    WriteHostFile(Ra() / "FILES.RA", FilesRaBytes(records_));
+    WriteHostFile(Ra() / "FILES.RDX", std::string("\x01\x00", 2));
     for (const char* name : {"filesra.qvr", "filesrdx.qvr", "files.tmp", "rdx.tmp"}) {
       fs::remove(Ra() / name);
     }
@@ -101,10 +87,10 @@ class KilledRuns : public ::testing::Test {
           continue;
         }
         std::string content = k > kLeftOut ? "fdb " + std::to_string(k) + std::string(kind) : "";
-        WriteFile(Fdb(kind, k, kind), content);
+        WriteHostFile(Fdb(kind, k, kind), content);
       }
     }
-    WriteFile(root_ / "KELDRIX.LST", listing);
+    WriteHostFile(root_ / "KELDRIX.LST", listing);
   }
 
   pid_t Start(const std::vector<std::string>& args) {
@@ -139,12 +125,12 @@ class KilledRuns : public ::testing::Test {
   std::map<std::string, std::string> State() const {
     std::map<std::string, std::string> state;
     for (const char* name : {"FILES.RA", "FILES.RDX", "filesra.qvr", "filesrdx.qvr"}) {
-      state[name] = ReadFile(Ra() / name);
+      state[name] = ReadHostFile(Ra() / name);
     }
-    state["KELDRIX.LST"] = ReadFile(root_ / "KELDRIX.LST");
+    state["KELDRIX.LST"] = ReadHostFile(root_ / "KELDRIX.LST");
     for (int k = kLeftOut - 1; k <= kAreas; ++k) {
       for (std::string_view kind : {"HDR", "IDX", "TXT"}) {
-        state[Fdb(kind, k, kind).filename().string()] = ReadFile(Fdb(kind, k, kind));
+        state[Fdb(kind, k, kind).filename().string()] = ReadHostFile(Fdb(kind, k, kind));
       }
     }
     return state;
@@ -164,9 +150,9 @@ class KilledRuns : public ::testing::Test {
     for (int k = kLeftOut + 1; k <= kAreas; ++k) {
       for (std::string_view kind : {"HDR", "IDX", "TXT"}) {
         std::string content = "fdb " + std::to_string(k) + std::string(kind);
-        bool found = ReadFile(Fdb(kind, k, kind)) == content ||
-                     ReadFile(Fdb(kind, k - 1, "QVR")) == content ||
-                     ReadFile(Fdb(kind, k - 1, kind)) == content;
+        bool found = ReadHostFile(Fdb(kind, k, kind)) == content ||
+                     ReadHostFile(Fdb(kind, k - 1, "QVR")) == content ||
+                     ReadHostFile(Fdb(kind, k - 1, kind)) == content;
         EXPECT_TRUE(found) << where << ": FDB" << k << "." << kind << " is lost";
       }
     }
