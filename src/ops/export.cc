@@ -1,12 +1,12 @@
 // The export (MAKE): every record of FILES.RA as one line of the listing.
 #include "formats/area_line.h"
 #include "formats/area_store.h"
+#include "formats/listing_file.h"
 #include "formats/listing_layout.h"
 #include "ops/operations.h"
 #include "util/file_ops.h"
 #include "util/stop.h"
 #include "util/text.h"
-#include "util/text_file.h"
 
 namespace keldrix {
 namespace {
@@ -56,7 +56,8 @@ void ExportListing(Run& run) {
   // The listing is written beside its name and put in its place when whole,
   // so a run that stops leaves the old listing as it was.
   std::string temp = ReplacementName(run.listing_name);
-  TextWriter listing(CreateListing(run, temp));
+  ListingWriter listing(CreateListing(run, temp),
+                        run.utf8_listing ? ListingEncoding::Utf8() : ListingEncoding::Cp437());
   listing.WriteLine(ListingHeaderLine());
   uint16_t area_count = 0;
   while (!AtEndOfStore(run.files_ra)) {

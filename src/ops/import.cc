@@ -3,13 +3,13 @@
 #include "formats/area_line.h"
 #include "formats/area_store.h"
 #include "formats/fdb_names.h"
+#include "formats/listing_file.h"
 #include "formats/listing_layout.h"
 #include "formats/renum_journal.h"
 #include "ops/operations.h"
 #include "util/file_ops.h"
 #include "util/stop.h"
 #include "util/text.h"
-#include "util/text_file.h"
 
 namespace keldrix {
 namespace {
@@ -171,10 +171,9 @@ void ImportListing(Run& run) {
   if (File::TryOpen(run.fs, run.listing_name, OpenMode::kReadOnly, &file) != kDosOk) {
     FatalError("either " + run.listing_name + " disappeared, or you made a typo!");
   }
-  TextReader listing(std::move(file));
+  ListingReader listing(std::move(file));
   run.files_tmp = File::Open(run.fs, run.ra_path + "files.tmp", OpenMode::kCreate);
   run.files_tmp.EnableWriteBehind();
-  listing.ReadLine();
   uint16_t previous_line_number = 0;
   while (!listing.AtEnd()) {
     run.line_buf = listing.ReadLine();

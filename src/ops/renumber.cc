@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "formats/fdb_names.h"
+#include "formats/listing_file.h"
 #include "formats/listing_layout.h"
 #include "formats/renum_journal.h"
 #include "ops/operations.h"
 #include "util/file_ops.h"
 #include "util/stop.h"
 #include "util/text.h"
-#include "util/text_file.h"
 
 namespace keldrix {
 namespace {
@@ -24,12 +24,12 @@ std::string FdbDirectory(std::string_view base, std::string_view kind) {
   return std::string(base) + std::string(kind) + "\\";
 }
 
-TextReader OpenListing(Run& run) {
+ListingReader OpenListing(Run& run) {
   File file;
   if (File::TryOpen(run.fs, run.listing_name, OpenMode::kReadOnly, &file) != kDosOk) {
     FatalError("either " + run.listing_name + " disappeared, or you made a typo!");
   }
-  return TextReader(std::move(file));
+  return ListingReader(std::move(file));
 }
 
 // FDB temporaries that no journal accounts for hold the only copy of files
@@ -64,8 +64,7 @@ void RefuseWorkFileAsListing(Run& run) {
 RenumJournal PlanMoves(Run& run) {
   RenumJournal journal;
   journal.listing_name = run.listing_name;
-  TextReader listing = OpenListing(run);
-  listing.ReadLine();
+  ListingReader listing = OpenListing(run);
   uint32_t position = 0;
   std::optional<FatalStop> refused;
   while (!listing.AtEnd()) {
@@ -155,8 +154,7 @@ void RestoreTemporaries(Run& run, std::string_view base, const RenumJournal& jou
 // Whether every line already carries its position as its number: the
 // listing has been rewritten by the renumbering that is being finished.
 bool ListingIsConsecutive(Run& run) {
-  TextReader listing = OpenListing(run);
-  listing.ReadLine();
+  ListingReader listing = OpenListing(run);
   uint32_t position = 0;
   bool consecutive = true;
   while (!listing.AtEnd() && consecutive) {
@@ -168,20 +166,23 @@ bool ListingIsConsecutive(Run& run) {
 }
 
 // Writes the listing with every line numbered by its position to the work
-// file, then moves the work file over the listing.
+// file, then moves the work file over the listing. Only the first four
+// columns change: the rest of each line is copied as it stands, in the
+// listing's own encoding.
 void RewriteListing(Run& run) {
-  TextWriter work(File::Open(run.fs, kWorkFile, OpenMode::kCreate));
-  TextReader listing = OpenListing(run);
-  work.WriteLine(listing.ReadLine());
+  File work_file = File::Open(run.fs, kWorkFile, OpenMode::kCreate);
+  ListingReader listing = OpenListing(run);
+  ListingWriter work(std::move(work_file), listing.encoding());
+  work.WriteAsRead(listing.header());
   run.area_count = 0;
   while (!listing.AtEnd()) {
-    std::string line = listing.ReadLine();
+    listing.ReadLine();
     ++run.area_count;
     run.new_num_text = LongToStr(run.area_count).substr(0, 4);
-    line.erase(0, 4);
-    line.insert(0, 4 - run.new_num_text.size(), ' ');
-    line.insert(0, run.new_num_text);
-    work.WriteLine(line);
+    std::string line = run.new_num_text;
+    line.append(4 - run.new_num_text.size(), ' ');
+    line += listing.AsRead(5);
+    work.WriteAsRead(line);
   }
   listing.Close();
   work.Close();

@@ -1,6 +1,9 @@
 #include "platform/cp437.h"
 
 #include <array>
+#include <vector>
+
+#include "util/utf8.h"
 
 namespace keldrix {
 namespace {
@@ -30,6 +33,23 @@ constexpr std::array<char, 95> kAscii = [] {
   return chars;
 }();
 
+// For every character up to the highest glyph, the byte that shows it; 0
+// where no byte does (0x00 is reached only as U+0000).
+const std::vector<uint8_t>& BytesOfGlyphs() {
+  static const std::vector<uint8_t> bytes = [] {
+    std::vector<uint8_t> table;
+    for (int b = 1; b <= 0xFF; ++b) {
+      std::string_view glyph = Cp437GlyphUtf8(static_cast<uint8_t>(b));
+      char32_t code_point = DecodeUtf8Char(glyph, 0).code_point;
+      if (code_point < 0x80) continue;
+      if (code_point >= table.size()) table.resize(code_point + 1);
+      table[code_point] = static_cast<uint8_t>(b);
+    }
+    return table;
+  }();
+  return bytes;
+}
+
 }  // namespace
 
 std::string_view Cp437GlyphUtf8(uint8_t ch) {
@@ -43,6 +63,13 @@ std::string Cp437ToUtf8(std::string_view text) {
   utf8.reserve(text.size());
   for (char c : text) utf8 += Cp437GlyphUtf8(static_cast<uint8_t>(c));
   return utf8;
+}
+
+std::optional<uint8_t> Cp437FromUnicode(char32_t code_point) {
+  if (code_point < 0x80) return static_cast<uint8_t>(code_point);
+  const std::vector<uint8_t>& bytes = BytesOfGlyphs();
+  if (code_point >= bytes.size() || bytes[code_point] == 0) return std::nullopt;
+  return bytes[code_point];
 }
 
 }  // namespace keldrix

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,5 +13,9 @@ namespace keldrix {
 std::string_view Cp437GlyphUtf8(uint8_t ch);
 // The UTF-8 text of a string of code page 437 bytes.
 std::string Cp437ToUtf8(std::string_view text);
+// The byte whose glyph is the character, or none when code page 437 lacks
+// it. Characters below U+0080 stand for their own byte, so a control
+// character and its glyph (U+0001 and U+263A "☺") both give 0x01.
+std::optional<uint8_t> Cp437FromUnicode(char32_t code_point);
 
 }  // namespace keldrix

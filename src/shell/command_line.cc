@@ -20,7 +20,8 @@ struct Option {
 constexpr Option kOptions[] = {
     {"/B", &Run::make_backups, true},      {"/D", &Run::de_flag, true},
     {"/DEFLAG", &Run::de_flag, true},      {"/S", &Run::full_listing, false},
-    {"/SMALL", &Run::full_listing, false},
+    {"/SMALL", &Run::full_listing, false}, {"/U", &Run::utf8_listing, true},
+    {"/UTF8", &Run::utf8_listing, true},
 };
 
 const Option* FindOption(std::string_view word) {

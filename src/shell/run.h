@@ -39,6 +39,8 @@ struct Run {
   bool de_flag = false;
   bool make_backups = false;
   bool import_requested = false;
+  // MAKE writes the listing in UTF-8 (/U).
+  bool utf8_listing = false;
 
   // The record buffer: every read of FILES.RA fills it, every record written comes from it.
   AreaRecord record;

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "util/text.h"
-
 namespace keldrix {
 namespace {
 
@@ -29,7 +27,7 @@ bool TextReader::AtEnd() {
   return c == -1 || c == kCtrlZ;
 }
 
-std::string TextReader::ReadLine() {
+std::string TextReader::ReadLine(size_t max_length) {
   std::string line;
   for (;;) {
     int first = Peek();
@@ -41,7 +39,7 @@ std::string TextReader::ReadLine() {
     const uint8_t* stop =
         std::find_if(begin, end, [](uint8_t c) { return c == '\n' || c == '\r' || c == kCtrlZ; });
     size_t run = static_cast<size_t>(stop - begin);
-    size_t room = line.size() < kMaxStringLength ? kMaxStringLength - line.size() : 0;
+    size_t room = line.size() < max_length ? max_length - line.size() : 0;
     line.append(reinterpret_cast<const char*>(begin), std::min(run, room));
     next_ += run;
     if (stop == end) continue;

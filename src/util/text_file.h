@@ -1,5 +1,6 @@
 // Text files as the listing uses them: lines end at CR, CR LF or LF, a
-// Ctrl-Z ends the file, a line is cut to 255 characters; lines are written with CR LF.
+// Ctrl-Z ends the file, a line is cut to 255 bytes unless the reader takes
+// more; lines are written with CR LF.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "util/file.h"
+#include "util/text.h"
 
 namespace keldrix {
 
@@ -17,9 +19,9 @@ class TextReader {
 
   // True at the physical end of the file or at a Ctrl-Z.
   bool AtEnd();
-  // The next line without its line end, cut to 255 characters; the rest of
-  // a longer line is skipped.
-  std::string ReadLine();
+  // The next line without its line end, cut to `max_length` bytes; the
+  // rest of a longer line is skipped.
+  std::string ReadLine(size_t max_length = kMaxStringLength);
   void Close() { file_.Close(); }
 
  private:

@@ -1,0 +1,62 @@
+#include "formats/listing_file.h"
+
+#include <utility>
+
+#include "util/text.h"
+#include "util/utf8.h"
+
+namespace keldrix {
+
+ListingReader::ListingReader(File file) : text_(std::move(file)) {
+  constexpr size_t kMaxHeaderBytes = kByteOrderMark.size() + kMaxUtf8LineBytes;
+  std::string first_line = text_.ReadLine(kMaxHeaderBytes);
+  encoding_ = DetectListingEncoding(first_line, first_line.size() == kMaxHeaderBytes);
+  if (!encoding_.utf8) {
+    header_ = first_line.substr(0, kMaxStringLength);
+    return;
+  }
+  std::string_view header = first_line;
+  if (encoding_.byte_order_mark) header.remove_prefix(kByteOrderMark.size());
+  header_ = header.substr(0, Utf8PrefixLength(header, kMaxStringLength));
+}
+
+std::string ListingReader::ReadLine() {
+  ++line_number_;
+  if (!encoding_.utf8) {
+    as_read_ = text_.ReadLine();
+    return as_read_;
+  }
+  as_read_ = text_.ReadLine(kMaxUtf8LineBytes);
+  std::string line = DecodeUtf8Line(as_read_, line_number_);
+  as_read_.resize(Utf8PrefixLength(as_read_, kMaxStringLength));
+  return line;
+}
+
+std::string_view ListingReader::AsRead(size_t column) const {
+  std::string_view line = as_read_;
+  size_t skip = encoding_.utf8 ? Utf8PrefixLength(line, column - 1) : column - 1;
+  return skip < line.size() ? line.substr(skip) : std::string_view();
+}
+
+ListingWriter::ListingWriter(File file, ListingEncoding encoding)
+    : text_(std::move(file)), encoding_(encoding) {}
+
+void ListingWriter::WriteBytes(std::string_view bytes) {
+  if (first_line_ && encoding_.byte_order_mark) {
+    text_.WriteLine(std::string(kByteOrderMark) + std::string(bytes));
+  } else {
+    text_.WriteLine(bytes);
+  }
+  first_line_ = false;
+}
+
+void ListingWriter::WriteLine(std::string_view line) {
+  if (!encoding_.utf8) return WriteBytes(line);
+  utf8_.clear();
+  AppendUtf8Line(line, &utf8_);
+  WriteBytes(utf8_);
+}
+
+void ListingWriter::WriteAsRead(std::string_view line) { WriteBytes(line); }
+
+}  // namespace keldrix

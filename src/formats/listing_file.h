@@ -1,0 +1,69 @@
+// The listing file read and written line by line in its own encoding, while
+// everything else sees its lines as code page 437 of at most 255 characters;
+// a line can also be copied as it stands, so that RENUM changes nothing else.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "formats/listing_encoding.h"
+#include "util/file.h"
+#include "util/text_file.h"
+
+namespace keldrix {
+
+class ListingReader {
+ public:
+  // Reads the header line and tells the listing's encoding from it.
+  explicit ListingReader(File file);
+
+  ListingEncoding encoding() const { return encoding_; }
+  // The header line as it stands in the file, without a byte-order mark,
+  // cut to 255 characters.
+  const std::string& header() const { return header_; }
+
+  // True at the physical end of the file or at a Ctrl-Z.
+  bool AtEnd() { return text_.AtEnd(); }
+  // The next line in code page 437, cut to 255 characters. A line of a UTF-8
+  // listing that holds what code page 437 lacks, or bytes that are no UTF-8,
+  // ends the run through FatalError.
+  std::string ReadLine();
+  // The line last read as it stands in the file, cut to 255 characters,
+  // from `column` (counted from 1) on; empty when the line ends before it.
+  std::string_view AsRead(size_t column) const;
+  void Close() { text_.Close(); }
+
+ private:
+  TextReader text_;
+  ListingEncoding encoding_;
+  std::string header_;
+  size_t line_number_ = 1;
+  std::string as_read_;
+};
+
+class ListingWriter {
+ public:
+  // A UTF-8 listing with a byte-order mark gets it before its first line.
+  ListingWriter(File file, ListingEncoding encoding);
+
+  // Writes a line of code page 437 in the listing's encoding.
+  void WriteLine(std::string_view line);
+  // Writes a line as it stands in a listing of the same encoding, as
+  // ListingReader::header and AsRead give it.
+  void WriteAsRead(std::string_view line);
+  // Writes what is buffered and makes the file durable.
+  void Sync() { text_.Sync(); }
+  void Close() { text_.Close(); }
+
+ private:
+  // The bytes of the line with the byte-order mark before the first line.
+  void WriteBytes(std::string_view bytes);
+
+  TextWriter text_;
+  ListingEncoding encoding_;
+  bool first_line_ = true;
+  std::string utf8_;
+};
+
+}  // namespace keldrix

@@ -1,0 +1,124 @@
+#include "formats/listing_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "formats/listing_layout.h"
+#include "platform/memory_file_system.h"
+#include "util/stop.h"
+
+namespace keldrix {
+namespace {
+
+const std::string kUtf8Box = "\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90";  // ┌─┐
+
+struct Read {
+  ListingEncoding encoding;
+  std::string header;
+  std::vector<std::string> lines;
+};
+
+Read ReadListing(const std::string& content) {
+  MemoryFileSystem fs;
+  fs.AddFile("C:\\KELDRIX.LST", content);
+  ListingReader reader(File::Open(fs, "C:\\KELDRIX.LST", OpenMode::kReadOnly));
+  Read read{reader.encoding(), reader.header(), {}};
+  while (!reader.AtEnd()) read.lines.push_back(reader.ReadLine());
+  reader.Close();
+  return read;
+}
+
+std::string WriteListing(ListingEncoding encoding, const std::string& header,
+                         const std::vector<std::string>& lines) {
+  MemoryFileSystem fs;
+  ListingWriter writer(File::Open(fs, "C:\\OUT.LST", OpenMode::kCreate), encoding);
+  writer.WriteAsRead(header);
+  for (const std::string& line : lines) writer.WriteLine(line);
+  writer.Close();
+  return fs.Content("C:\\OUT.LST").value_or("<missing>");
+}
+
+TEST(ListingReader, ReadsCodePage437ByteForByte) {
+  Read read = ReadListing("A# \xDA\xC4\xBF\r\n1    M\xC3\xBCsik \x81\r\n");
+  EXPECT_FALSE(read.encoding.utf8);
+  EXPECT_EQ(read.header, "A# \xDA\xC4\xBF");
+  EXPECT_EQ(read.lines, (std::vector<std::string>{"1    M\xC3\xBCsik \x81"}));
+}
+
+TEST(ListingReader, CutsLinesOfCodePage437To255Bytes) {
+  Read read = ReadListing(std::string(300, '\xC4') + "\r\n" + std::string(300, 'x') + "\r\n");
+  EXPECT_EQ(read.header, std::string(255, '\xC4'));
+  EXPECT_EQ(read.lines, (std::vector<std::string>{std::string(255, 'x')}));
+}
+
+TEST(ListingReader, DecodesTheLinesOfAUtf8ListingAndKeepsItsHeaderAsItStands) {
+  for (bool mark : {false, true}) {
+    std::string header = "A# " + kUtf8Box + " \xE2\x82\xAC";  // the header is never decoded
+    Read read = ReadListing((mark ? std::string(kByteOrderMark) : "") + header +
+                            "\r\n1    M\xC3\xBCsik\nCaf\xC3\xA9\r\x1A");
+    EXPECT_TRUE(read.encoding.utf8);
+    EXPECT_EQ(read.encoding.byte_order_mark, mark);
+    EXPECT_EQ(read.header, header);
+    EXPECT_EQ(read.lines, (std::vector<std::string>{"1    M\x81sik", "Caf\x82"}));
+  }
+}
+
+TEST(ListingReader, CutsTheHeaderOfAUtf8ListingTo255Characters) {
+  std::string box;
+  for (int i = 0; i < 300; ++i) box += "\xE2\x94\x80";
+  Read read = ReadListing("\xE2\x94\x8C" + box + "\xE2\x94\x90\r\n");
+  EXPECT_TRUE(read.encoding.utf8);
+  EXPECT_EQ(read.header, "\xE2\x94\x8C" + box.substr(0, 254 * 3));
+}
+
+TEST(ListingReader, NamesTheLineOfAFaultCountingTheHeaderAsLine1) {
+  try {
+    ReadListing(kUtf8Box + "\r\nfine\r\n\r\nbad \xE2\x82\xAC\r\n");
+    ADD_FAILURE() << "accepted";
+  } catch (const FatalStop& stop) {
+    EXPECT_EQ(stop.detail, "line 4, column 5: U+20AC is no character of code page 437");
+  }
+}
+
+TEST(ListingReader, GivesTheLineAsItStandsFromAColumnOn) {
+  MemoryFileSystem fs;
+  std::string line = "12  M\xC3\xBC\x01\x7F\xE2\x98\xBA";  // ü, U+0001, U+007F, U+263A
+  for (int i = 0; i < 300; ++i) line += "\xE2\x96\x91";
+  fs.AddFile("C:\\KELDRIX.LST", kUtf8Box + "\r\n" + line + "\r\n");
+  ListingReader reader(File::Open(fs, "C:\\KELDRIX.LST", OpenMode::kReadOnly));
+  EXPECT_EQ(reader.ReadLine().substr(0, 9), "12  M\x81\x01\x7F\x01");
+  EXPECT_EQ(reader.AsRead(1), line.substr(0, 12 + 246 * 3));
+  EXPECT_EQ(reader.AsRead(5), line.substr(4, 8 + 246 * 3));
+  EXPECT_EQ(reader.AsRead(6).substr(0, 2), "\xC3\xBC");
+  EXPECT_EQ(reader.AsRead(256), "");
+  EXPECT_EQ(reader.AsRead(400), "");
+}
+
+TEST(ListingWriter, WritesCodePage437AsItIs) {
+  EXPECT_EQ(WriteListing(ListingEncoding::Cp437(), "A# \xDA\xC4", {"1    M\x81sik\x0A"}),
+            "A# \xDA\xC4\r\n1    M\x81sik\x0A\r\n");
+}
+
+TEST(ListingWriter, EncodesLinesInUtf8AndPutsTheMarkOnlyBeforeTheFirst) {
+  const std::string header = "A# " + kUtf8Box;
+  EXPECT_EQ(WriteListing(ListingEncoding::Utf8(), header, {"1    M\x81sik\x0A", ""}),
+            header + "\r\n1    M\xC3\xBCsik\xE2\x97\x99\r\n\r\n");
+  EXPECT_EQ(WriteListing({true, true}, header, {"Caf\x82"}),
+            std::string(kByteOrderMark) + header + "\r\nCaf\xC3\xA9\r\n");
+}
+
+TEST(ListingWriter, EncodesTheHeaderOfMakeInUtf8) {
+  MemoryFileSystem fs;
+  ListingWriter writer(File::Open(fs, "C:\\OUT.LST", OpenMode::kCreate), ListingEncoding::Utf8());
+  writer.WriteLine(ListingHeaderLine());
+  writer.Close();
+  Read read = ReadListing(fs.Content("C:\\OUT.LST").value());
+  EXPECT_TRUE(read.encoding.utf8);
+  EXPECT_FALSE(read.encoding.byte_order_mark);
+  EXPECT_TRUE(read.lines.empty());
+}
+
+}  // namespace
+}  // namespace keldrix
