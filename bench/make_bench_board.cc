@@ -4,8 +4,9 @@
 // peak resident memory.
 //
 //   make_bench_board board <dir> <areas> <exact|missing|lower> [--shift] [--txt-bytes N]
-//       Writes <dir>/c/... (the tree KELDRIX_DRIVE_C points at, RA=C:\RA) and
-//       the listing <dir>/KELDRIX.LST, one line per area, as MAKE writes it.
+//       Writes <dir>/c/... (the tree KELDRIX_DRIVE_C points at, RA=C:\RA),
+//       the listing <dir>/KELDRIX.LST, one line per area, as MAKE writes it,
+//       and the same listing in UTF-8 as <dir>/UTF8.LST, as MAKE /U writes it.
 //       Area n has the directory C:\FILES\An\ and, unless "missing", the FDB
 //       files C:\RA\FDB\HDR\FDBn.HDR, ...\IDX\FDBn.IDX and ...\TXT\FDBn.TXT,
 //       named in upper case ("exact") or in lower case ("lower": fdbn.hdr).
@@ -43,6 +44,7 @@
 
 #include "formats/area_line.h"
 #include "formats/area_record.h"
+#include "formats/listing_encoding.h"
 #include "formats/listing_layout.h"
 #include "shell/config_record.h"
 
@@ -96,11 +98,13 @@ ConfigRecord MakeConfig() {
 }
 
 // A used area whose every field fits its listing column, varied by number so
-// that the lines differ as on a real board.
+// that the lines differ as on a real board; its name holds letters and a box
+// character of code page 437, as names on a board do.
 AreaRecord MakeArea(uint16_t number) {
   AreaRecord r;
   r.SetWord(area::kAreaNum, number);
-  r.SetString(area::kAreaName, "Benchmark area " + std::to_string(number) + " - files");
+  r.SetString(area::kAreaName,
+              "Benchmark \xA0rea " + std::to_string(number) + " \xC4 M\x81sik");
   r.SetString(area::kFilePath, "C:\\FILES\\A" + std::to_string(number) + "\\");
   r.SetByte(area::kAttrib, static_cast<uint8_t>(area::kNewFileScan | area::kDupeScan |
                                                 ((number & 1) ? area::kLongDescriptions : 0)));
@@ -187,13 +191,22 @@ int Board(int argc, char** argv) {
   std::string files_ra;
   std::string files_rdx;
   std::string listing = keldrix::ListingHeaderLine() + "\r\n";
+  // Code page 437 lines in UTF-8, each with its line end.
+  std::string utf8_listing;
+  auto add_utf8_line = [&utf8_listing](std::string_view line) {
+    keldrix::AppendUtf8Line(line, &utf8_listing);
+    utf8_listing += "\r\n";
+  };
+  add_utf8_line(keldrix::ListingHeaderLine());
   for (uint32_t n = 1; n <= last; ++n) {
     AreaRecord r;
     if (n < first) {
       r.SetWord(area::kAreaNum, static_cast<uint16_t>(n));  // unused
     } else {
       r = MakeArea(static_cast<uint16_t>(n));
-      listing += keldrix::BuildAreaLine(r, kArchivers, false) + "\r\n";
+      std::string line = keldrix::BuildAreaLine(r, kArchivers, false);
+      listing += line + "\r\n";
+      add_utf8_line(line);
       MakeDir(files + "/A" + std::to_string(n));
       if (with_fdb) {
         for (const char* kind : kKinds) {
@@ -209,6 +222,7 @@ int Board(int argc, char** argv) {
   WriteWhole(ra + "/FILES.RA", files_ra);
   WriteWhole(ra + "/FILES.RDX", files_rdx);
   WriteWhole(dir + "/KELDRIX.LST", listing);
+  WriteWhole(dir + "/UTF8.LST", utf8_listing);
   return 0;
 }
 
