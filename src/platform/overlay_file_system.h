@@ -1,0 +1,93 @@
+// A file system over another one that keeps every change in memory: reads go
+// through to the disk, writes, new files, erasures, renames and directories stay here.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace keldrix {
+
+// What a run left at one name, against the disk below the overlay.
+struct OverlayChange {
+  enum Kind {
+    kDirectoryMade,
+    kErased,   // the name holds nothing any more
+    kWritten,  // the name holds content written through the overlay
+    kMoved,    // the name holds a file of the disk that had another name
+  };
+  Kind kind;
+  std::string name;    // as the run spelled it
+  std::string source;  // kMoved: the disk's name of the file
+};
+
+class OverlayFileSystem : public FileSystem {
+ public:
+  // `disk` is only read, never changed.
+  explicit OverlayFileSystem(FileSystem& disk) : disk_(disk) {}
+  ~OverlayFileSystem() override;
+
+  int Open(std::string_view name, OpenMode mode, FileId* id) override;
+  int Read(FileId id, void* data, size_t size, size_t* count) override;
+  int Write(FileId id, const void* data, size_t size, size_t* count) override;
+  int Size(FileId id, uint64_t* size) override;
+  int Sync(FileId id) override;
+  int Close(FileId id) override;
+  int Erase(std::string_view name) override;
+  int Rename(std::string_view from, std::string_view to) override;
+  int MakeDirectory(std::string_view name) override;
+  int GetAttributes(std::string_view name, uint8_t* attributes) override;
+  int GetEntryKind(std::string_view name, EntryKind* kind) override;
+  int Find(std::string_view pattern, uint8_t mask, std::vector<std::string>* names) override;
+  bool SameFile(std::string_view a, std::string_view b) override;
+  int CopyPermissions(std::string_view from, std::string_view to) override;
+
+  // Every name the overlay holds a change for, in name order; a name made
+  // and erased again within the run is none.
+  std::vector<OverlayChange> Changes();
+  // Whether two names are one name, whatever their spelling.
+  static bool SameName(std::string_view a, std::string_view b);
+
+ private:
+  struct Entry {
+    OverlayChange::Kind kind;
+    std::string spelled;
+    uint8_t attributes = 0;
+    // The content written here; empty while the entry still reads `source`.
+    std::shared_ptr<std::string> data;
+    std::string source;  // the disk's name of a moved file
+  };
+  struct Handle {
+    FileId disk_id = -1;  // reads of a file not written yet go to the disk
+    std::shared_ptr<std::string> data;
+    uint64_t position = 0;
+    bool writable = false;
+    std::string key;        // the entry a first write copies the disk's content into
+    std::string disk_name;  // the disk's name of what the handle reads
+  };
+
+  Entry* Lookup(const std::string& key);
+  // The disk's answer for a name the overlay holds nothing for; a name in a
+  // directory made here is a missing file.
+  int DiskEntryKind(const std::string& parent_key, std::string_view name, EntryKind* kind);
+  int KindOf(std::string_view name, EntryKind* kind, uint8_t* attributes);
+  int ParentIsDirectory(const std::string& name);
+  // The name as the disk spells it, for a file the disk holds.
+  std::string DiskSpelling(std::string_view name);
+  int OpenEntry(const Entry& entry, bool writable, FileId* id);
+  int CopyOnWrite(Handle& handle);
+
+  FileSystem& disk_;
+  std::map<std::string, Entry> entries_;
+  std::map<FileId, Handle> handles_;
+  FileId next_id_ = 1;
+};
+
+// Reads a whole file into `content`; answers kDosOk or the error.
+int ReadWholeFile(FileSystem& fs, std::string_view name, std::string* content);
+
+}  // namespace keldrix

@@ -1,0 +1,173 @@
+// The overlay answers every call as the disk below it would after the same
+// calls, while the disk itself stays as it was.
+#include "platform/overlay_file_system.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "platform/memory_file_system.h"
+
+namespace keldrix {
+namespace {
+
+// The disk of every case: a board's directory with two files, one read-only.
+void FillDisk(MemoryFileSystem& fs) {
+  fs.AddFile("C:\\RA\\FILES.RA", "old records");
+  fs.AddFile("C:\\RA\\FDB\\HDR\\FDB9.HDR", "header 9");
+  fs.AddFile("C:\\RA\\LOCKED.TXT", "locked");
+  fs.SetAttributes("C:\\RA\\LOCKED.TXT", kAttrReadOnly | kAttrArchive);
+  fs.AddDirectory("C:\\FILES");
+}
+
+int WriteFile(FileSystem& fs, std::string_view name, OpenMode mode, std::string_view text) {
+  FileId id = 0;
+  int error = fs.Open(name, mode, &id);
+  if (error != kDosOk) return error;
+  size_t count = 0;
+  error = fs.Write(id, text.data(), text.size(), &count);
+  fs.Close(id);
+  return error;
+}
+
+// What a name shows: its error or attributes, and its content.
+std::string Probe(FileSystem& fs, std::string_view name) {
+  uint8_t attributes = 0;
+  int error = fs.GetAttributes(name, &attributes);
+  if (error != kDosOk) return "error " + std::to_string(error);
+  std::string content;
+  int read = ReadWholeFile(fs, name, &content);
+  return "attributes " + std::to_string(attributes) +
+         (read == kDosOk ? " content " + content : " read " + std::to_string(read));
+}
+
+std::string Listed(FileSystem& fs, std::string_view pattern) {
+  std::vector<std::string> names;
+  int error = fs.Find(pattern, kAttrAny, &names);
+  // The order of a search is the disk's own.
+  std::sort(names.begin(), names.end());
+  std::string text = "error " + std::to_string(error) + ":";
+  for (const std::string& name : names) text += " " + name;
+  return text;
+}
+
+struct OverlayCase {
+  const char* name;
+  // The calls, answering their codes in order.
+  std::function<std::vector<int>(FileSystem&)> calls;
+};
+
+const std::vector<std::string> kProbes = {
+    "C:\\RA\\FILES.RA",           "C:\\RA\\files.tmp",     "c:\\ra\\fdb\\hdr\\fdb9.hdr",
+    "C:\\RA\\FDB\\HDR\\FDB8.HDR", "C:\\RA\\LOCKED.TXT",    "C:\\FILES\\NEW",
+    "C:\\FILES\\NEW\\.",          "C:\\FILES\\NEW\\A.TXT", "C:\\NOWHERE\\X",
+    "C:\\RA\\FDB\\HDR\\FDB9.QVR"};
+
+const OverlayCase kCases[] = {
+    {"CreateWriteAndReplace",
+     [](FileSystem& fs) {
+       return std::vector<int>{WriteFile(fs, "C:\\RA\\files.tmp", OpenMode::kCreate, "new"),
+                               fs.Rename("C:\\RA\\files.tmp", "C:\\RA\\files.ra"),
+                               fs.Rename("C:\\RA\\files.tmp", "C:\\RA\\files.ra")};
+     }},
+    {"MovesThroughATemporary",
+     [](FileSystem& fs) {
+       return std::vector<int>{
+           fs.Rename("C:\\RA\\FDB\\HDR\\FDB9.HDR", "C:\\RA\\FDB\\HDR\\FDB8.QVR"),
+           fs.Rename("C:\\RA\\FDB\\HDR\\FDB8.QVR", "C:\\RA\\FDB\\HDR\\FDB8.HDR"),
+           fs.Erase("C:\\RA\\FDB\\HDR\\FDB9.HDR")};
+     }},
+    {"DirectoriesAndFilesInThem",
+     [](FileSystem& fs) {
+       return std::vector<int>{fs.MakeDirectory("C:\\FILES\\NEW"),
+                               fs.MakeDirectory("C:\\FILES\\NEW"),
+                               WriteFile(fs, "C:\\FILES\\NEW\\A.TXT", OpenMode::kCreateNew, "a"),
+                               WriteFile(fs, "C:\\FILES\\NEW\\A.TXT", OpenMode::kCreateNew, "b"),
+                               fs.MakeDirectory("C:\\NOWHERE\\X"),
+                               WriteFile(fs, "C:\\NOWHERE\\X", OpenMode::kCreate, "x"),
+                               fs.Erase("C:\\FILES\\NEW")};
+     }},
+    {"RefusalsOfTheDisk",
+     [](FileSystem& fs) {
+       return std::vector<int>{WriteFile(fs, "C:\\RA\\LOCKED.TXT", OpenMode::kReadWrite, "x"),
+                               WriteFile(fs, "C:\\RA\\LOCKED.TXT", OpenMode::kCreate, "x"),
+                               fs.Erase("C:\\RA\\LOCKED.TXT"),
+                               fs.Rename("C:\\RA\\FILES.RA", "C:\\RA\\LOCKED.TXT"),
+                               fs.Erase("C:\\RA\\files.tmp"),
+                               fs.Rename("C:\\RA\\files.tmp", "C:\\RA\\x")};
+     }},
+    {"WriteIntoAFileOfTheDisk",
+     [](FileSystem& fs) {
+       return std::vector<int>{WriteFile(fs, "C:\\RA\\FILES.RA", OpenMode::kReadWrite, "NEW")};
+     }},
+    {"EraseAndMakeAgain",
+     [](FileSystem& fs) {
+       return std::vector<int>{fs.Erase("C:\\RA\\FILES.RA"),
+                               WriteFile(fs, "C:\\RA\\FILES.RA", OpenMode::kReadWrite, "x"),
+                               WriteFile(fs, "C:\\RA\\FILES.RA", OpenMode::kCreateNew, "again")};
+     }},
+};
+
+class OverlayFileSystemTest : public ::testing::TestWithParam<OverlayCase> {};
+
+TEST_P(OverlayFileSystemTest, AnswersAsTheDiskWouldAndLeavesItAsItWas) {
+  MemoryFileSystem direct;
+  FillDisk(direct);
+  MemoryFileSystem disk;
+  FillDisk(disk);
+  std::vector<std::string> before = disk.List();
+  OverlayFileSystem overlay(disk);
+
+  EXPECT_EQ(GetParam().calls(overlay), GetParam().calls(direct));
+  for (const std::string& name : kProbes) {
+    EXPECT_EQ(Probe(overlay, name), Probe(direct, name)) << name;
+  }
+  for (const char* pattern : {"C:\\RA\\*.*", "C:\\RA\\FDB\\HDR\\FDB*.*", "C:\\FILES\\NEW\\*.*"}) {
+    EXPECT_EQ(Listed(overlay, pattern), Listed(direct, pattern)) << pattern;
+  }
+  EXPECT_EQ(disk.List(), before);
+  MemoryFileSystem pristine;
+  FillDisk(pristine);
+  for (const std::string& name : kProbes) {
+    EXPECT_EQ(Probe(disk, name), Probe(pristine, name)) << name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Overlay, OverlayFileSystemTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+std::string Describe(const std::vector<OverlayChange>& changes) {
+  std::string text;
+  for (const OverlayChange& c : changes) {
+    text +=
+        std::to_string(c.kind) + " " + c.name + (c.source.empty() ? "" : " <- " + c.source) + "\n";
+  }
+  return text;
+}
+
+TEST(OverlayFileSystem, ChangesTellMovesFromWritesAndLeaveOutPassingTemporaries) {
+  MemoryFileSystem disk;
+  FillDisk(disk);
+  OverlayFileSystem overlay(disk);
+  WriteFile(overlay, "C:\\RA\\files.tmp", OpenMode::kCreate, "new");
+  overlay.Rename("C:\\RA\\files.tmp", "C:\\RA\\files.ra");
+  overlay.Rename("C:\\RA\\FDB\\HDR\\FDB9.HDR", "C:\\RA\\FDB\\HDR\\FDB8.QVR");
+  overlay.Rename("C:\\RA\\FDB\\HDR\\FDB8.QVR", "C:\\RA\\FDB\\HDR\\FDB8.HDR");
+  overlay.MakeDirectory("C:\\FILES\\NEW");
+
+  EXPECT_EQ(Describe(overlay.Changes()),
+            "0 C:\\FILES\\NEW\n"
+            "3 C:\\RA\\FDB\\HDR\\FDB8.HDR <- C:\\RA\\FDB\\HDR\\FDB9.HDR\n"
+            "1 C:\\RA\\FDB\\HDR\\FDB9.HDR\n"
+            "2 C:\\RA\\FILES.RA\n");
+}
+
+TEST(OverlayFileSystem, SameNameMeetsEverySpelling) {
+  EXPECT_TRUE(OverlayFileSystem::SameName("C:\\RA\\files.ra", "c:/ra/FILES.RA"));
+  EXPECT_TRUE(OverlayFileSystem::SameName("C:\\RA\\FDB\\..\\files.ra", "C:\\RA\\.\\files.ra"));
+  EXPECT_FALSE(OverlayFileSystem::SameName("C:\\RA\\files.ra", "D:\\RA\\files.ra"));
+}
+
+}  // namespace
+}  // namespace keldrix
