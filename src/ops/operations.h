@@ -19,6 +19,9 @@ void CommitImport(Run& run);
 // Numbers the listing's lines consecutively, moving the FDB files along,
 // and asks for the import of the rewritten listing.
 void Renumber(Run& run);
+// Carries out USE or RENUM on an overlay of the disk, which keeps every
+// write in memory, and shows what the run would change.
+void PreviewOperations(Run& run);
 // Removes the renumbering's journal once the import of its listing is committed.
 void FinishRenumbering(Run& run);
 

@@ -8,6 +8,15 @@ void SetColor(Console& console, int color) {
   console.SetAttribute(static_cast<uint8_t>(background | blink | (color & 0x0F)));
 }
 
+void Console::WriteLongLine(const std::vector<ColoredText>& pieces) {
+  for (const ColoredText& piece : pieces) {
+    SetColor(*this, piece.color);
+    PutText(piece.text);
+  }
+  // A line that filled its last row has moved the cursor on already.
+  if (Column() != 1 || pieces.empty()) NewLine();
+}
+
 void WriteText(Console& console, std::string_view text) { console.PutText(text); }
 
 void WriteLine(Console& console, std::string_view text) {

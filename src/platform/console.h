@@ -3,11 +3,19 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace keldrix {
 
 constexpr int kScreenColumns = 80;
+
+// A piece of a line in one text-mode colour (0 to 15).
+struct ColoredText {
+  int color;
+  std::string text;
+};
 
 class Console {
  public:
@@ -37,6 +45,10 @@ class Console {
   virtual void WriteStdoutLine(std::string_view text) = 0;
   // Ends the run's output: the unfinished row is finished, colours are reset.
   virtual void Finish() = 0;
+  // Writes the pieces in their colours and a line end. A screen wraps the
+  // line at column 80 as any text; a transcript keeps it one line, however
+  // long, so that each line of a report stays one line for grep and diff.
+  virtual void WriteLongLine(const std::vector<ColoredText>& pieces);
 };
 
 // Text-mode colour: N of 0 to 15 sets that foreground, N of 16 or more sets

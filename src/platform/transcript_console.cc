@@ -30,6 +30,17 @@ void TranscriptConsole::WriteStdoutLine(std::string_view text) {
   std::fflush(out_);
 }
 
+void TranscriptConsole::WriteLongLine(const std::vector<ColoredText>& pieces) {
+  WriteUnfinishedRow();
+  std::string text;
+  for (const ColoredText& piece : pieces) text += piece.text;
+  // The colour the screen would be left in.
+  if (!pieces.empty()) SetColor(*this, pieces.back().color);
+  std::string line = Cp437ToUtf8(text);
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), out_);
+}
+
 void TranscriptConsole::Finish() {
   WriteUnfinishedRow();
   std::fflush(out_);

@@ -15,6 +15,7 @@ class TranscriptConsole : public ScreenConsole {
   void ClearScreen() override;
   void WriteStdoutLine(std::string_view text) override;
   void Finish() override;
+  void WriteLongLine(const std::vector<ColoredText>& pieces) override;
 
  protected:
   void RowFinished(const ScreenRow& row) override;

@@ -21,7 +21,8 @@ constexpr Option kOptions[] = {
     {"/B", &Run::make_backups, true},      {"/D", &Run::de_flag, true},
     {"/DEFLAG", &Run::de_flag, true},      {"/S", &Run::full_listing, false},
     {"/SMALL", &Run::full_listing, false}, {"/U", &Run::utf8_listing, true},
-    {"/UTF8", &Run::utf8_listing, true},
+    {"/UTF8", &Run::utf8_listing, true},   {"/P", &Run::preview, true},
+    {"/PREVIEW", &Run::preview, true},
 };
 
 const Option* FindOption(std::string_view word) {

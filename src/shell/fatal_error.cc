@@ -9,7 +9,9 @@ namespace keldrix {
 namespace {
 
 void EraseImportTemporaries(Run& run) {
-  if (run.ra_path.empty()) return;
+  // A preview writes nothing, so it has nothing to erase: a temporary on the
+  // disk is some other run's.
+  if (run.ra_path.empty() || run.preview) return;
   std::string rdx_tmp = run.ra_path + "rdx.tmp";
   if (FileExists(run.fs, rdx_tmp)) EraseFile(run.fs, rdx_tmp);
   std::string files_tmp = run.ra_path + "files.tmp";

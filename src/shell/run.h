@@ -41,6 +41,10 @@ struct Run {
   bool import_requested = false;
   // MAKE writes the listing in UTF-8 (/U).
   bool utf8_listing = false;
+  // /P: the run is carried out on an overlay and what it would change is shown.
+  bool preview = false;
+  // This is the run a preview carries out on its overlay.
+  bool preview_trial = false;
 
   // The record buffer: every read of FILES.RA fills it, every record written comes from it.
   AreaRecord record;
@@ -63,6 +67,9 @@ struct Run {
 
 // The command word: the first argument upper-cased, or empty.
 std::string CommandWord(const Run& run);
+
+// Start-up and the operations; a stop leaves it as FatalStop or IoStop.
+void StartAndDispatch(Run& run);
 
 // Carries out the whole run and answers its exit code.
 int RunProgram(Run& run);

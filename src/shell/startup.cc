@@ -114,6 +114,8 @@ bool AsksForVersion(const Run& run) {
   return !run.args.empty() && (run.args[0] == "--version" || run.args[0] == "-V");
 }
 
+}  // namespace
+
 void StartAndDispatch(Run& run) {
   if (AsksForVersion(run)) {
     WriteLine(run.console, "keldrix " + std::string(kVersion));
@@ -133,6 +135,10 @@ void StartAndDispatch(Run& run) {
   RefuseRaPathFileAsListing(run);
   RefuseFileBaseFileAsListing(run);
 
+  if (run.preview && !run.preview_trial && CommandWord(run) != "MAKE") {
+    PreviewOperations(run);
+    return;
+  }
   if (CommandWord(run) == "RENUM") Renumber(run);
   if (run.import_requested) {
     ImportListing(run);
@@ -145,8 +151,6 @@ void StartAndDispatch(Run& run) {
   if (CommandWord(run) == "MAKE") ExportListing(run);
   if (run.files_ra.is_open()) run.files_ra.Close();
 }
-
-}  // namespace
 
 std::string CommandWord(const Run& run) {
   return run.args.empty() ? std::string() : UpperCase(run.args[0]);

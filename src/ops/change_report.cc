@@ -1,0 +1,393 @@
+#include "ops/change_report.h"
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "formats/area_record.h"
+#include "formats/fdb_names.h"
+#include "platform/dos_name.h"
+#include "util/text.h"
+
+namespace keldrix {
+namespace {
+
+enum class FieldKind { kWord, kByte, kText, kBit, kAllGroups, kArc };
+
+// One column of the listing as the report names and shows it.
+struct ReportField {
+  std::string label;
+  size_t offset;
+  FieldKind kind;
+  uint8_t bit = 0;
+};
+
+// The fields in the listing's column order; with /D the flag columns are NotFlags.
+std::vector<ReportField> ListingFields(bool de_flag) {
+  using area::kAltGroup;
+  std::vector<ReportField> fields = {
+      {"A#", area::kAreaNum, FieldKind::kWord},
+      {"AreaName", area::kAreaName, FieldKind::kText},
+      {"G#", area::kGroup, FieldKind::kWord},
+      {"G1", kAltGroup, FieldKind::kWord},
+      {"G2", kAltGroup + 2, FieldKind::kWord},
+      {"G3", kAltGroup + 4, FieldKind::kWord},
+      {"DLsec", area::kDownloadSec + area::kLevel, FieldKind::kWord},
+      {"LSsec", area::kListSec + area::kLevel, FieldKind::kWord},
+      {"ULsec", area::kUploadSec + area::kLevel, FieldKind::kWord},
+  };
+  const std::pair<char, size_t> kSecurities[] = {
+      {'D', area::kDownloadSec}, {'L', area::kListSec}, {'U', area::kUploadSec}};
+  for (const auto& [letter, security] : kSecurities) {
+    for (size_t flag = 0; flag < 4; ++flag) {
+      std::string label = {letter, '-', static_cast<char>('A' + flag)};
+      fields.push_back(
+          {label, security + (de_flag ? area::kNotFlags : area::kFlags) + flag, FieldKind::kByte});
+    }
+  }
+  // Attributes 1 to 8 in the listing's order, which is not the bit order.
+  const uint8_t kAttributeBits[] = {
+      area::kNewFileScan,      area::kDupeScan,       area::kCdRomArea,      area::kFreeFiles,
+      area::kLongDescriptions, area::kDirectDownload, area::kPasswordUpload, area::kScanUploads};
+  for (size_t i = 0; i < 8; ++i) {
+    fields.push_back({"attribute " + LongToStr(static_cast<int32_t>(i + 1)), area::kAttrib,
+                      FieldKind::kBit, kAttributeBits[i]});
+  }
+  const ReportField kRest[] = {
+      {"attribute 9", area::kAllGroups, FieldKind::kAllGroups},
+      {"Cst", area::kDefaultCost, FieldKind::kWord},
+      {"Dev", area::kDevice, FieldKind::kByte},
+      {"Age", area::kMinAge, FieldKind::kByte},
+      {"DL!", area::kKeepDaysDL, FieldKind::kWord},
+      {"FD!", area::kKeepDaysFD, FieldKind::kWord},
+      {"Arc", area::kArcType, FieldKind::kArc},
+      {"Upld", area::kUploadArea, FieldKind::kWord},
+      {"Move", area::kMoveArea, FieldKind::kWord},
+      {"FilePath", area::kFilePath, FieldKind::kText},
+  };
+  fields.insert(fields.end(), std::begin(kRest), std::end(kRest));
+  return fields;
+}
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+// The value as the listing writes it.
+std::string Shown(const AreaRecord& r, const ReportField& f, const Archivers& archivers) {
+  switch (f.kind) {
+    case FieldKind::kWord:
+      return LongToStr(r.Word(f.offset));
+    case FieldKind::kByte:
+      return LongToStr(r.Byte(f.offset));
+    case FieldKind::kText:
+      return Quoted(r.String(f.offset));
+    case FieldKind::kBit:
+      return (r.Byte(f.offset) & f.bit) ? "Y" : "N";
+    case FieldKind::kAllGroups:
+      return r.Byte(f.offset) == 1 ? "Y" : "N";
+    case FieldKind::kArc: {
+      uint8_t type = r.Byte(f.offset);
+      return Quoted(type >= 1 && type <= archivers.size() ? archivers[type - 1] : "");
+    }
+  }
+  return {};
+}
+
+// The byte a value that shows alike stands on: AllGroups 2 and 0 both show N.
+std::optional<std::string> RawByteWhenHidden(const AreaRecord& r, const ReportField& f) {
+  if (f.kind == FieldKind::kAllGroups || f.kind == FieldKind::kArc) {
+    return " (" + LongToStr(r.Byte(f.offset)) + ")";
+  }
+  return std::nullopt;
+}
+
+// The bytes of a record that a field's row accounts for.
+void MarkShown(const AreaRecord& a, const AreaRecord& b, const ReportField& f,
+               std::array<bool, AreaRecord::kSize>& unexplained) {
+  size_t size = 1;
+  if (f.kind == FieldKind::kWord) size = 2;
+  if (f.kind == FieldKind::kText) {
+    size_t length = std::max(a.String(f.offset).size(), b.String(f.offset).size());
+    size = 1 + length;
+  }
+  for (size_t i = 0; i < size; ++i) unexplained[f.offset + i] = false;
+}
+
+// "2-3, 91-106": the offsets still marked, as ranges.
+std::string OffsetRanges(const std::array<bool, AreaRecord::kSize>& marked) {
+  std::string text;
+  for (size_t i = 0; i < marked.size(); ++i) {
+    if (!marked[i]) continue;
+    size_t end = i;
+    while (end + 1 < marked.size() && marked[end + 1]) ++end;
+    if (!text.empty()) text += ", ";
+    text += LongToStr(static_cast<int32_t>(i));
+    if (end > i) text += "-" + LongToStr(static_cast<int32_t>(end));
+    i = end;
+  }
+  return text;
+}
+
+std::vector<AreaRecord> RecordsOf(const std::string& bytes) {
+  std::vector<AreaRecord> records(bytes.size() / AreaRecord::kSize);
+  for (size_t k = 0; k < records.size(); ++k) {
+    std::copy_n(bytes.begin() + static_cast<ptrdiff_t>(k * AreaRecord::kSize), AreaRecord::kSize,
+                records[k].bytes.begin());
+  }
+  return records;
+}
+
+// The rows of one area: the first says the area's number and name, the
+// others its number only, so that each row stands alone for grep.
+class AreaRows {
+ public:
+  AreaRows(std::vector<ReportRow>& rows, size_t number, std::string name)
+      : rows_(rows), number_(LongToStr(static_cast<int32_t>(number))), name_(std::move(name)) {}
+
+  void Add(std::vector<ColoredText> pieces) {
+    ReportRow row = {{kReportPlain, "area " + number_}};
+    if (!started_ && !name_.empty()) {
+      row.push_back({kReportPlain, " "});
+      row.push_back({kReportName, name_});
+    }
+    row.push_back({kReportPlain, ": "});
+    row.insert(row.end(), pieces.begin(), pieces.end());
+    rows_.push_back(std::move(row));
+    started_ = true;
+  }
+  bool started() const { return started_; }
+
+ private:
+  std::vector<ReportRow>& rows_;
+  std::string number_;
+  std::string name_;
+  bool started_ = false;
+};
+
+struct Counts {
+  size_t changed = 0;
+  size_t created = 0;
+  size_t unused = 0;
+  size_t dropped = 0;
+  size_t directories = 0;
+  size_t fdb_files = 0;
+  size_t fdb_moves = 0;
+};
+
+class Describer {
+ public:
+  explicit Describer(const BoardChanges& changes)
+      : changes_(changes), fields_(ListingFields(changes.de_flag)) {}
+
+  std::vector<ReportRow> Describe() {
+    DescribeAreas();
+    DescribeFiles();
+    rows_.push_back(Summary());
+    return std::move(rows_);
+  }
+
+ private:
+  // Rows for every field that differs; a new area (no old record) shows its values alone.
+  void DescribeFields(AreaRows& out, const AreaRecord* old_record, const AreaRecord& record) {
+    AreaRecord empty;
+    const AreaRecord& before = old_record != nullptr ? *old_record : empty;
+    std::array<bool, AreaRecord::kSize> unexplained{};
+    for (size_t i = 0; i < AreaRecord::kSize; ++i) {
+      unexplained[i] = before.bytes[i] != record.bytes[i];
+    }
+    const Archivers& archivers = *changes_.archivers;
+    for (const ReportField& f : fields_) {
+      if (old_record == nullptr && f.offset == area::kAreaNum) continue;
+      std::string was = Shown(before, f, archivers);
+      std::string now = Shown(record, f, archivers);
+      bool raw_differs = f.kind != FieldKind::kText && f.kind != FieldKind::kBit &&
+                         before.Byte(f.offset) != record.Byte(f.offset);
+      if (f.kind == FieldKind::kWord) raw_differs |= before.Word(f.offset) != record.Word(f.offset);
+      if (was == now && !raw_differs) continue;
+      if (was == now) {
+        was += RawByteWhenHidden(before, f).value_or("");
+        now += RawByteWhenHidden(record, f).value_or("");
+      }
+      MarkShown(before, record, f, unexplained);
+      if (old_record == nullptr) {
+        out.Add({{kReportPlain, f.label + " "}, {kReportNew, now}});
+      } else {
+        out.Add({{kReportPlain, f.label + " "},
+                 {kReportOld, was},
+                 {kReportPlain, " -> "},
+                 {kReportNew, now}});
+      }
+    }
+    std::string other = OffsetRanges(unexplained);
+    if (old_record != nullptr && !other.empty()) {
+      out.Add({{kReportPlain, "other bytes " + other + " change"}});
+    }
+  }
+
+  void DescribeArea(size_t number, const AreaRecord* old_record, const AreaRecord& record) {
+    bool was_used = old_record != nullptr && !old_record->IsUnused();
+    bool used = !record.IsUnused();
+    std::string name = was_used ? old_record->String(area::kAreaName)
+                                : (used ? record.String(area::kAreaName) : "");
+    AreaRows out(rows_, number, name);
+    if (was_used && !used) {
+      out.Add({{kReportStatus, "becomes unused"}});
+      ++counts_.unused;
+      return;
+    }
+    if (!used && old_record == nullptr) {
+      out.Add({{kReportStatus, "new, unused"}});
+      ++counts_.unused;
+      return;
+    }
+    if (used && !was_used) {
+      out.Add({{kReportStatus, "new area"}});
+      ++counts_.created;
+    }
+    bool counted = out.started();
+    DescribeFields(out, old_record, record);
+    if (out.started() && !counted) ++counts_.changed;
+  }
+
+  void DescribeAreas() {
+    std::vector<AreaRecord> old_records = RecordsOf(changes_.old_files_ra);
+    std::vector<AreaRecord> new_records = RecordsOf(changes_.new_files_ra);
+    std::vector<bool> paired(old_records.size());
+    for (size_t k = 0; k < new_records.size(); ++k) {
+      size_t old_number = k < changes_.old_numbers.size() ? changes_.old_numbers[k] : k + 1;
+      const AreaRecord* old_record = nullptr;
+      if (old_number >= 1 && old_number <= old_records.size() && !paired[old_number - 1]) {
+        old_record = &old_records[old_number - 1];
+        paired[old_number - 1] = true;
+      }
+      DescribeArea(k + 1, old_record, new_records[k]);
+    }
+    for (size_t k = 0; k < old_records.size(); ++k) {
+      if (paired[k]) continue;
+      bool was_used = !old_records[k].IsUnused();
+      AreaRows out(rows_, k + 1, was_used ? old_records[k].String(area::kAreaName) : "");
+      out.Add({{kReportStatus, was_used ? "dropped" : "dropped, unused"}});
+      ++counts_.dropped;
+    }
+  }
+
+  // The area number and kind of an FDB file's name, when it is one.
+  bool ParseFdbName(std::string_view name, std::string* number, std::string* kind) const {
+    for (std::string_view k : kFdbKinds) {
+      std::string directory = changes_.file_base_path + std::string(k) + "\\";
+      if (!EqualsIgnoringCase(DirectoryPart(name), directory)) continue;
+      std::string file = FoldedName(FilePart(name));
+      std::string tail = "." + std::string(k);
+      if (file.size() <= 3 + tail.size() || file.compare(0, 3, "FDB") != 0 ||
+          file.compare(file.size() - tail.size(), tail.size(), tail) != 0) {
+        return false;
+      }
+      *number = file.substr(3, file.size() - 3 - tail.size());
+      *kind = std::string(k);
+      return number->find_first_not_of("0123456789") == std::string::npos;
+    }
+    return false;
+  }
+
+  static std::string Joined(const std::vector<std::string>& parts) {
+    std::string text;
+    for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
+    return text;
+  }
+
+  void DescribeFiles() {
+    std::map<uint32_t, std::vector<std::string>> to_make;  // area: kinds
+    std::map<std::pair<uint32_t, uint32_t>, std::vector<std::string>> moves;
+    std::set<std::string> moved_away;
+    std::string number, kind, old_number, old_kind;
+    for (const FileChange& c : changes_.files) {
+      if (c.kind == FileChange::kMoved) moved_away.insert(FoldedName(c.source));
+    }
+    std::vector<ReportRow> others;
+    for (const FileChange& c : changes_.files) {
+      bool fdb = ParseFdbName(c.name, &number, &kind);
+      switch (c.kind) {
+        case FileChange::kDirectoryToMake:
+          rows_.push_back(
+              {{kReportPlain, "directory "}, {kReportName, c.name}, {kReportPlain, " to make"}});
+          ++counts_.directories;
+          continue;
+        case FileChange::kToMake:
+          if (fdb) {
+            to_make[std::stoul(number)].push_back(kind);
+            ++counts_.fdb_files;
+            continue;
+          }
+          others.push_back({{kReportName, c.name}, {kReportPlain, " to make"}});
+          continue;
+        case FileChange::kToRewrite:
+          others.push_back({{kReportName, c.name}, {kReportPlain, " to rewrite"}});
+          continue;
+        case FileChange::kToErase:
+          if (moved_away.count(FoldedName(c.name)) != 0) continue;
+          others.push_back({{kReportName, c.name}, {kReportPlain, " to erase"}});
+          continue;
+        case FileChange::kMoved:
+          if (fdb && ParseFdbName(c.source, &old_number, &old_kind) && old_kind == kind) {
+            moves[{std::stoul(number), std::stoul(old_number)}].push_back(kind);
+            ++counts_.fdb_moves;
+            continue;
+          }
+          others.push_back(
+              {{kReportName, c.source}, {kReportPlain, " -> "}, {kReportName, c.name}});
+          continue;
+      }
+    }
+    for (const auto& [area_number, kinds] : to_make) {
+      AreaRows(rows_, area_number, "")
+          .Add({{kReportPlain, "FDB files " + Joined(kinds) + " to make"}});
+    }
+    for (const auto& [numbers, kinds] : moves) {
+      AreaRows(rows_, numbers.first, "")
+          .Add({{kReportPlain, "FDB files "},
+                {kReportOld, "#" + LongToStr(static_cast<int32_t>(numbers.second))},
+                {kReportPlain, " -> "},
+                {kReportNew, "#" + LongToStr(static_cast<int32_t>(numbers.first))},
+                {kReportPlain, " (" + Joined(kinds) + ")"}});
+    }
+    rows_.insert(rows_.end(), others.begin(), others.end());
+  }
+
+  static std::string Counted(size_t n, std::string_view one, std::string_view many) {
+    return LongToStr(static_cast<int32_t>(n)) + " " + std::string(n == 1 ? one : many);
+  }
+
+  ReportRow Summary() const {
+    if (rows_.empty()) return {{kReportSummary, "nothing to change"}};
+    std::string text = Counted(counts_.changed, "area", "areas") + " changed, " +
+                       LongToStr(static_cast<int32_t>(counts_.created)) + " new, " +
+                       LongToStr(static_cast<int32_t>(counts_.unused)) + " unused, " +
+                       LongToStr(static_cast<int32_t>(counts_.dropped)) + " dropped; " +
+                       Counted(counts_.directories, "directory", "directories") + " and " +
+                       Counted(counts_.fdb_files, "FDB file", "FDB files") + " to make";
+    if (counts_.fdb_moves != 0) {
+      text += ", " + Counted(counts_.fdb_moves, "FDB file", "FDB files") + " to move";
+    }
+    return {{kReportSummary, text}};
+  }
+
+  const BoardChanges& changes_;
+  std::vector<ReportField> fields_;
+  std::vector<ReportRow> rows_;
+  Counts counts_;
+};
+
+}  // namespace
+
+std::vector<ReportRow> DescribeChanges(const BoardChanges& changes) {
+  return Describer(changes).Describe();
+}
+
+std::string RowText(const ReportRow& row) {
+  std::string text;
+  for (const ColoredText& piece : row) text += piece.text;
+  return text;
+}
+
+}  // namespace keldrix

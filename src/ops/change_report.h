@@ -1,0 +1,55 @@
+// What a run would change on a board, told as a sysop reads it: FILES.RA area
+// by area and field by field, the directories and FDB files to make and move.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "formats/area_line.h"
+#include "platform/console.h"
+
+namespace keldrix {
+
+// Colours of a report row.
+enum ReportColor : int {
+  kReportPlain = 3,    // cyan, as the program's messages
+  kReportOld = 12,     // light red: a value the run replaces
+  kReportNew = 10,     // light green: the value the run writes
+  kReportName = 15,    // white: an area's name, a file's name
+  kReportStatus = 14,  // yellow: new, unused, dropped
+  kReportSummary = 11  // light cyan
+};
+
+using ReportRow = std::vector<ColoredText>;
+
+// A name the run changes besides FILES.RA, against the disk.
+struct FileChange {
+  enum Kind { kDirectoryToMake, kToMake, kToRewrite, kToErase, kMoved };
+  Kind kind;
+  std::string name;
+  std::string source;  // kMoved: the name the file has on the disk
+};
+
+// The board before and after a run, and how to show it.
+struct BoardChanges {
+  std::string old_files_ra;  // the bytes of FILES.RA on the disk
+  std::string new_files_ra;  // the bytes the run leaves
+  // For each new area (index 0 is area 1), the number it had before; empty
+  // when every area keeps its number.
+  std::vector<uint16_t> old_numbers;
+  // Every other name whose content or existence the run changes.
+  std::vector<FileChange> files;
+  std::string file_base_path;
+  const Archivers* archivers = nullptr;
+  bool de_flag = false;
+};
+
+// The rows of the report, the summary row last: "nothing to change" when
+// the run would change nothing.
+std::vector<ReportRow> DescribeChanges(const BoardChanges& changes);
+
+// The plain text of a row.
+std::string RowText(const ReportRow& row);
+
+}  // namespace keldrix
