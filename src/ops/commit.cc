@@ -1,10 +1,12 @@
 // The commit of an import: the index, the report of new IDX files, the
 // backups and the replacement of FILES.RA and FILES.RDX.
+#include <string>
 #include <vector>
 
 #include "formats/area_store.h"
 #include "ops/operations.h"
 #include "util/file_ops.h"
+#include "util/stop.h"
 #include "util/text.h"
 
 namespace keldrix {
@@ -42,14 +44,30 @@ void ReportIndexFiles(Run& run) {
   console.NewLine();
 }
 
+// Copies `source` to the backup `name` in RaPath, under that name in exactly
+// its letters, the ones the screen shows. A backup an earlier run left in
+// other letters (filesra.qvr) is replaced, and then renamed by way of its
+// replacement name, since the host keeps the letters of a file it replaces:
+// at every moment the backup stands whole under one of the three names.
+void MakeBackup(Run& run, const std::string& source, std::string_view name) {
+  std::string backup = run.ra_path + std::string(name);
+  CopyFileOver(run.fs, source, backup);
+  std::vector<std::string> found;
+  int error = run.fs.Find(backup, kAttrAny, &found);
+  if (error != kDosOk) StopOnIoError(error, "find", backup);
+  if (found.size() != 1 || found.front() == name) return;
+  MoveFile(run.fs, run.ra_path + found.front(), ReplacementName(backup));
+  MoveFile(run.fs, ReplacementName(backup), backup);
+}
+
 // Copies FILES.RA, and FILES.RDX when there is one, to their backups; the
 // originals stay in place until the new files replace them.
 void MakeBackups(Run& run) {
   std::string files_ra = run.ra_path + "files.ra";
   std::string files_rdx = run.ra_path + "files.rdx";
   bool has_rdx = FileExists(run.fs, files_rdx);
-  CopyFileOver(run.fs, files_ra, run.ra_path + "filesra.qvr");
-  if (has_rdx) CopyFileOver(run.fs, files_rdx, run.ra_path + "filesrdx.qvr");
+  MakeBackup(run, files_ra, "FILESRA.QVR");
+  if (has_rdx) MakeBackup(run, files_rdx, "FILESRDX.QVR");
   run.console.NewLine();
   WriteLine(run.console, "the original FILES.RA  has been renamed to FILESRA.QVR");
   if (has_rdx) WriteLine(run.console, "the original FILES.RDX has been renamed to FILESRDX.QVR");

@@ -68,7 +68,7 @@ class KilledRuns : public ::testing::Test {
     WriteHostFile(Ra() / "CONFIG.RA", ConfigRaBytes(BoardConfig()));
     WriteHostFile(Ra() / "FILES.RA", FilesRaBytes(records_));
     WriteHostFile(Ra() / "FILES.RDX", std::string("\x01\x00", 2));
-    for (const char* name : {"filesra.qvr", "filesrdx.qvr", "files.tmp", "rdx.tmp"}) {
+    for (const char* name : {"FILESRA.QVR", "FILESRDX.QVR", "files.tmp", "rdx.tmp"}) {
       fs::remove(Ra() / name);
     }
     fs::remove(Ra() / "FDB" / "KELDRIX.JNL");
@@ -124,7 +124,7 @@ class KilledRuns : public ::testing::Test {
   // The files of the board that a run may change, by name.
   std::map<std::string, std::string> State() const {
     std::map<std::string, std::string> state;
-    for (const char* name : {"FILES.RA", "FILES.RDX", "filesra.qvr", "filesrdx.qvr"}) {
+    for (const char* name : {"FILES.RA", "FILES.RDX", "FILESRA.QVR", "FILESRDX.QVR"}) {
       state[name] = ReadHostFile(Ra() / name);
     }
     state["KELDRIX.LST"] = ReadHostFile(root_ / "KELDRIX.LST");
@@ -144,7 +144,7 @@ class KilledRuns : public ::testing::Test {
       EXPECT_TRUE(now[name] == before.at(name) || now[name] == after.at(name))
           << where << ": " << name << " is neither old nor new";
     }
-    EXPECT_TRUE(now["filesra.qvr"] == "<absent>" || now["filesra.qvr"] == before.at("FILES.RA"))
+    EXPECT_TRUE(now["FILESRA.QVR"] == "<absent>" || now["FILESRA.QVR"] == before.at("FILES.RA"))
         << where;
     if (!renumbering) return;
     for (int k = kLeftOut + 1; k <= kAreas; ++k) {
@@ -200,11 +200,11 @@ class KilledRuns : public ::testing::Test {
         }
         ASSERT_EQ(again, 0) << where;
         auto recovered = State();
-        recovered.erase("filesra.qvr");
-        recovered.erase("filesrdx.qvr");
+        recovered.erase("FILESRA.QVR");
+        recovered.erase("FILESRDX.QVR");
         auto expected = after;
-        expected.erase("filesra.qvr");
-        expected.erase("filesrdx.qvr");
+        expected.erase("FILESRA.QVR");
+        expected.erase("FILESRDX.QVR");
         EXPECT_EQ(recovered, expected) << where << ": the second RENUM did not finish the job";
       }
       if (::testing::Test::HasFailure()) return;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos_name.h"
+#include "support/backup_spellings.h"
 #include "support/board.h"
 
 namespace keldrix::testing {
@@ -307,6 +309,39 @@ TEST(CommitImport, WithoutBackupAMissingFilesRdxIsCreatedAndNoBackupMade) {
   EXPECT_EQ(board.File("C:\\RA\\filesra.qvr"), "backup of an earlier run");
   EXPECT_FALSE(board.Exists("C:\\RA\\filesrdx.qvr"));
   EXPECT_EQ(board.Screen().find("has been renamed"), std::string::npos);
+}
+
+// The spelled names of the files in C:\RA whose names are `name` in any letters.
+std::vector<std::string> SpellingsOf(const Board& board, std::string_view name) {
+  std::vector<std::string> spellings;
+  for (const std::string& file : board.fs.List()) {
+    if (EqualsIgnoringCase(file, "C:\\RA\\" + std::string(name))) spellings.push_back(file);
+  }
+  return spellings;
+}
+
+TEST(CommitImport, BackupsTakeTheNamesTheScreenShowsWhateverAnEarlierBackupWasCalled) {
+  for (const EarlierBackups& c : EarlierBackupSpellings()) {
+    SCOPED_TRACE(c.files_ra);
+    Board board;
+    board.WriteAreas({Area(1, "Old")});
+    board.fs.AddFile("C:\\RA\\FILES.RDX", "old index");
+    if (*c.files_ra != 0) board.fs.AddFile("C:\\RA\\" + std::string(c.files_ra), "earlier");
+    if (*c.files_rdx != 0) board.fs.AddFile("C:\\RA\\" + std::string(c.files_rdx), "earlier");
+    AddFdbFiles(board, 1);
+    board.WriteListing({kHeader, AreaLine(1, "New")});
+
+    ASSERT_EQ(board.Run({"USE", "/B"}), 0) << board.Screen();
+
+    EXPECT_EQ(SpellingsOf(board, "filesra.qvr"), std::vector<std::string>{"C:\\RA\\FILESRA.QVR"});
+    EXPECT_EQ(SpellingsOf(board, "filesrdx.qvr"), std::vector<std::string>{"C:\\RA\\FILESRDX.QVR"});
+    EXPECT_EQ(board.File("C:\\RA\\FILESRA.QVR"), FilesRaBytes({Area(1, "Old")}));
+    EXPECT_EQ(board.File("C:\\RA\\FILESRDX.QVR"), "old index");
+    for (const std::string& file : board.fs.List()) {
+      EXPECT_EQ(file.find("kx~"), std::string::npos) << file;
+    }
+    EXPECT_NE(RowOf(board, kRaBackupMessage), 0) << board.Screen();
+  }
 }
 
 uint64_t UsedBytes(const Board& board) {

@@ -340,7 +340,7 @@ TEST(StartUp, OptionsAndListingNameOfUseInAnyOrder) {
   EXPECT_EQ(run_use({"USE", "my.lst", "/b"}), with_backups);
 
   const auto without_backups = run_use({"USE", "my.lst"});
-  EXPECT_EQ(without_backups.count("C:\\RA\\filesra.qvr"), 0u);
+  EXPECT_EQ(without_backups.count("C:\\RA\\FILESRA.QVR"), 0u);
   EXPECT_NE(without_backups, with_backups);
   // /S is accepted and means nothing to the import.
   EXPECT_EQ(run_use({"USE", "/S", "my.lst"}), without_backups);
