@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <iterator>
+#include <optional>
 
 #include "formats/listing_layout.h"
 #include "util/stop.h"
@@ -14,34 +15,47 @@ constexpr size_t kNameColumn = 6;
 constexpr size_t kArcColumn = 171;
 constexpr size_t kArcWidth = 3;
 constexpr uint8_t kMaxArcType = 10;
+constexpr uint8_t kAllGroupsBit = 0x01;
 
-struct NumberColumn {
-  size_t column;
-  size_t width;
+// A numeric column and the offset of its field in the record.
+struct NumberField {
+  NumberColumn column;
   size_t offset;
-  bool is_byte;
 };
 
 // G#, G1 to G3 and the three levels, in column order.
-constexpr NumberColumn kGroupAndLevelColumns[] = {
-    {48, 2, area::kGroup, false},
-    {51, 2, area::kAltGroup, false},
-    {54, 2, area::kAltGroup + 2, false},
-    {57, 2, area::kAltGroup + 4, false},
-    {61, 5, area::kDownloadSec + area::kLevel, false},
-    {67, 5, area::kListSec + area::kLevel, false},
-    {73, 5, area::kUploadSec + area::kLevel, false},
+constexpr NumberField kGroupAndLevelColumns[] = {
+    {{"G#", 48, 2, kMaxWord}, area::kGroup},
+    {{"G1", 51, 2, kMaxWord}, area::kAltGroup},
+    {{"G2", 54, 2, kMaxWord}, area::kAltGroup + 2},
+    {{"G3", 57, 2, kMaxWord}, area::kAltGroup + 4},
+    {{"DLsec", 61, 5, kMaxWord}, area::kDownloadSec + area::kLevel},
+    {{"LSsec", 67, 5, kMaxWord}, area::kListSec + area::kLevel},
+    {{"ULsec", 73, 5, kMaxWord}, area::kUploadSec + area::kLevel},
 };
 
-// The security block of each group of four flag columns, with the column of flag A.
+// The four flag columns of each security block, in column order.
 struct FlagGroup {
-  size_t column;
+  NumberColumn columns[4];
   size_t security;
 };
 constexpr FlagGroup kFlagGroups[] = {
-    {80, area::kDownloadSec}, {97, area::kListSec}, {114, area::kUploadSec}};
-constexpr size_t kFlagColumnStep = 4;
-constexpr size_t kFlagWidth = 3;
+    {{{"D-A", 80, 3, kMaxByte},
+      {"D-B", 84, 3, kMaxByte},
+      {"D-C", 88, 3, kMaxByte},
+      {"D-D", 92, 3, kMaxByte}},
+     area::kDownloadSec},
+    {{{"L-A", 97, 3, kMaxByte},
+      {"L-B", 101, 3, kMaxByte},
+      {"L-C", 105, 3, kMaxByte},
+      {"L-D", 109, 3, kMaxByte}},
+     area::kListSec},
+    {{{"U-A", 114, 3, kMaxByte},
+      {"U-B", 118, 3, kMaxByte},
+      {"U-C", 122, 3, kMaxByte},
+      {"U-D", 126, 3, kMaxByte}},
+     area::kUploadSec},
+};
 
 // The Attrib bits of attributes 1 to 8, which stand every other column from 131.
 constexpr uint8_t kAttributeBits[] = {
@@ -51,56 +65,66 @@ constexpr size_t kFirstAttributeColumn = 131;
 constexpr size_t kAllGroupsColumn = 147;
 
 // Cst, Dev, Age, DL! and FD!.
-constexpr NumberColumn kCostToKeepColumns[] = {
-    {150, 3, area::kDefaultCost, false}, {154, 3, area::kDevice, true},
-    {158, 3, area::kMinAge, true},       {162, 3, area::kKeepDaysDL, false},
-    {166, 3, area::kKeepDaysFD, false},
+constexpr NumberField kCostToKeepColumns[] = {
+    {{"Cst", 150, 3, kMaxWord}, area::kDefaultCost}, {{"Dev", 154, 3, kMaxByte}, area::kDevice},
+    {{"Age", 158, 3, kMaxByte}, area::kMinAge},      {{"DL!", 162, 3, kMaxWord}, area::kKeepDaysDL},
+    {{"FD!", 166, 3, kMaxWord}, area::kKeepDaysFD},
 };
 
 // Upld and Move.
-constexpr NumberColumn kAreaLinkColumns[] = {
-    {175, 4, area::kUploadArea, false},
-    {180, 4, area::kMoveArea, false},
+constexpr NumberField kAreaLinkColumns[] = {
+    {{"Upld", 175, 4, kMaxWord}, area::kUploadArea},
+    {{"Move", 180, 4, kMaxWord}, area::kMoveArea},
 };
 
 size_t FlagOffset(size_t security, size_t flag, bool de_flag) {
   return security + (de_flag ? area::kNotFlags : area::kFlags) + flag;
 }
 
-unsigned FieldValue(const AreaRecord& record, const NumberColumn& c) {
-  return c.is_byte ? record.Byte(c.offset) : record.Word(c.offset);
+unsigned FieldValue(const AreaRecord& record, const NumberField& f) {
+  return f.column.max == kMaxByte ? record.Byte(f.offset) : record.Word(f.offset);
 }
 
+void StoreValue(AreaRecord& record, size_t offset, uint16_t max, uint16_t value) {
+  if (max == kMaxByte) {
+    record.SetByte(offset, static_cast<uint8_t>(value));
+  } else {
+    record.SetWord(offset, value);
+  }
+}
+
+// The digits of a value, made in place as LongToStr would give them.
+struct Digits {
+  explicit Digits(unsigned value) {
+    size = static_cast<size_t>(std::to_chars(text, text + sizeof text, value).ptr - text);
+  }
+  std::string_view View() const { return std::string_view(text, size); }
+  char text[16];
+  size_t size;
+};
+
 void AppendNumber(LineBuilder& line, unsigned value, size_t width, size_t blanks_after) {
-  // The digits are made in place, as LongToStr would give them, without a string.
-  char digits[16];
-  auto end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
-  line.AppendField(std::string_view(digits, static_cast<size_t>(end - digits)), width, blanks_after,
-                   true);
+  line.AppendField(Digits(value).View(), width, blanks_after, true);
 }
 
 // The export's blanks after each number of a group: one, and `last_after` after the last.
 template <size_t N>
-void AppendNumbers(LineBuilder& line, const AreaRecord& record, const NumberColumn (&columns)[N],
+void AppendNumbers(LineBuilder& line, const AreaRecord& record, const NumberField (&fields)[N],
                    size_t last_after) {
   for (size_t i = 0; i < N; ++i) {
-    size_t after =
-        i + 1 == N ? last_after : columns[i + 1].column - columns[i].column - columns[i].width;
-    AppendNumber(line, FieldValue(record, columns[i]), columns[i].width, after);
+    const NumberColumn& c = fields[i].column;
+    size_t after = i + 1 == N ? last_after : fields[i + 1].column.column - c.column - c.width;
+    AppendNumber(line, FieldValue(record, fields[i]), c.width, after);
   }
 }
 
 const char* YesNo(bool yes) { return yes ? "Y" : "N"; }
 
 template <size_t N>
-void DecodeNumbers(std::string& line, AreaRecord& record, const NumberColumn (&columns)[N]) {
-  for (const NumberColumn& c : columns) {
-    uint16_t value = ParseField(line, c.column, c.width);
-    if (c.is_byte) {
-      record.SetByte(c.offset, static_cast<uint8_t>(value & 0xFF));
-    } else {
-      record.SetWord(c.offset, value);
-    }
+void DecodeNumbers(std::string& line, AreaRecord& record, const NumberField (&fields)[N],
+                   size_t line_number) {
+  for (const NumberField& f : fields) {
+    StoreValue(record, f.offset, f.column.max, ParseColumn(line, f.column, line_number));
   }
 }
 
@@ -111,6 +135,11 @@ bool IsYes(std::string_view line, size_t column) {
 std::string_view Columns(std::string_view line, size_t column, size_t width) {
   if (column > line.size()) return {};
   return line.substr(column - 1, width);
+}
+
+std::string_view WithoutTrailingBlanks(std::string_view text) {
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
 }
 
 std::string ConvertName(std::string_view name) {
@@ -127,14 +156,83 @@ std::string ConvertName(std::string_view name) {
   return converted;
 }
 
-uint8_t LookUpArchiver(std::string_view line, const Archivers& archivers,
+std::string AreaNumMessage(std::string_view area_num_text, std::string_view rest) {
+  return "Area " + std::string(area_num_text) + std::string(rest);
+}
+
+// A blank column is archiver 0 (none). A name is compared upper-cased and
+// without trailing blanks, so a name of one or two characters, written with
+// blanks after it, comes back as itself.
+uint8_t LookUpArchiver(std::string_view line, const DecodeOptions& options,
                        std::string_view area_num_text) {
-  std::string text = UpperCase(Columns(line, kArcColumn, kArcWidth));
-  if (text == "   ") text.clear();
+  std::string typed(Columns(line, kArcColumn, kArcWidth));
+  std::string text = UpperCase(WithoutTrailingBlanks(typed));
+  if (text.empty()) return 0;
   for (uint8_t i = 0; i < kMaxArcType; ++i) {
-    if (text == UpperCase(archivers[i])) return static_cast<uint8_t>(i + 1);
+    if (text == UpperCase(WithoutTrailingBlanks((*options.archivers)[i]))) {
+      return static_cast<uint8_t>(i + 1);
+    }
   }
-  FatalError("Area " + std::string(area_num_text) + " contains a invalid Archive-Type!");
+  LineFault fault{ColumnsText("Arc", kArcColumn, kArcWidth),
+                  "'" + typed + "' names no archiver of CONFIG.RA"};
+  FatalError(AreaNumMessage(area_num_text, " contains a invalid Archive-Type!"),
+             FaultDetail(options.line_number, fault));
+}
+
+// The first separator column that holds no blank, with what it holds; a
+// tab before it is named instead, since a tab is what moved the columns.
+std::optional<LineFault> SeparatorFault(std::string_view line) {
+  for (uint8_t column : kSeparatorColumns) {
+    if (column <= line.size() && line[column - 1] == ' ') continue;
+    size_t tab = line.substr(0, column).find('\t');
+    if (tab != std::string_view::npos) {
+      return LineFault{{}, "a tab at column " + LongToStr(static_cast<int32_t>(tab + 1))};
+    }
+    if (column > line.size()) {
+      return LineFault{{},
+                       "the line ends at column " + LongToStr(static_cast<int32_t>(line.size())) +
+                           ", an area line reaches at least column " +
+                           LongToStr(kSeparatorColumns.back())};
+    }
+    return LineFault{"column " + LongToStr(column),
+                     CharacterText(line[column - 1]) + " where a blank belongs"};
+  }
+  return std::nullopt;
+}
+
+// The bytes that end a line or the listing when read back, and NUL, which
+// the layout check refuses.
+bool BreaksLine(char c) { return c == '\0' || c == '\n' || c == '\r' || c == '\x1A'; }
+
+// A text column the export writes: its label, where it starts and its width.
+void AddTextFaults(std::vector<LineFault>& faults, std::string_view label, size_t column,
+                   size_t width, std::string_view text) {
+  std::string where = ColumnsText(label, column, width);
+  if (text.size() > width) {
+    faults.push_back({where, "'" + std::string(text) + "' is too wide for its column"});
+  }
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (!BreaksLine(text[i])) continue;
+    faults.push_back({where, CharacterText(text[i]) + " at column " +
+                                 LongToStr(static_cast<int32_t>(column + i)) + " breaks the line"});
+  }
+}
+
+template <size_t N>
+void AddNumberFaults(std::vector<LineFault>& faults, const AreaRecord& record,
+                     const NumberField (&fields)[N]) {
+  for (const NumberField& f : fields) {
+    Digits digits(FieldValue(record, f));
+    if (digits.size <= f.column.width) continue;
+    faults.push_back({ColumnsText(f.column.label, f.column.column, f.column.width),
+                      std::string(digits.View()) + " is too wide for its column"});
+  }
+}
+
+std::string_view ArcText(const AreaRecord& record, const Archivers& archivers) {
+  uint8_t arc_type = record.Byte(area::kArcType);
+  if (arc_type >= 1 && arc_type <= kMaxArcType) return archivers[arc_type - 1];
+  return "   ";
 }
 
 }  // namespace
@@ -146,19 +244,16 @@ std::string BuildAreaLine(const AreaRecord& record, const Archivers& archivers, 
   AppendNumbers(line, record, kGroupAndLevelColumns, 2);
   for (const FlagGroup& group : kFlagGroups) {
     for (size_t flag = 0; flag < 4; ++flag) {
-      AppendNumber(line, record.Byte(FlagOffset(group.security, flag, de_flag)), kFlagWidth, 1);
+      AppendNumber(line, record.Byte(FlagOffset(group.security, flag, de_flag)),
+                   group.columns[flag].width, 1);
     }
     line.AppendField(" ", 1, 0, false);
   }
   uint8_t attrib = record.Byte(area::kAttrib);
   for (uint8_t bit : kAttributeBits) line.AppendField(YesNo(attrib & bit), 1, 1, false);
-  line.AppendField(YesNo(record.Byte(area::kAllGroups) == 1), 1, 2, false);
+  line.AppendField(YesNo(record.Byte(area::kAllGroups) & kAllGroupsBit), 1, 2, false);
   AppendNumbers(line, record, kCostToKeepColumns, 2);
-  uint8_t arc_type = record.Byte(area::kArcType);
-  std::string_view arc_name = arc_type >= 1 && arc_type <= kMaxArcType
-                                  ? std::string_view(archivers[arc_type - 1])
-                                  : std::string_view("   ");
-  line.AppendField(arc_name, 3, 1, false);
+  line.AppendField(ArcText(record, archivers), kArcWidth, 1, false);
   AppendNumbers(line, record, kAreaLinkColumns, 2);
   std::string path = record.String(area::kFilePath);
   line.AppendField(path, path.size(), 0, false);
@@ -178,32 +273,51 @@ bool IsUnusedLine(std::string_view line) {
   return Columns(line, kNameColumn, kUnusedText.size()) == kUnusedText;
 }
 
-void CheckAreaLineLayout(std::string_view line, std::string_view area_num_text) {
-  for (uint8_t column : kSeparatorColumns) {
-    if (column > line.size() || line[column - 1] != ' ') {
-      FatalError("Area " + std::string(area_num_text) + " is not correctly cfg'd!");
-    }
+std::vector<LineFault> AreaLineFaults(const AreaRecord& record, const Archivers& archivers) {
+  std::vector<LineFault> faults;
+  AddTextFaults(faults, "AreaName", kNameColumn, area::kStringCapacity,
+                record.String(area::kAreaName));
+  AddNumberFaults(faults, record, kGroupAndLevelColumns);
+  AddNumberFaults(faults, record, kCostToKeepColumns);
+  AddTextFaults(faults, "Arc", kArcColumn, kArcWidth, ArcText(record, archivers));
+  AddNumberFaults(faults, record, kAreaLinkColumns);
+  AddTextFaults(faults, "FilePath", kFilePathColumn, area::kStringCapacity,
+                record.String(area::kFilePath));
+  return faults;
+}
+
+void CheckAreaLineLayout(std::string_view line, std::string_view area_num_text,
+                         size_t line_number) {
+  std::string message = AreaNumMessage(area_num_text, " is not correctly cfg'd!");
+  if (std::optional<LineFault> fault = SeparatorFault(line)) {
+    FatalError(message, FaultDetail(line_number, *fault));
   }
   // A NUL byte is no character of a name or a path: such a line was not
   // written by an editor.
-  if (line.find('\0') != std::string_view::npos) {
-    FatalError("Area " + std::string(area_num_text) + " is not correctly cfg'd!");
+  size_t nul = line.find('\0');
+  if (nul != std::string_view::npos) {
+    LineFault fault{"column " + LongToStr(static_cast<int32_t>(nul + 1)),
+                    CharacterText(0) + ", which no name or path holds"};
+    FatalError(message, FaultDetail(line_number, fault));
   }
-  if (line.size() > kMaxAreaLineLength) FatalError("Path-length exceeded! (RA-limit)");
+  if (line.size() > kMaxAreaLineLength) {
+    LineFault fault{ColumnsText("FilePath", kFilePathColumn, area::kStringCapacity),
+                    "the line goes on to column " + LongToStr(static_cast<int32_t>(line.size()))};
+    FatalError("Path-length exceeded! (RA-limit)", FaultDetail(line_number, fault));
+  }
 }
 
 std::string DecodeAreaLine(std::string& line, AreaRecord& record, const DecodeOptions& options,
                            std::string_view area_num_text) {
-  std::string name(Columns(line, kNameColumn, area::kStringCapacity));
-  while (!name.empty() && name.back() == ' ') name.pop_back();
+  std::string name(WithoutTrailingBlanks(Columns(line, kNameColumn, area::kStringCapacity)));
   record.SetString(area::kAreaName, options.conversion_mode ? ConvertName(name) : name);
 
-  DecodeNumbers(line, record, kGroupAndLevelColumns);
+  DecodeNumbers(line, record, kGroupAndLevelColumns, options.line_number);
   for (const FlagGroup& group : kFlagGroups) {
     for (size_t flag = 0; flag < 4; ++flag) {
-      uint16_t value = ParseField(line, group.column + flag * kFlagColumnStep, kFlagWidth);
+      uint16_t value = ParseColumn(line, group.columns[flag], options.line_number);
       record.SetByte(FlagOffset(group.security, flag, options.de_flag),
-                     static_cast<uint8_t>(value & 0xFF));
+                     static_cast<uint8_t>(value));
     }
   }
   uint8_t attrib = 0;
@@ -211,12 +325,17 @@ std::string DecodeAreaLine(std::string& line, AreaRecord& record, const DecodeOp
     if (IsYes(line, kFirstAttributeColumn + 2 * i)) attrib |= kAttributeBits[i];
   }
   record.SetByte(area::kAttrib, attrib);
-  record.SetByte(area::kAllGroups, IsYes(line, kAllGroupsColumn) ? 1 : 0);
-  DecodeNumbers(line, record, kCostToKeepColumns);
-  record.SetByte(area::kArcType, LookUpArchiver(line, *options.archivers, area_num_text));
-  DecodeNumbers(line, record, kAreaLinkColumns);
+  // Only bit 0 of AllGroups is the column's; RemoteAccess reserves the others.
+  uint8_t all_groups = record.Byte(area::kAllGroups) & static_cast<uint8_t>(~kAllGroupsBit);
+  if (IsYes(line, kAllGroupsColumn)) all_groups |= kAllGroupsBit;
+  record.SetByte(area::kAllGroups, all_groups);
+  DecodeNumbers(line, record, kCostToKeepColumns, options.line_number);
+  record.SetByte(area::kArcType, LookUpArchiver(line, options, area_num_text));
+  DecodeNumbers(line, record, kAreaLinkColumns, options.line_number);
 
-  std::string path = UpperCase(Columns(line, kFilePathColumn, area::kStringCapacity));
+  // A DOS name never ends in a blank: blanks behind the path are padding.
+  std::string path =
+      UpperCase(WithoutTrailingBlanks(Columns(line, kFilePathColumn, area::kStringCapacity)));
   if (!path.empty() && path.back() == '\\') path.pop_back();
   return path;
 }

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "formats/area_record.h"
+#include "formats/listing_layout.h"
 
 namespace keldrix {
 
@@ -22,21 +24,32 @@ std::string BuildUnusedLine(uint16_t number, std::string_view ra_path);
 // Whether columns 6 to 45 hold the UNUSED text.
 bool IsUnusedLine(std::string_view line);
 
+// What in the area line of a record the import would refuse, column by
+// column: a value too wide for its columns, or a byte that breaks the line
+// (CR, LF, Ctrl-Z, NUL). The flags are bytes and always fit. The A# column
+// is the export's, which knows the number it writes; empty when the line imports.
+std::vector<LineFault> AreaLineFaults(const AreaRecord& record, const Archivers& archivers);
+
 // Every separator column must hold a blank, no byte may be NUL, and column
-// 226 must not exist; otherwise the run ends through FatalError naming the area.
-void CheckAreaLineLayout(std::string_view line, std::string_view area_num_text);
+// 226 must not exist; otherwise the run ends through FatalError naming the
+// area, whose detail row says where and what, on line `line_number` when known.
+void CheckAreaLineLayout(std::string_view line, std::string_view area_num_text,
+                         size_t line_number = 0);
 
 struct DecodeOptions {
   bool de_flag = false;
   // Names are upper-cased with A, I and O turned into 0x92, i and 0.
   bool conversion_mode = false;
   const Archivers* archivers = nullptr;
+  // The line's number in the listing, for the detail row of a refusal; 0 when not known.
+  size_t line_number = 0;
 };
 
 // Decodes every field but FilePath into the record, in column order; the
-// bytes no column carries keep what the record held. Returns the FilePath
-// text, upper-cased and without one trailing "\". A field that is no number
-// or an unknown archiver ends the run through FatalError.
+// bytes no column carries keep what the record held, and so do bits 1 to 7
+// of AllGroups. Returns the FilePath text, upper-cased, without trailing
+// blanks and one trailing "\". A field that is no number or does not fit its
+// field, or an unknown archiver, ends the run through FatalError.
 std::string DecodeAreaLine(std::string& line, AreaRecord& record, const DecodeOptions& options,
                            std::string_view area_num_text);
 

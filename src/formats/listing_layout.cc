@@ -24,6 +24,8 @@ std::string BuildHeaderLine() {
   return header;
 }
 
+std::string Number(size_t value) { return LongToStr(static_cast<int32_t>(value)); }
+
 int HexDigitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -62,7 +64,60 @@ std::optional<int32_t> ParseNumber(std::string_view text) {
   return static_cast<int32_t>(negative ? -value : value);
 }
 
-uint16_t ParseField(std::string& line, size_t column, size_t width) {
+std::string FaultDetail(size_t line_number, const LineFault& fault) {
+  std::string detail;
+  if (line_number != 0) detail = "line " + Number(line_number);
+  if (!fault.where.empty()) detail += (detail.empty() ? "" : ", ") + fault.where;
+  return detail + (detail.empty() ? "" : ": ") + fault.what;
+}
+
+std::string ColumnsText(std::string_view label, size_t column, size_t width) {
+  std::string text = std::string(label) + " (column";
+  if (width == 1) return text + " " + Number(column) + ")";
+  return text + "s " + Number(column) + "-" + Number(column + width - 1) + ")";
+}
+
+std::string CharacterText(char c) {
+  if (c == '\t') return "a tab";
+  auto byte = static_cast<uint8_t>(c);
+  if (byte < 0x20 || byte == 0x7F) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    return std::string("the byte 0x") + kHex[byte >> 4] + kHex[byte & 0xF];
+  }
+  return std::string("a '") + c + "'";
+}
+
+namespace {
+
+// What a field that is no number held: a tab where the sysop saw blanks, the
+// end of the line, or the text itself.
+std::string NoNumberText(std::string_view line, std::string_view typed, size_t column) {
+  size_t tab = typed.find('\t');
+  if (tab != std::string_view::npos) {
+    return "a tab at column " + Number(column + tab);
+  }
+  if (typed.empty()) {
+    if (line.empty()) return "the line is empty";
+    return "the line ends at column " + Number(line.size());
+  }
+  return "'" + std::string(typed) + "' is no number";
+}
+
+std::string Trimmed(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return std::string(text);
+}
+
+// The field text before ParseField edits it: what the sysop typed.
+std::string_view FieldText(std::string_view line, size_t column, size_t width) {
+  if (column > line.size()) return {};
+  return line.substr(column - 1, width);
+}
+
+// The number in the field, or nothing when it is no number; the field's
+// trailing blanks become leading zeros in the line.
+std::optional<int32_t> ReadFieldNumber(std::string& line, size_t column, size_t width) {
   size_t first = column - 1;
   size_t last = first + width - 1;
   while (last < line.size() && line[last] == ' ') {
@@ -71,9 +126,43 @@ uint16_t ParseField(std::string& line, size_t column, size_t width) {
   }
   std::string_view field;
   if (first < line.size()) field = std::string_view(line).substr(first, width);
-  std::optional<int32_t> value = ParseNumber(field);
-  if (!value) FatalError("the supplied file is incorrect and unusable!");
-  return static_cast<uint16_t>(static_cast<uint32_t>(*value) & 0xFFFF);
+  return ParseNumber(field);
+}
+
+constexpr std::string_view kNoNumberMessage = "the supplied file is incorrect and unusable!";
+
+// The signed value of the field; a field that is no number ends the run.
+int32_t ReadFieldOrStop(std::string& line, size_t column, size_t width, std::string_view label,
+                        size_t line_number) {
+  std::string typed(FieldText(line, column, width));
+  std::optional<int32_t> value = ReadFieldNumber(line, column, width);
+  if (!value) {
+    LineFault fault{label.empty() ? std::string() : ColumnsText(label, column, width),
+                    NoNumberText(line, typed, column)};
+    FatalError(std::string(kNoNumberMessage), FaultDetail(line_number, fault));
+  }
+  return *value;
+}
+
+}  // namespace
+
+uint16_t ParseField(std::string& line, size_t column, size_t width, std::string_view label,
+                    size_t line_number) {
+  int32_t value = ReadFieldOrStop(line, column, width, label, line_number);
+  return static_cast<uint16_t>(static_cast<uint32_t>(value) & 0xFFFF);
+}
+
+uint16_t ParseColumn(std::string& line, const NumberColumn& c, size_t line_number) {
+  std::string typed = Trimmed(FieldText(line, c.column, c.width));
+  int32_t value = ReadFieldOrStop(line, c.column, c.width, c.label, line_number);
+  std::string what;
+  if (value < 0) what = typed + " is less than 0";
+  if (value > c.max) what = typed + " is more than " + Number(c.max);
+  if (!what.empty()) {
+    FatalError(std::string(kNoNumberMessage),
+               FaultDetail(line_number, {ColumnsText(c.label, c.column, c.width), what}));
+  }
+  return static_cast<uint16_t>(value);
 }
 
 }  // namespace keldrix

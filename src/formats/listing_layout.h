@@ -72,9 +72,43 @@ class LineBuilder {
 // must fit a signed 32-bit number.
 std::optional<int32_t> ParseNumber(std::string_view text);
 
+// Where a fault in a listing line is and what was found there, for the
+// second row of a refusal: "DLsec (columns 61-65)" and "65536 is more than
+// 65535"; `where` is empty when the fault belongs to no one column.
+struct LineFault {
+  std::string where;
+  std::string what;
+};
+
+// The second row of a refusal: "line 7, column 46: ..." or "line 12: ...";
+// without the line part when `line_number` is 0 (not known).
+std::string FaultDetail(size_t line_number, const LineFault& fault);
+// "DLsec (columns 61-65)", or "9 (column 147)" for a field of one column.
+std::string ColumnsText(std::string_view label, size_t column, size_t width);
+// The character as a sysop would look for it: a 'x', a tab, the byte 0x1A.
+std::string CharacterText(char c);
+
+// A numeric column of an area line: the label over it in the header line,
+// where it stands, and the largest value its field in the record holds.
+struct NumberColumn {
+  std::string_view label;
+  size_t column;
+  size_t width;
+  uint16_t max;
+};
+
+constexpr uint16_t kMaxByte = 0xFF;
+constexpr uint16_t kMaxWord = 0xFFFF;
+
 // Reads the number in `width` columns from `column` (counted from 1). Blanks
 // at the field's end are first turned into leading zeros in the line itself.
-// A field that is no number ends the run through FatalError.
-uint16_t ParseField(std::string& line, size_t column, size_t width);
+// A field that is no number ends the run through FatalError, whose detail
+// row names the line, the field by `label` and what the field held.
+uint16_t ParseField(std::string& line, size_t column, size_t width, std::string_view label = {},
+                    size_t line_number = 0);
+// Reads a numeric column as ParseField does; a value below 0 or above the
+// column's max ends the run too, with the same message: a number that does
+// not fit its field is never stored cut to its low bits.
+uint16_t ParseColumn(std::string& line, const NumberColumn& column, size_t line_number);
 
 }  // namespace keldrix

@@ -1,9 +1,12 @@
 // The export (MAKE): every record of FILES.RA as one line of the listing.
+#include <vector>
+
 #include "formats/area_line.h"
 #include "formats/area_store.h"
 #include "formats/listing_file.h"
 #include "formats/listing_layout.h"
 #include "ops/operations.h"
+#include "shell/fatal_error.h"
 #include "util/file_ops.h"
 #include "util/stop.h"
 #include "util/text.h"
@@ -44,6 +47,44 @@ File CreateListing(Run& run, const std::string& temp) {
   return file;
 }
 
+constexpr size_t kAreaNumWidth = 4;
+
+// What in the A# column of a line the import would refuse: a number too wide
+// for its four columns, one outside 1 to 52999, or one not above the number
+// of the line before it.
+void AddAreaNumFaults(std::vector<LineFault>& faults, uint16_t number, uint16_t previous) {
+  std::string where = ColumnsText("A#", 1, kAreaNumWidth);
+  std::string text = LongToStr(number);
+  if (text.size() > kAreaNumWidth) {
+    faults.push_back({where, text + " is too wide for its column"});
+  } else if (number == 0) {
+    faults.push_back({where, "0 is no area number (1-52999)"});
+  }
+  if (previous != 0 && number <= previous) {
+    faults.push_back(
+        {where, text + " is not above " + LongToStr(previous) + ", the number of the line before"});
+  }
+}
+
+// One row of the export's closing report: the area and what of its line the
+// import would refuse.
+std::string WarningRow(uint16_t area_num, const std::vector<LineFault>& faults) {
+  std::string row = "Area " + LongToStr(area_num);
+  for (size_t i = 0; i < faults.size(); ++i) {
+    row += (i == 0 ? ", " : "; ") + FaultDetail(0, faults[i]);
+  }
+  return row;
+}
+
+// After the closing message, in the colours of an error message: the run
+// still succeeded, but these lines will not come back as they are.
+void ShowWarnings(Console& console, const std::vector<std::string>& rows) {
+  for (const std::string& row : rows) {
+    WriteErrorMark(console);
+    WriteLine(console, row);
+  }
+}
+
 }  // namespace
 
 void ExportListing(Run& run) {
@@ -60,17 +101,29 @@ void ExportListing(Run& run) {
                         run.utf8_listing ? ListingEncoding::Utf8() : ListingEncoding::Cp437());
   listing.WriteLine(ListingHeaderLine());
   uint16_t area_count = 0;
+  uint16_t previous_number = 0;
+  std::vector<std::string> warnings;
   while (!AtEndOfStore(run.files_ra)) {
     ReadAreaRecord(run.files_ra, run.record);
     if (!run.record.IsUnused()) {
       ++area_count;
       std::string line = BuildAreaLine(run.record, run.archivers, run.de_flag);
       listing.WriteLine(line);
+      uint16_t number = run.record.Word(area::kAreaNum);
+      std::vector<LineFault> faults;
+      AddAreaNumFaults(faults, number, previous_number);
+      for (LineFault& fault : AreaLineFaults(run.record, run.archivers)) faults.push_back(fault);
+      if (!faults.empty()) warnings.push_back(WarningRow(number, faults));
+      previous_number = number;
       ShowProgress(run.console, std::string_view(line).substr(0, kProgressWidth));
     } else if (run.full_listing) {
       ++area_count;
       ShowUnusedProgress(run.console, run.record.Word(area::kAreaNum));
       listing.WriteLine(BuildUnusedLine(area_count, run.ra_path));
+      std::vector<LineFault> faults;
+      AddAreaNumFaults(faults, area_count, previous_number);
+      if (!faults.empty()) warnings.push_back(WarningRow(area_count, faults));
+      previous_number = area_count;
     }
   }
   run.console.NewLine();
@@ -87,6 +140,7 @@ void ExportListing(Run& run) {
   if (replaces) {
     WriteLine(run.console, "- the previous " + run.listing_name + " has been kept as " + previous);
   }
+  ShowWarnings(run.console, warnings);
 }
 
 }  // namespace keldrix

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "shell/help_screen.h"
+#include "shell/unavailable_reason.h"
 #include "util/file_ops.h"
 
 namespace keldrix {
@@ -24,14 +25,18 @@ void EraseImportTemporaries(Run& run) {
 
 }  // namespace
 
+void WriteErrorMark(Console& console) {
+  SetColor(console, 140);
+  WriteText(console, "\xFE ");
+  SetColor(console, 12);
+}
+
 int ReportFatalStop(Run& run, const FatalStop& stop) {
   bool help = !stop.message.empty() && stop.message[0] == '!';
   if (help) {
     WriteHelpScreen(run.console);
   } else {
-    SetColor(run.console, 140);
-    WriteText(run.console, "\xFE ");
-    SetColor(run.console, 12);
+    WriteErrorMark(run.console);
     WriteLine(run.console, "Error: " + stop.message);
     if (!stop.detail.empty()) WriteLine(run.console, "  " + stop.detail);
   }
@@ -44,6 +49,9 @@ int ReportIoStop(Run& run, const IoStop& stop) {
   std::snprintf(number, sizeof number, "%03d", stop.code);
   run.console.WriteStdoutLine("Runtime error " + std::string(number) + " at " + stop.location +
                               ".");
+  // A name on a drive that stands for nothing fails whatever is done to it.
+  std::string reason = UnmappedDriveReason(run.fs, stop.name);
+  if (!reason.empty()) run.console.WriteStdoutLine(reason);
   return stop.code;
 }
 

@@ -7,6 +7,10 @@
 
 namespace keldrix {
 
+// The mark an error row begins with, "\xFE " in blinking light red, leaving
+// light red set for the row's text.
+void WriteErrorMark(Console& console);
+
 // Writes the help screen or the error line, erases "rdx.tmp" and "files.tmp"
 // in RaPath once RaPath is known, and answers the exit code: 0 for the help
 // screen, 1 for an error. A failing erase is an I/O error stop.

@@ -9,6 +9,7 @@
 #include "shell/fatal_error.h"
 #include "shell/help_screen.h"
 #include "shell/run.h"
+#include "shell/unavailable_reason.h"
 #include "shell/version.h"
 #include "util/file.h"
 #include "util/file_ops.h"
@@ -39,16 +40,22 @@ OpenMode BoardFileMode(const Run& run) {
 
 void TestFilesRa(Run& run) {
   File test;
-  if (File::TryOpen(run.fs, run.ra_path + "files.ra", BoardFileMode(run), &test) != kDosOk) {
-    FatalError(run.ra_path + "FILES.RA is not available!");
+  std::string name = run.ra_path + "files.ra";
+  int error = File::TryOpen(run.fs, name, BoardFileMode(run), &test);
+  if (error != kDosOk) {
+    FatalError(run.ra_path + "FILES.RA is not available!",
+               UnavailableReason(run, name, "FILES.RA", error));
   }
   test.Close();
 }
 
 void ReadConfigRecord(Run& run) {
   File config;
-  if (File::TryOpen(run.fs, run.ra_path + "config.ra", BoardFileMode(run), &config) != kDosOk) {
-    FatalError(run.ra_path + "CONFIG.RA is not available!");
+  std::string name = run.ra_path + "config.ra";
+  int error = File::TryOpen(run.fs, name, BoardFileMode(run), &config);
+  if (error != kDosOk) {
+    FatalError(run.ra_path + "CONFIG.RA is not available!",
+               UnavailableReason(run, name, "CONFIG.RA", error));
   }
   config.ReadExactly(run.config.bytes.data(), run.config.bytes.size());
   config.Close();

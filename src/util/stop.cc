@@ -12,7 +12,7 @@ void StopOnIoError(int code, std::string_view operation, std::string_view name) 
   std::string location(operation);
   location += ' ';
   location += name;
-  throw IoStop{code, std::move(location)};
+  throw IoStop{code, std::move(location), std::string(name)};
 }
 
 }  // namespace keldrix

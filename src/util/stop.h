@@ -19,6 +19,8 @@ struct FatalStop {
 struct IoStop {
   int code;
   std::string location;
+  // The DOS name the operation failed on.
+  std::string name = {};
 };
 
 [[noreturn]] void FatalError(std::string message);

@@ -285,6 +285,22 @@ std::optional<std::string> FatalMessage(F call) {
   return std::nullopt;
 }
 
+std::string WithByte(std::string line, size_t index, char c) {
+  line[index] = c;
+  return line;
+}
+
+// The message and the detail row of a failing call; nothing when it returns.
+template <typename F>
+std::optional<FatalStop> Refusal(F call) {
+  try {
+    call();
+  } catch (const FatalStop& stop) {
+    return stop;
+  }
+  return std::nullopt;
+}
+
 const int kBlankColumns[] = {5,   46,  47,  50,  53,  56,  59,  60,  66,  72,  78,  79,
                              83,  87,  91,  95,  96,  100, 104, 108, 112, 113, 117, 121,
                              125, 129, 130, 132, 134, 136, 138, 140, 142, 144, 146, 148,
@@ -343,6 +359,45 @@ TEST(CheckAreaLineLayout, SeparatorsThenLength) {
   }
 }
 
+TEST(CheckAreaLineLayout, DetailRowSaysWhereAndWhat) {
+  struct Case {
+    std::string what;
+    std::string line;
+    size_t line_number;
+    std::string detail;
+  };
+  std::string tab_in_name = kFullLine;
+  tab_in_name.replace(29, 1, "\t");
+  std::string tab_for_blanks = kFullLine;
+  tab_for_blanks.replace(45, 2, "\t");  // columns 46 and 47 typed as one tab
+  std::string pipe = kFullLine;
+  pipe[45] = '|';
+  std::string nul = kFullLine;
+  nul[9] = '\0';
+  const Case cases[] = {
+      {"a character", pipe, 7, "line 7, column 46: a '|' where a blank belongs"},
+      {"a control byte", WithByte(kFullLine, 184, '\x01'), 3,
+       "line 3, column 185: the byte 0x01 where a blank belongs"},
+      {"tab before the broken separator", tab_for_blanks, 12, "line 12: a tab at column 46"},
+      {"tab in the name, a separator broken after it", WithByte(tab_in_name, 95, 'x'), 4,
+       "line 4: a tab at column 30"},
+      {"short line", kFullLine.substr(0, 120), 9,
+       "line 9: the line ends at column 120, an area line reaches at least column 185"},
+      {"NUL in the name", nul, 2, "line 2, column 10: the byte 0x00, which no name or path holds"},
+      {"too long", kFullLine + "XY", 5,
+       "line 5, FilePath (columns 186-225): the line goes on to column 227"},
+      {"line not known", pipe, 0, "column 46: a '|' where a blank belongs"},
+  };
+  for (const Case& c : cases) {
+    std::optional<FatalStop> refusal =
+        Refusal([&] { CheckAreaLineLayout(c.line, "7", c.line_number); });
+    ASSERT_TRUE(refusal) << c.what;
+    EXPECT_EQ(refusal->detail, c.detail) << c.what;
+  }
+  // A tab in the name alone breaks nothing.
+  EXPECT_FALSE(Refusal([&] { CheckAreaLineLayout(tab_in_name, "7", 1); }));
+}
+
 // Decodes the line into the record with the default archivers.
 std::string Decode(std::string line, AreaRecord& record, bool de_flag = false,
                    bool conversion_mode = false, const Archivers& archivers = kArchivers) {
@@ -394,12 +449,15 @@ TEST(DecodeAreaLine, ChangesNoByteOutsideTheFieldsOfTheLine) {
     CopyBytes(expected, source, area::kFilePath, 1 + 16);
     CopyBytes(expected, source, area::kAttrib, 1);
     CopyBytes(expected, source, area::kKeepDaysDL, 4);
-    CopyBytes(expected, source, area::kMoveArea, 11);  // MoveArea to UploadArea
+    CopyBytes(expected, source, area::kMoveArea, 6);     // MoveArea to Group
+    CopyBytes(expected, source, area::kDefaultCost, 4);  // DefaultCost, UploadArea
     for (size_t security : {area::kUploadSec, area::kDownloadSec, area::kListSec}) {
       CopyBytes(expected, source, security + area::kLevel, 2);
       CopyBytes(expected, source, security + (de_flag ? area::kNotFlags : area::kFlags), 4);
     }
     CopyBytes(expected, source, area::kAltGroup, 7);  // AltGroup 1 to 3 and Device
+    // Of AllGroups only bit 0 is the line's.
+    expected.SetByte(area::kAllGroups, (expected.Byte(area::kAllGroups) & 0xFE) | 1);
     for (size_t i = 0; i < AreaRecord::kSize; ++i) {
       EXPECT_EQ(static_cast<int>(target.bytes[i]), static_cast<int>(expected.bytes[i]))
           << "byte " << i;
@@ -433,57 +491,109 @@ TEST(DecodeAreaLine, AttributeLetters) {
   }
 }
 
-TEST(DecodeAreaLine, AllGroupsComesBackAsZeroOrOne) {
-  for (uint8_t stored : {0, 1, 2, 255}) {
+TEST(DecodeAreaLine, AllGroupsColumnIsBitZeroAndTheOtherBitsStay) {
+  struct Case {
+    uint8_t exported;  // AllGroups of the record the line is made from
+    uint8_t under;     // AllGroups of the record the line is decoded over
+    char column;
+    uint8_t decoded;
+  };
+  const Case cases[] = {
+      {0, 0, 'N', 0},   {1, 0, 'Y', 1},     {2, 0, 'N', 0},       {3, 0, 'Y', 1},
+      {0, 3, 'N', 2},   {1, 2, 'Y', 3},     {2, 2, 'N', 2},       {3, 3, 'Y', 3},
+      {255, 0, 'Y', 1}, {0, 255, 'N', 254}, {255, 255, 'Y', 255},
+  };
+  for (const Case& c : cases) {
     AreaRecord record = UploadsArea();
-    record.SetByte(area::kAllGroups, stored);
+    record.SetByte(area::kAllGroups, c.exported);
     std::string line = BuildAreaLine(record, kArchivers, false);
-    EXPECT_EQ(line[146], stored == 1 ? 'Y' : 'N') << int{stored};
-    Decode(line, record);
-    EXPECT_EQ(record.Byte(area::kAllGroups), stored == 1 ? 1 : 0) << int{stored};
+    EXPECT_EQ(line[146], c.column) << int{c.exported};
+    AreaRecord buffer;
+    buffer.SetByte(area::kAllGroups, c.under);
+    Decode(line, buffer);
+    EXPECT_EQ(buffer.Byte(area::kAllGroups), c.decoded) << int{c.exported} << " " << int{c.under};
   }
 }
 
-TEST(DecodeAreaLine, NumbersInWordAndByteFields) {
+TEST(DecodeAreaLine, NumbersWithinTheirFieldAndBeyondIt) {
+  const std::string incorrect = "the supplied file is incorrect and unusable!";
   struct Case {
     int column;
     std::string text;
     size_t offset;
     bool is_byte;
-    int value;
+    int value;           // when it imports
+    std::string detail;  // when it is refused
   };
+  const size_t dl_level = area::kDownloadSec + area::kLevel;
+  const size_t ls_level = area::kListSec + area::kLevel;
   const Case cases[] = {
-      {154, "300", area::kDevice, true, 44},
-      {158, " -5", area::kMinAge, true, 251},
-      {61, "99999", area::kDownloadSec + area::kLevel, false, 34463},
-      {67, "   -1", area::kListSec + area::kLevel, false, 65535},
-      {150, "$1F", area::kDefaultCost, false, 31},
-      {80, "256", area::kDownloadSec + area::kFlags, true, 0},
-      {126, "7  ", area::kUploadSec + area::kFlags + 3, true, 7},
-      {48, "7 ", area::kGroup, false, 7},
-      {57, "  ", area::kAltGroup + 4, false, 0},
-      {175, "$FFF", area::kUploadArea, false, 4095},
-      {180, "1   ", area::kMoveArea, false, 1},
+      {150, "$1F", area::kDefaultCost, false, 31, ""},
+      {150, "+12", area::kDefaultCost, false, 12, ""},
+      {126, "7  ", area::kUploadSec + area::kFlags + 3, true, 7, ""},
+      {48, "7 ", area::kGroup, false, 7, ""},
+      {57, "  ", area::kAltGroup + 4, false, 0, ""},
+      {175, "$FFF", area::kUploadArea, false, 4095, ""},
+      {180, "1   ", area::kMoveArea, false, 1, ""},
+      {180, "  -0", area::kMoveArea, false, 0, ""},
+      // The limits of a word and of a byte.
+      {61, "65535", dl_level, false, 65535, ""},
+      {61, "65536", dl_level, false, 0, "DLsec (columns 61-65): 65536 is more than 65535"},
+      {61, "99999", dl_level, false, 0, "DLsec (columns 61-65): 99999 is more than 65535"},
+      {67, "   -1", ls_level, false, 0, "LSsec (columns 67-71): -1 is less than 0"},
+      {154, "255", area::kDevice, true, 255, ""},
+      {154, "$FF", area::kDevice, true, 255, ""},
+      {154, "256", area::kDevice, true, 0, "Dev (columns 154-156): 256 is more than 255"},
+      {158, "300", area::kMinAge, true, 0, "Age (columns 158-160): 300 is more than 255"},
+      {158, " -5", area::kMinAge, true, 0, "Age (columns 158-160): -5 is less than 0"},
+      {80, "256", area::kDownloadSec + area::kFlags, true, 0,
+       "D-A (columns 80-82): 256 is more than 255"},
+      {109, " -1", area::kListSec + area::kFlags + 3, true, 0,
+       "L-D (columns 109-111): -1 is less than 0"},
+      {122, "+25", area::kUploadSec + area::kFlags + 2, true, 25, ""},
   };
   for (const Case& c : cases) {
     std::string line = kUploadsLine;
     line.replace(static_cast<size_t>(c.column - 1), c.text.size(), c.text);
     AreaRecord record = PatternRecord(0x11);
-    Decode(line, record);
-    int value = c.is_byte ? record.Byte(c.offset) : record.Word(c.offset);
-    EXPECT_EQ(value, c.value) << "column " << c.column << " '" << c.text << "'";
+    AreaRecord before = record;
+    std::optional<FatalStop> refusal = Refusal([&] { Decode(line, record); });
+    if (c.detail.empty()) {
+      ASSERT_FALSE(refusal) << c.text << ": " << refusal->detail;
+      int value = c.is_byte ? record.Byte(c.offset) : record.Word(c.offset);
+      EXPECT_EQ(value, c.value) << "column " << c.column << " '" << c.text << "'";
+      continue;
+    }
+    ASSERT_TRUE(refusal) << c.text;
+    EXPECT_EQ(refusal->message, incorrect);
+    EXPECT_EQ(refusal->detail, c.detail);
+    // Nothing of the field is stored cut to its low bits.
+    EXPECT_EQ(record.Byte(c.offset), before.Byte(c.offset)) << c.text;
   }
 }
 
-TEST(DecodeAreaLine, AFieldThatIsNoNumberEndsTheRun) {
-  for (const auto& [column, text] : std::vector<std::pair<int, std::string>>{
-           {48, "x "}, {61, "  1 2"}, {150, " 5 "}, {92, "-1 "}, {180, "\t  1"}}) {
+TEST(DecodeAreaLine, AFieldThatIsNoNumberEndsTheRunNamingItsColumns) {
+  struct Case {
+    int column;
+    std::string text;
+    std::string detail;
+  };
+  const Case cases[] = {
+      {48, "x ", "G# (columns 48-49): 'x ' is no number"},
+      {61, "  1 2", "DLsec (columns 61-65): '  1 2' is no number"},
+      {150, " 5 ", "Cst (columns 150-152): ' 5 ' is no number"},
+      {92, "-1 ", "D-D (columns 92-94): '-1 ' is no number"},
+      {180, "\t  1", "Move (columns 180-183): a tab at column 180"},
+      {176, "1\t2", "Upld (columns 175-178): a tab at column 177"},
+  };
+  for (const Case& c : cases) {
     std::string line = kUploadsLine;
-    line.replace(static_cast<size_t>(column - 1), text.size(), text);
+    line.replace(static_cast<size_t>(c.column - 1), c.text.size(), c.text);
     AreaRecord record;
-    EXPECT_EQ(FatalMessage([&] { Decode(line, record); }),
-              "the supplied file is incorrect and unusable!")
-        << column;
+    std::optional<FatalStop> refusal = Refusal([&] { Decode(line, record); });
+    ASSERT_TRUE(refusal) << c.text;
+    EXPECT_EQ(refusal->message, "the supplied file is incorrect and unusable!");
+    EXPECT_EQ(refusal->detail, c.detail);
   }
 }
 
@@ -527,7 +637,10 @@ TEST(DecodeAreaLine, PathColumn) {
       {"c:\\files\\new\\", "C:\\FILES\\NEW", "C:\\FILES\\NEW\\"},
       {"C:\\FILES\\NEW", "C:\\FILES\\NEW", "C:\\FILES\\NEW\\"},
       {"", "", "\\"},
-      {" c:\\x\\ ", " C:\\X\\ ", " C:\\X\\ \\"},
+      // Blanks behind the path are padding, blanks before it stay.
+      {" c:\\x\\ ", " C:\\X", " C:\\X\\"},
+      {"C:\\FILES\\UPLOADS\\" + std::string(23, ' '), "C:\\FILES\\UPLOADS", "C:\\FILES\\UPLOADS\\"},
+      {std::string(40, ' '), "", "\\"},
       {p40, UpperCase(p40), UpperCase(p40)},
       {p39 + "\\", UpperCase(p39), UpperCase(p39) + "\\"},
   };
@@ -564,17 +677,17 @@ TEST(DecodeAreaLine, ArchiverLookup) {
       {"Rar", &kArchivers, 4},
       {"SQZ", &kArchivers, 8},
       {"ARJ", &lower, 2},
-      // A blank column takes the first entry without a name.
-      {"   ", &kArchivers, 10},
-      {"   ", &gap, 3},
-      {"   ", &all_named, std::nullopt},
+      // A blank column is no archiver, whatever the entries are named.
+      {"   ", &kArchivers, 0},
+      {"   ", &gap, 0},
+      {"   ", &all_named, 0},
       {"UC2", &all_named, 10},
       // The first match wins.
       {"ZIP", &twice, 5},
       {"ARJ", &twice, 1},
-      // Names of one or two characters never match.
-      {"HA ", &kArchivers, std::nullopt},
-      {"ha ", &kArchivers, std::nullopt},
+      // Names of one or two characters match with the blanks after them.
+      {"HA ", &kArchivers, 9},
+      {"ha ", &kArchivers, 9},
       {" HA", &kArchivers, std::nullopt},
       {"ZI ", &kArchivers, std::nullopt},
       {"ZIP", &lower, std::nullopt},

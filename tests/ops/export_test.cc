@@ -302,6 +302,112 @@ INSTANTIATE_TEST_SUITE_P(
         OverlongCase{"MoveAreaOfFiveDigits", area::kMoveArea, 65535, false, 180, "65535  C:\\W\\"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct WarningCase {
+  const char* name;
+  std::vector<AreaRecord> records;
+  std::vector<std::string> warnings;  // the rows behind the closing message
+};
+
+AreaRecord Changed(AreaRecord r, size_t offset, uint16_t value, bool is_byte = false) {
+  if (is_byte) {
+    r.SetByte(offset, static_cast<uint8_t>(value));
+  } else {
+    r.SetWord(offset, value);
+  }
+  return r;
+}
+
+std::vector<WarningCase> WarningCases() {
+  const AreaRecord wide = Area(7, "Wide", "C:\\W\\");
+  const std::string name_with_ctrl_z = std::string("Wi\x1A") + "de";
+  return {
+      {"GroupOfThreeDigits",
+       {Changed(wide, area::kGroup, 100)},
+       {"Area 7, G# (columns 48-49): 100 is too wide for its column"}},
+      {"CostOfFourDigits",
+       {Changed(wide, area::kDefaultCost, 1000)},
+       {"Area 7, Cst (columns 150-152): 1000 is too wide for its column"}},
+      {"KeepDaysOfFourDigits",
+       {Changed(wide, area::kKeepDaysDL, 3650)},
+       {"Area 7, DL! (columns 162-164): 3650 is too wide for its column"}},
+      {"UploadAreaOfFiveDigits",
+       {Changed(wide, area::kUploadArea, 10000)},
+       {"Area 7, Upld (columns 175-178): 10000 is too wide for its column"}},
+      {"TwoFaultsInOneLine",
+       {Changed(Changed(wide, area::kAltGroup + 4, 250), area::kKeepDaysFD, 1000)},
+       {"Area 7, G3 (columns 57-58): 250 is too wide for its column; "
+        "FD! (columns 166-168): 1000 is too wide for its column"}},
+      {"AreaNumOfFiveDigits",
+       {Changed(wide, area::kAreaNum, 12345)},
+       {"Area 12345, A# (columns 1-4): 12345 is too wide for its column"}},
+      {"AreaNumZero",
+       {Changed(wide, area::kAreaNum, 0)},
+       {"Area 0, A# (columns 1-4): 0 is no area number (1-52999)"}},
+      {"AreaNumsNotAscending",
+       {wide, Area(5, "Five"), Area(9, "Nine"), Area(9, "Nine again")},
+       {"Area 5, A# (columns 1-4): 5 is not above 7, the number of the line before",
+        "Area 9, A# (columns 1-4): 9 is not above 9, the number of the line before"}},
+      {"NameHoldingCtrlZ",
+       {Area(7, name_with_ctrl_z, "C:\\W\\")},
+       {"Area 7, AreaName (columns 6-45): the byte 0x1A at column 8 breaks the line"}},
+      {"NameHoldingCr",
+       {Area(7, "Wide\r", "C:\\W\\")},
+       {"Area 7, AreaName (columns 6-45): the byte 0x0D at column 10 breaks the line"}},
+      {"NameHoldingLf",
+       {Area(7, "\nWide", "C:\\W\\")},
+       {"Area 7, AreaName (columns 6-45): the byte 0x0A at column 6 breaks the line"}},
+      {"NameHoldingNul",
+       {Area(7, std::string("Wi\0de", 5), "C:\\W\\")},
+       {"Area 7, AreaName (columns 6-45): the byte 0x00 at column 8 breaks the line"}},
+      {"PathHoldingCr",
+       {Area(7, "Wide", "C:\\W\r\\")},
+       {"Area 7, FilePath (columns 186-225): the byte 0x0D at column 190 breaks the line"}},
+  };
+}
+
+class MakeWarning : public ::testing::TestWithParam<WarningCase> {};
+
+TEST_P(MakeWarning, FollowsTheClosingMessageInErrorColoursAndUseRefusesTheListing) {
+  const WarningCase& c = GetParam();
+  Board board;
+  board.WriteAreas(c.records);
+  std::string files_ra = board.File("C:\\RA\\FILES.RA");
+
+  ASSERT_EQ(board.Run({"MAKE"}), 0) << board.Screen();
+
+  std::vector<std::string> rows = board.ScreenRows();
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  size_t closing = rows.size();
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].find(" has been created.. ") != std::string::npos) closing = i;
+  }
+  ASSERT_LT(closing, rows.size()) << board.Screen();
+  std::string expected;
+  for (const std::string& warning : c.warnings) {
+    expected += "\xFE " + warning;
+    expected += std::string((80 - expected.size() % 80) % 80, ' ');
+  }
+  while (!expected.empty() && expected.back() == ' ') expected.pop_back();
+  // A warning may fill more than one row of 80 columns; the screen keeps no
+  // trailing blanks of a row, so the rows are compared as one padded text.
+  std::string joined;
+  for (size_t i = closing + 1; i < rows.size(); ++i) {
+    joined += rows[i] + std::string(80 - rows[i].size(), ' ');
+  }
+  while (!joined.empty() && joined.back() == ' ') joined.pop_back();
+  EXPECT_EQ(joined, expected) << board.Screen();
+  int first = static_cast<int>(closing) + 2;
+  EXPECT_EQ(board.screen().Cell(first, 1).attribute, 0x8C);
+  EXPECT_EQ(board.screen().Cell(first, 3).attribute, 0x0C);
+
+  // What was warned of is what USE refuses; the board stays as it was.
+  EXPECT_EQ(board.Run({"USE"}), 1) << board.Screen();
+  EXPECT_EQ(board.File("C:\\RA\\FILES.RA"), files_ra);
+}
+
+INSTANTIATE_TEST_SUITE_P(Export, MakeWarning, ::testing::ValuesIn(WarningCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(ExportListing, WritesOnlyTheHeaderForAnEmptyFilesRa) {
   Board board;
 

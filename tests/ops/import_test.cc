@@ -88,7 +88,9 @@ AreaRecord Over(const AreaRecord& under, const Fields& f, bool de_flag = false) 
   r.SetByte(area::kMinAge, f.age);
   r.SetByte(area::kArcType, f.arc_type);
   r.SetWord(area::kGroup, f.group);
-  r.SetByte(area::kAllGroups, f.all_groups ? 1 : 0);
+  // Column 9 is bit 0 of AllGroups; the other bits stay as they were.
+  r.SetByte(area::kAllGroups,
+            static_cast<uint8_t>((under.Byte(area::kAllGroups) & 0xFE) | (f.all_groups ? 1 : 0)));
   r.SetWord(area::kDefaultCost, f.cost);
   r.SetWord(area::kUploadArea, f.upload);
   struct Block {
@@ -432,6 +434,8 @@ struct FailureCase {
   std::vector<std::string> lines;  // behind the header
   std::string progress;            // the last progress text before the error
   std::string message;
+  // The row below the message: where the fault is and what was found.
+  std::string detail = "";
   std::vector<std::string> args = {"USE"};
   std::function<void(Board&)> setup = nullptr;
 };
@@ -459,30 +463,59 @@ std::vector<FailureCase> FailureCases() {
        {},
        "",
        "either nothere.lst disappeared, or you made a typo!",
+       "",
        {"USE", "nothere.lst"}},
-      {"AreaNumberNoNumber", {one, WithColumn(seven, 1, "x7  ")}, "building area #1", incorrect},
+      {"AreaNumberNoNumber",
+       {one, WithColumn(seven, 1, "x7  ")},
+       "building area #1",
+       incorrect,
+       "'x7  ' is no number"},
       {"LeftAlignedNegativeNumber",
        {one, WithColumn(seven, 1, "-7  ")},
        "building area #1",
-       incorrect},
-      {"EmptyLastLine", {one, Text(Numbered(2)), ""}, "building area #2", incorrect},
-      {"EmptyLineBetween", {one, "", seven}, "building area #1", incorrect},
-      {"LevelNoNumber", {one, WithColumn(seven, 61, "  1 2")}, "building area #6", incorrect},
+       incorrect,
+       "'-7  ' is no number"},
+      {"EmptyLastLine",
+       {one, Text(Numbered(2)), ""},
+       "building area #2",
+       incorrect,
+       "the line is empty"},
+      {"EmptyLineBetween", {one, "", seven}, "building area #1", incorrect, "the line is empty"},
+      {"LevelNoNumber",
+       {one, WithColumn(seven, 61, "  1 2")},
+       "building area #6",
+       incorrect,
+       "DLsec (columns 61-65): '  1 2' is no number"},
       {"FlagOfBlanksOnBothSides",
        {one, WithColumn(seven, 114, " 7 ")},
        "building area #6",
-       incorrect},
-      {"SeparatorHoldsACharacter", {one, WithColumn(seven, 96, "x")}, "building area #6", cfgd},
-      {"SeparatorHoldsATab", {one, WithColumn(seven, 5, "\t")}, "building area #6", cfgd},
-      {"LineShorterThan185", {one, seven.substr(0, 184)}, "building area #6", cfgd},
+       incorrect,
+       "U-A (columns 114-116): ' 7 ' is no number"},
+      {"SeparatorHoldsACharacter",
+       {one, WithColumn(seven, 96, "x")},
+       "building area #6",
+       cfgd,
+       "column 96: a 'x' where a blank belongs"},
+      {"SeparatorHoldsATab",
+       {one, WithColumn(seven, 5, "\t")},
+       "building area #6",
+       cfgd,
+       "a tab at column 5"},
+      {"LineShorterThan185",
+       {one, seven.substr(0, 184)},
+       "building area #6",
+       cfgd,
+       "the line ends at column 184, an area line reaches at least column 185"},
       {"LineOf226Characters",
        {one, Text(Changed(7, [](Fields& f) { f.path = "C:\\FILES\\" + std::string(32, 'P'); }))},
        "building area #6",
-       "Path-length exceeded! (RA-limit)"},
+       "Path-length exceeded! (RA-limit)",
+       "FilePath (columns 186-225): the line goes on to column 226"},
       {"LineLongerThan255",
        {one, Text(Changed(7, [](Fields& f) { f.path = std::string(80, 'P'); }))},
        "building area #6",
-       "Path-length exceeded! (RA-limit)"},
+       "Path-length exceeded! (RA-limit)",
+       "FilePath (columns 186-225): the line goes on to column 255"},
       {"LowerNumber", {one, Text(Numbered(5)), Text(Numbered(3))}, "building area #5", ascending},
       {"NumberOneLower",
        {one, Text(Numbered(5)), Text(Numbered(4))},
@@ -499,25 +532,13 @@ std::vector<FailureCase> FailureCases() {
       {"LowerNumberWithABadLayout",
        {one, Text(Numbered(5)), WithColumn(Text(Numbered(3)), 50, "x")},
        "building area #5",
-       "Area 3 is not correctly cfg'd!"},
+       "Area 3 is not correctly cfg'd!",
+       "column 50: a 'x' where a blank belongs"},
       {"UnknownArchiver",
        {one, Text(Changed(7, [](Fields& f) { f.arc = "XYZ"; }))},
        "building area #6",
-       invalid_arc},
-      {"ArchiverOfTwoCharacters",
-       {one, Text(Changed(7, [](Fields& f) { f.arc = "HA"; }))},
-       "building area #6",
-       invalid_arc},
-      {"BlankArcWithEveryArchiverNamed",
-       {one, Text(Changed(7, [](Fields& f) { f.arc = ""; }))},
-       "building area #6",
        invalid_arc,
-       {"USE"},
-       [](Board& board) {
-         BoardConfig config;
-         config.archivers[9] = "ZOO";
-         board.WriteConfig(config);
-       }},
+       "Arc (columns 171-173): 'XYZ' names no archiver of CONFIG.RA"},
       {"ParentOfTheAreaDirectoryMissing",
        {one, Text(Changed(7, [](Fields& f) { f.path = "c:\\data\\new\\"; }))},
        "building area #6",
@@ -526,6 +547,7 @@ std::vector<FailureCase> FailureCases() {
        {one, Text(Changed(7, [](Fields& f) { f.path = "c:\\files\\new\\"; }))},
        "building area #6",
        "Error while creating C:\\FILES\\NEW",
+       "",
        {"USE"},
        [](Board& board) { board.fs.AddFile("C:\\FILES\\NEW", "a file"); }},
       {"AreaNumberZero", {WithColumn(one, 1, "0   ")}, "", "Area 0 is out of range! (1-52999)"},
@@ -559,7 +581,7 @@ TEST_P(ImportFailure, StopsWithItsMessageLeavingFilesRaAndFilesRdxUnchanged) {
   ASSERT_GE(rows.size(), 5u);
   // The error line begins right behind the last progress text, on its row.
   EXPECT_EQ(rows[3], c.progress + "\xFE Error: " + c.message) << board.Screen();
-  EXPECT_EQ(rows[4], "");
+  EXPECT_EQ(rows[4], c.detail.empty() ? "" : "  " + c.detail) << board.Screen();
   int error_column = static_cast<int>(c.progress.size()) + 1;
   EXPECT_EQ(board.screen().Cell(4, error_column).attribute, 0x8C);
   EXPECT_EQ(board.screen().Cell(4, error_column + 2).attribute, 0x0C);
@@ -753,7 +775,11 @@ INSTANTIATE_TEST_SUITE_P(Import, ArchiverImport,
                          ::testing::Values(ArcCase{"Capitals", "LZH", 3},
                                            ArcCase{"LowerCase", "zip", 1},
                                            ArcCase{"EntryInLowerCase", "ARJ", 2},
-                                           ArcCase{"Blank", "", 5}),
+                                           // No archiver, whether or not one has no name.
+                                           ArcCase{"Blank", "", 0},
+                                           // A short name with the export's blanks after it.
+                                           ArcCase{"TwoLetters", "HA", 9},
+                                           ArcCase{"TwoLettersInLowerCase", "ha ", 9}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class DeFlagImport : public ::testing::TestWithParam<bool> {};
@@ -810,16 +836,18 @@ TEST(ImportListing, AttributeLettersOtherThanYMeanNo) {
 // fields fit their columns and whose other bytes hold each record's pattern.
 std::vector<AreaRecord> RoundTripStore() {
   std::vector<AreaRecord> records;
-  for (uint16_t k = 1; k <= 8; ++k) {
+  for (uint16_t k = 1; k <= 10; ++k) {
     AreaRecord r = PatternArea(k, static_cast<uint8_t>(37 * k));
     r.SetWord(area::kKeepDaysDL, static_cast<uint16_t>(100 + k));
-    r.SetWord(area::kKeepDaysFD, static_cast<uint16_t>(990 + k));
-    r.SetWord(area::kMoveArea, static_cast<uint16_t>(9990 + k));
-    r.SetByte(area::kArcType, static_cast<uint8_t>(k));  // ZIP to SQZ
-    r.SetWord(area::kGroup, static_cast<uint16_t>(90 + k));
-    r.SetByte(area::kAllGroups, k % 2);
-    r.SetWord(area::kDefaultCost, static_cast<uint16_t>(k * 111));
-    r.SetWord(area::kUploadArea, static_cast<uint16_t>(k * 1111));
+    r.SetWord(area::kKeepDaysFD, static_cast<uint16_t>(989 + k));
+    r.SetWord(area::kMoveArea, static_cast<uint16_t>(9989 + k));
+    // ZIP to SQZ, HA (a name of two letters), and no archiver.
+    r.SetByte(area::kArcType, static_cast<uint8_t>(k % 10));
+    r.SetWord(area::kGroup, static_cast<uint16_t>(89 + k));
+    // Bit 0 is the column; bits 1 to 7 are carried.
+    r.SetByte(area::kAllGroups, static_cast<uint8_t>(k % 4));
+    r.SetWord(area::kDefaultCost, static_cast<uint16_t>(k * 99));
+    r.SetWord(area::kUploadArea, static_cast<uint16_t>(k * 999));
     for (size_t i = 0; i < 3; ++i)
       r.SetWord(area::kAltGroup + 2 * i, static_cast<uint16_t>(k + 10 * i));
     r.SetByte(area::kDevice, k % 3 == 0 ? 0 : static_cast<uint8_t>(200 + k));
@@ -842,6 +870,11 @@ TEST_P(RoundTrip, MakeThenUseOfTheUnchangedListingKeepsEveryByte) {
   }
 
   ASSERT_EQ(board.Run(make), 0) << board.Screen();
+  // Nothing to warn of: the closing message is the last row.
+  std::vector<std::string> rows = board.ScreenRows();
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows.back(), "KELDRIX.LST has been created.. 10 areas processed..");
   ASSERT_EQ(board.Run(use), 0) << board.Screen();
 
   ExpectRecords(board.Areas(), records);

@@ -77,6 +77,7 @@ TEST(StartUp, ErrorsAboutTheRemoteAccessFiles) {
     std::function<void(MemoryFileSystem&)> change;
     std::vector<std::string> args;
     std::string message;
+    std::string reason = "";  // the row below it
   };
   auto erase = [](std::vector<std::string> names) {
     return [names](MemoryFileSystem& fs) {
@@ -84,30 +85,36 @@ TEST(StartUp, ErrorsAboutTheRemoteAccessFiles) {
     };
   };
   auto nothing = [](MemoryFileSystem&) {};
+  const std::string kRaNotSet =
+      "RA is not set: set it to the RemoteAccess system directory, e.g. RA=C:\\RA";
   const Case cases[] = {
-      {"RA unset", std::nullopt, nothing, {"MAKE"}, "\\FILES.RA is not available!"},
-      {"RA empty", "", nothing, {"USE"}, "\\FILES.RA is not available!"},
+      {"RA unset", std::nullopt, nothing, {"MAKE"}, "\\FILES.RA is not available!", kRaNotSet},
+      {"RA empty", "", nothing, {"USE"}, "\\FILES.RA is not available!", kRaNotSet},
       {"no FILES.RA",
        "C:\\RA",
        erase({"C:\\RA\\FILES.RA"}),
        {"MAKE"},
-       "C:\\RA\\FILES.RA is not available!"},
+       "C:\\RA\\FILES.RA is not available!",
+       "C:\\RA\\ holds no FILES.RA"},
       {"no FILES.RA, RA with backslash",
        "C:\\RA\\",
        erase({"C:\\RA\\FILES.RA"}),
        {"RENUM"},
-       "C:\\RA\\FILES.RA is not available!"},
+       "C:\\RA\\FILES.RA is not available!",
+       "C:\\RA\\ holds no FILES.RA"},
       {"RA in lower case",
        "c:\\ra",
        erase({"C:\\RA\\FILES.RA"}),
        {"MAKE"},
-       "c:\\ra\\FILES.RA is not available!"},
+       "c:\\ra\\FILES.RA is not available!",
+       "c:\\ra\\ holds no FILES.RA"},
       // MAKE only reads the two files; the commands that import need more.
       {"write-protected FILES.RA",
        "C:\\RA",
        [](MemoryFileSystem& fs) { fs.SetAttributes("C:\\RA\\FILES.RA", kAttrReadOnly); },
        {"USE"},
-       "C:\\RA\\FILES.RA is not available!"},
+       "C:\\RA\\FILES.RA is not available!",
+       "FILES.RA may not be read or written (access denied)"},
       {"FILES.RA is a directory",
        "C:\\RA",
        [](MemoryFileSystem& fs) {
@@ -115,45 +122,69 @@ TEST(StartUp, ErrorsAboutTheRemoteAccessFiles) {
          fs.AddDirectory("C:\\RA\\FILES.RA");
        },
        {"MAKE"},
-       "C:\\RA\\FILES.RA is not available!"},
+       "C:\\RA\\FILES.RA is not available!",
+       "C:\\RA\\FILES.RA is a directory"},
       {"no CONFIG.RA",
        "C:\\RA",
        erase({"C:\\RA\\CONFIG.RA"}),
        {"MAKE"},
-       "C:\\RA\\CONFIG.RA is not available!"},
+       "C:\\RA\\CONFIG.RA is not available!",
+       "C:\\RA\\ holds no CONFIG.RA"},
       {"no CONFIG.RA, RA with backslash",
        "C:\\RA\\",
        erase({"C:\\RA\\CONFIG.RA"}),
        {"USE"},
-       "C:\\RA\\CONFIG.RA is not available!"},
+       "C:\\RA\\CONFIG.RA is not available!",
+       "C:\\RA\\ holds no CONFIG.RA"},
       {"write-protected CONFIG.RA",
        "C:\\RA",
        [](MemoryFileSystem& fs) { fs.SetAttributes("C:\\RA\\CONFIG.RA", kAttrReadOnly); },
        {"RENUM"},
-       "C:\\RA\\CONFIG.RA is not available!"},
+       "C:\\RA\\CONFIG.RA is not available!",
+       "CONFIG.RA may not be read or written (access denied)"},
       {"neither file",
        "C:\\RA",
        erase({"C:\\RA\\FILES.RA", "C:\\RA\\CONFIG.RA"}),
        {"MAKE"},
-       "C:\\RA\\FILES.RA is not available!"},
+       "C:\\RA\\FILES.RA is not available!",
+       "C:\\RA\\ holds no FILES.RA"},
       {"RA directory missing",
        "C:\\NOWHERE",
        nothing,
        {"MAKE"},
-       "C:\\NOWHERE\\FILES.RA is not available!"},
+       "C:\\NOWHERE\\FILES.RA is not available!",
+       "the directory C:\\NOWHERE\\ does not exist"},
+      {"drive of RA not there",
+       "D:\\RA",
+       nothing,
+       {"MAKE"},
+       "D:\\RA\\FILES.RA is not available!",
+       "drive D: is not mapped: set KELDRIX_DRIVE_D to its host directory"},
       // 40 characters: no backslash is added, the name is glued on.
-      {"RA of 40 characters", dir40, nothing, {"MAKE"}, dir40 + "FILES.RA is not available!"},
+      {"RA of 40 characters",
+       dir40,
+       nothing,
+       {"MAKE"},
+       dir40 + "FILES.RA is not available!",
+       "the directory C:\\BOARDS\\ does not exist"},
       {"RA longer than 40 characters",
        dir40 + "\\MORE",
        nothing,
        {"MAKE"},
-       dir40 + "FILES.RA is not available!"},
-      {"RA of 39 characters", dir39, nothing, {"MAKE"}, dir39 + "\\FILES.RA is not available!"},
+       dir40 + "FILES.RA is not available!",
+       "the directory C:\\BOARDS\\ does not exist"},
+      {"RA of 39 characters",
+       dir39,
+       nothing,
+       {"MAKE"},
+       dir39 + "\\FILES.RA is not available!",
+       "the directory " + dir39 + "\\ does not exist"},
       {"RA cut right behind a backslash",
        dir39 + "\\MORE",
        nothing,
        {"MAKE"},
-       dir39 + "\\FILES.RA is not available!"},
+       dir39 + "\\FILES.RA is not available!",
+       "the directory " + dir39 + "\\ does not exist"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -162,7 +193,8 @@ TEST(StartUp, ErrorsAboutTheRemoteAccessFiles) {
     if (c.ra) board.env["RA"] = *c.ra;
     c.change(board.fs);
     EXPECT_EQ(board.Run(c.args), 1);
-    EXPECT_EQ(board.ScreenRows(), (std::vector<std::string>{ErrorRow(c.message), ""}));
+    EXPECT_EQ(board.ScreenRows(),
+              (std::vector<std::string>{ErrorRow(c.message), "  " + c.reason, ""}));
     EXPECT_TRUE(board.screen().stdout_lines().empty());
   }
 }
@@ -197,7 +229,10 @@ TEST(StartUp, ErrorLineColours) {
   for (int column = 3; column <= static_cast<int>(row.size()); ++column) {
     EXPECT_EQ(screen.Cell(1, column).attribute, 12) << column;
   }
-  EXPECT_EQ(screen.Row(), 2);
+  // The reason below it, light red too.
+  EXPECT_EQ(screen.RowText(2), "  C:\\RA\\ holds no CONFIG.RA");
+  EXPECT_EQ(screen.Cell(2, 3).attribute, 12);
+  EXPECT_EQ(screen.Row(), 3);
   EXPECT_EQ(screen.Column(), 1);
 }
 
@@ -407,6 +442,20 @@ TEST(StartUp, AFailingEraseOfALeftoverIsAnIoErrorStop) {
   ASSERT_EQ(board.screen().stdout_lines().size(), 1u);
   EXPECT_EQ(board.screen().stdout_lines()[0].rfind("Runtime error 005 at ", 0), 0u);
   EXPECT_TRUE(board.Exists("C:\\RA\\rdx.tmp"));
+}
+
+TEST(StartUp, RuntimeErrorOnANameOfAnUnmappedDriveSaysSo) {
+  Board board;
+  BoardConfig config;
+  config.file_base_path = "D:\\FDB\\";
+  board.WriteConfig(config);
+  board.WriteListing({std::string(ListingHeaderLine()),
+                      BuildAreaLine(Area(1, "Uploads"), config.archivers, false)});
+  EXPECT_EQ(board.Run({"USE"}), 3);
+  EXPECT_EQ(board.screen().stdout_lines(),
+            (std::vector<std::string>{
+                "Runtime error 003 at create D:\\FDB\\HDR\\FDB1.HDR.",
+                "drive D: is not mapped: set KELDRIX_DRIVE_D to its host directory"}));
 }
 
 TEST(StartUp, ErrorLineStartsWhereTheCursorStands) {

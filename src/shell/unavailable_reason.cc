@@ -1,0 +1,37 @@
+#include "shell/unavailable_reason.h"
+
+#include "platform/dos_name.h"
+#include "util/file_ops.h"
+#include "util/text.h"
+
+namespace keldrix {
+
+std::string UnmappedDriveReason(FileSystem& fs, std::string_view name) {
+  char drive = ParseDosName(name).drive;
+  if (drive == 0 || DirExists(fs, std::string(1, drive) + ":\\")) return {};
+  std::string letter(1, drive);
+  return "drive " + letter + ": is not mapped: set KELDRIX_DRIVE_" + letter +
+         " to its host directory";
+}
+
+std::string UnavailableReason(const Run& run, std::string_view name, std::string_view shown,
+                              int error) {
+  auto ra = run.env.find("RA");
+  if (ra == run.env.end() || ra->second.empty()) {
+    return "RA is not set: set it to the RemoteAccess system directory, e.g. RA=C:\\RA";
+  }
+  std::string drive = UnmappedDriveReason(run.fs, name);
+  if (!drive.empty()) return drive;
+  std::string directory = DirectoryPart(name);
+  if (!directory.empty() && !DirExists(run.fs, directory)) {
+    return "the directory " + directory + " does not exist";
+  }
+  if (DirExists(run.fs, name)) return directory + std::string(shown) + " is a directory";
+  if (error == kDosAccessDenied) {
+    return std::string(shown) + " may not be read or written (access denied)";
+  }
+  if (error == kDosFileNotFound) return directory + " holds no " + std::string(shown);
+  return "DOS error " + LongToStr(error) + " on " + std::string(name);
+}
+
+}  // namespace keldrix

@@ -1,0 +1,22 @@
+// Why a file of the board cannot be opened, said so that the sysop can set
+// it right: the second row below "... is not available!" and below a runtime error.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "shell/run.h"
+
+namespace keldrix {
+
+// The reason `name` (shown as `shown`, e.g. "FILES.RA") could not be opened
+// with `error`: RA not set, the drive not mapped, the directory missing, no
+// permission, or no such file.
+std::string UnavailableReason(const Run& run, std::string_view name, std::string_view shown,
+                              int error);
+
+// "drive D: is not mapped: ..." when the name's drive stands for no
+// directory of the host; empty otherwise.
+std::string UnmappedDriveReason(FileSystem& fs, std::string_view name);
+
+}  // namespace keldrix
