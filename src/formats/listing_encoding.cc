@@ -1,7 +1,10 @@
 #include "formats/listing_encoding.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 
 #include "platform/cp437.h"
 #include "util/stop.h"
@@ -52,6 +55,26 @@ std::string FaultText(const Utf8Char& c, std::string_view bytes) {
                  FaultText(c, bytes));
 }
 
+// The UTF-8 of a byte of the listing: its glyph, or the byte itself for
+// 0x20 to 0x7E and 0x00.
+struct Utf8Glyph {
+  char bytes[3] = {};
+  uint8_t length = 0;
+};
+
+std::array<Utf8Glyph, 256> ListingGlyphs() {
+  std::array<Utf8Glyph, 256> glyphs;
+  for (int b = 0; b <= 0xFF; ++b) {
+    uint8_t byte = static_cast<uint8_t>(b);
+    std::string_view text = (byte >= 0x20 && byte < 0x7F) || byte == 0
+                                ? std::string_view(reinterpret_cast<const char*>(&byte), 1)
+                                : Cp437GlyphUtf8(byte);
+    Utf8Glyph& glyph = glyphs[b];
+    glyph.length = static_cast<uint8_t>(text.copy(glyph.bytes, sizeof glyph.bytes));
+  }
+  return glyphs;
+}
+
 }  // namespace
 
 ListingEncoding DetectListingEncoding(std::string_view first_line, bool cut) {
@@ -73,35 +96,37 @@ ListingEncoding DetectListingEncoding(std::string_view first_line, bool cut) {
 }
 
 void AppendUtf8Line(std::string_view line, std::string* utf8) {
+  // Every glyph takes at most three bytes; the text is written in place.
+  static const std::array<Utf8Glyph, 256> glyphs = ListingGlyphs();
+  size_t start = utf8->size();
+  utf8->resize(start + 3 * line.size());
+  char* out = utf8->data() + start;
   for (char c : line) {
-    uint8_t byte = static_cast<uint8_t>(c);
-    if ((byte >= 0x20 && byte < 0x7F) || byte == 0) {
-      *utf8 += c;
-    } else {
-      *utf8 += Cp437GlyphUtf8(byte);
-    }
+    const Utf8Glyph& glyph = glyphs[static_cast<uint8_t>(c)];
+    std::memcpy(out, glyph.bytes, 3);
+    out += glyph.length;
   }
+  utf8->resize(static_cast<size_t>(out - utf8->data()));
 }
 
-std::string DecodeUtf8Line(std::string_view utf8, size_t line_number) {
-  std::string line;
-  line.reserve(kMaxStringLength);
-  for (size_t at = 0; at < utf8.size() && line.size() < kMaxStringLength;) {
+void DecodeUtf8Line(std::string_view utf8, size_t line_number, std::string* line) {
+  char decoded[kMaxStringLength];
+  size_t count = 0;
+  for (size_t at = 0; at < utf8.size() && count < kMaxStringLength;) {
     uint8_t first = static_cast<uint8_t>(utf8[at]);
     if (first < 0x80) {
-      line += static_cast<char>(first);
+      decoded[count++] = static_cast<char>(first);
       ++at;
       continue;
     }
     Utf8Char c = DecodeUtf8Char(utf8, at);
-    std::string_view bytes = utf8.substr(at, c.length);
     std::optional<uint8_t> byte;
     if (c.fault == Utf8Fault::kNone) byte = Cp437FromUnicode(c.code_point);
-    if (!byte) RefuseCharacter(line_number, line.size() + 1, c, bytes);
-    line += static_cast<char>(*byte);
+    if (!byte) RefuseCharacter(line_number, count + 1, c, utf8.substr(at, c.length));
+    decoded[count++] = static_cast<char>(*byte);
     at += c.length;
   }
-  return line;
+  line->assign(decoded, count);
 }
 
 }  // namespace keldrix

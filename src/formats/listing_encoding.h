@@ -34,10 +34,10 @@ ListingEncoding DetectListingEncoding(std::string_view first_line, bool cut);
 // nothing in a line ends or breaks it; 0x00 stays U+0000.
 void AppendUtf8Line(std::string_view line, std::string* utf8);
 
-// The code page 437 bytes of a UTF-8 line of the listing, cut to 255
-// characters. A character that code page 437 lacks, and bytes that are no
-// UTF-8, end the run through FatalError naming the line (counted from 1,
+// Sets `line` to the code page 437 bytes of a UTF-8 line of the listing, cut
+// to 255 characters. A character that code page 437 lacks, and bytes that are
+// no UTF-8, end the run through FatalError naming the line (counted from 1,
 // the header being line 1), the column and what stands there.
-std::string DecodeUtf8Line(std::string_view utf8, size_t line_number);
+void DecodeUtf8Line(std::string_view utf8, size_t line_number, std::string* line);
 
 }  // namespace keldrix

@@ -20,16 +20,18 @@ ListingReader::ListingReader(File file) : text_(std::move(file)) {
   header_ = header.substr(0, Utf8PrefixLength(header, kMaxStringLength));
 }
 
-std::string ListingReader::ReadLine() {
+const std::string& ListingReader::ReadLine() {
   ++line_number_;
   if (!encoding_.utf8) {
     as_read_ = text_.ReadLine();
     return as_read_;
   }
   as_read_ = text_.ReadLine(kMaxUtf8LineBytes);
-  std::string line = DecodeUtf8Line(as_read_, line_number_);
-  as_read_.resize(Utf8PrefixLength(as_read_, kMaxStringLength));
-  return line;
+  DecodeUtf8Line(as_read_, line_number_, &line_);
+  if (line_.size() == kMaxStringLength) {
+    as_read_.resize(Utf8PrefixLength(as_read_, kMaxStringLength));
+  }
+  return line_;
 }
 
 std::string_view ListingReader::AsRead(size_t column) const {

@@ -28,7 +28,7 @@ class ListingReader {
   // The next line in code page 437, cut to 255 characters. A line of a UTF-8
   // listing that holds what code page 437 lacks, or bytes that are no UTF-8,
   // ends the run through FatalError.
-  std::string ReadLine();
+  const std::string& ReadLine();
   // The line last read as it stands in the file, cut to 255 characters,
   // from `column` (counted from 1) on; empty when the line ends before it.
   std::string_view AsRead(size_t column) const;
@@ -40,6 +40,8 @@ class ListingReader {
   std::string header_;
   size_t line_number_ = 1;
   std::string as_read_;
+  // The line last read of a UTF-8 listing, decoded.
+  std::string line_;
 };
 
 class ListingWriter {

@@ -17,6 +17,12 @@ std::string Utf8(std::string_view cp437) {
   return utf8;
 }
 
+std::string Decoded(std::string_view utf8, size_t line_number) {
+  std::string line = "what an earlier line left";
+  DecodeUtf8Line(utf8, line_number, &line);
+  return line;
+}
+
 TEST(DetectListingEncoding, TellsUtf8ByItsMarkOrItsHeader) {
   const std::string header = ListingHeaderLine();
   const std::string utf8_header = Utf8(header);
@@ -64,22 +70,22 @@ TEST(AppendUtf8Line, WritesEveryByteAsTheGlyphTheScreenShows) {
 TEST(DecodeUtf8Line, GivesBackEveryByteOfCodePage437) {
   std::string every;
   for (int b = 0; b <= 0xFF; ++b) every += static_cast<char>(b);
-  EXPECT_EQ(DecodeUtf8Line(Utf8(every.substr(0, 200)), 2), every.substr(0, 200));
-  EXPECT_EQ(DecodeUtf8Line(Utf8(every.substr(200)), 2), every.substr(200));
+  EXPECT_EQ(Decoded(Utf8(every.substr(0, 200)), 2), every.substr(0, 200));
+  EXPECT_EQ(Decoded(Utf8(every.substr(200)), 2), every.substr(200));
 }
 
 TEST(DecodeUtf8Line, TakesControlCharactersAsTheirOwnBytes) {
   // As iconv writes them: 0x01 to 0x1F and 0x7F stay as they are.
-  EXPECT_EQ(DecodeUtf8Line("\x01\x09\x1F\x7F", 2), "\x01\x09\x1F\x7F");
-  EXPECT_EQ(DecodeUtf8Line("\xE2\x98\xBA\xE2\x97\x8B", 2), "\x01\x09");
+  EXPECT_EQ(Decoded("\x01\x09\x1F\x7F", 2), "\x01\x09\x1F\x7F");
+  EXPECT_EQ(Decoded("\xE2\x98\xBA\xE2\x97\x8B", 2), "\x01\x09");
 }
 
 TEST(DecodeUtf8Line, CutsTheLineTo255Characters) {
   std::string line;
   for (int i = 0; i < 300; ++i) line += "\xE2\x96\x91";  // ░
-  EXPECT_EQ(DecodeUtf8Line(line, 2), std::string(255, '\xB0'));
+  EXPECT_EQ(Decoded(line, 2), std::string(255, '\xB0'));
   // What stands behind the 255th character is not looked at.
-  EXPECT_EQ(DecodeUtf8Line(std::string(255, 'x') + "\xE2\x82\xAC\x80", 2), std::string(255, 'x'));
+  EXPECT_EQ(Decoded(std::string(255, 'x') + "\xE2\x82\xAC\x80", 2), std::string(255, 'x'));
 }
 
 TEST(DecodeUtf8Line, RefusesWhatCodePage437CannotCarryNamingLineAndColumn) {
@@ -111,7 +117,7 @@ TEST(DecodeUtf8Line, RefusesWhatCodePage437CannotCarryNamingLineAndColumn) {
   };
   for (const Case& c : cases) {
     try {
-      DecodeUtf8Line(c.line, 7);
+      Decoded(c.line, 7);
       ADD_FAILURE() << c.what << ": accepted";
     } catch (const FatalStop& stop) {
       EXPECT_EQ(stop.message, "the supplied file is incorrect and unusable!") << c.what;
