@@ -27,6 +27,11 @@ int FaultyFileSystem::Write(FileId id, const void* data, size_t size, size_t* co
   return inner_.Write(id, data, size, count);
 }
 
+int FaultyFileSystem::Seek(FileId id, uint64_t position) {
+  if (int error = Enter()) return error;
+  return inner_.Seek(id, position);
+}
+
 int FaultyFileSystem::Size(FileId id, uint64_t* size) {
   if (int error = Enter()) return error;
   return inner_.Size(id, size);

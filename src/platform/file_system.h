@@ -51,6 +51,8 @@ class FileSystem {
   // Writes at the file position; `*count` is what the disk accepted.
   virtual int Write(FileId id, const void* data, size_t size, size_t* count) = 0;
   virtual int Size(FileId id, uint64_t* size) = 0;
+  // Sets the file position, counted in bytes from the start of the file.
+  virtual int Seek(FileId id, uint64_t position) = 0;
   // Makes what was written durable before the call returns.
   virtual int Sync(FileId id) = 0;
   virtual int Close(FileId id) = 0;

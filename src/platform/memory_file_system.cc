@@ -154,6 +154,13 @@ int MemoryFileSystem::Size(FileId id, uint64_t* size) {
   return kDosOk;
 }
 
+int MemoryFileSystem::Seek(FileId id, uint64_t position) {
+  auto it = open_.find(id);
+  if (it == open_.end()) return kDosFileNotOpen;
+  it->second.position = position;
+  return kDosOk;
+}
+
 int MemoryFileSystem::Sync(FileId id) { return open_.count(id) ? kDosOk : kDosFileNotOpen; }
 
 int MemoryFileSystem::Close(FileId id) { return open_.erase(id) ? kDosOk : kDosFileNotOpen; }

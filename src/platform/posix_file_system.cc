@@ -907,6 +907,15 @@ int PosixFileSystem::Size(FileId id, uint64_t* size) {
   return kDosOk;
 }
 
+int PosixFileSystem::Seek(FileId id, uint64_t position) {
+  OpenFile* file = Handle(id);
+  if (file == nullptr) return kDosFileNotOpen;
+  if (lseek(file->fd, static_cast<off_t>(position), SEEK_SET) < 0) {
+    return DosErrorOf(errno, Doing::kRead);
+  }
+  return kDosOk;
+}
+
 int PosixFileSystem::Sync(FileId id) {
   OpenFile* file = Handle(id);
   if (file == nullptr) return kDosFileNotOpen;

@@ -444,6 +444,17 @@ int WindowsFileSystem::Size(FileId id, uint64_t* size) {
   return kDosOk;
 }
 
+int WindowsFileSystem::Seek(FileId id, uint64_t position) {
+  OpenFile* file = Handle(id);
+  if (file == nullptr) return kDosFileNotOpen;
+  LARGE_INTEGER distance;
+  distance.QuadPart = static_cast<LONGLONG>(position);
+  if (SetFilePointerEx(file->handle, distance, nullptr, FILE_BEGIN) == 0) {
+    return DosErrorOf(GetLastError(), Doing::kRead);
+  }
+  return kDosOk;
+}
+
 int WindowsFileSystem::Sync(FileId id) {
   OpenFile* file = Handle(id);
   if (file == nullptr) return kDosFileNotOpen;

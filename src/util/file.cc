@@ -139,6 +139,23 @@ void File::WriteExactly(const void* data, size_t size) {
   if (WriteSome(data, size) != size) Stop(kDosDiskWriteError, "write");
 }
 
+void File::Seek(uint64_t position) {
+  if (fs_ == nullptr) StopOnIoError(kDosFileNotOpen, "seek", name_);
+  WriteOut();
+  // The block read ahead starts at position_ - read_next_.
+  uint64_t block_start = position_ - read_next_;
+  if (read_ahead_ && position >= block_start && position <= block_start + read_filled_) {
+    read_next_ = static_cast<size_t>(position - block_start);
+    position_ = position;
+    return;
+  }
+  int error = fs_->Seek(id_, position);
+  if (error != kDosOk) Stop(error, "seek");
+  position_ = position;
+  read_next_ = 0;
+  read_filled_ = 0;
+}
+
 bool File::AtEnd() {
   if (fs_ == nullptr) StopOnIoError(kDosFileNotOpen, "eof", name_);
   if (size_ && read_ahead_) return position_ >= *size_;

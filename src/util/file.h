@@ -47,6 +47,9 @@ class File {
   size_t WriteSome(const void* data, size_t size);
   // Writes exactly `size` bytes; fewer is a disk write error (101).
   void WriteExactly(const void* data, size_t size);
+  // Moves the read position to `position`; within the block read ahead it
+  // asks the disk nothing.
+  void Seek(uint64_t position);
   // Whether the read position has reached the file's length.
   bool AtEnd();
   void Sync();
