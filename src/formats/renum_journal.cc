@@ -2,77 +2,172 @@
 
 #include <cstdlib>
 
-#include "util/file.h"
+#include "util/file_ops.h"
 #include "util/text_file.h"
 
 namespace keldrix {
 namespace {
 
-constexpr std::string_view kJournalTitle = "KELDRIX RENUM JOURNAL";
-constexpr std::string_view kEndLine = "END";
-constexpr std::string_view kRestoringLine = "RESTORING";
+constexpr std::string_view kJournalTitle = "KELDRIX RENUM JOURNAL 2";
+// The stage byte follows the title and its line end.
+constexpr uint64_t kStageOffset = kJournalTitle.size() + 2;
+constexpr std::string_view kListingLine = "LISTING ";
 
-bool ParseMove(const std::string& line, RenumMove* move) {
-  char* end = nullptr;
-  unsigned long old_number = std::strtoul(line.c_str(), &end, 10);
-  if (end == line.c_str() || *end != ' ') return false;
-  const char* rest = end + 1;
-  unsigned long new_number = std::strtoul(rest, &end, 10);
-  if (end == rest || *end != '\0' || old_number > 0xFFFF || new_number > 0xFFFF) return false;
-  move->old_number = static_cast<uint16_t>(old_number);
-  move->new_number = static_cast<uint16_t>(new_number);
-  return true;
+// Reads a number of up to `max`; false for anything else.
+bool ParseCount(const std::string& text, uint64_t max, uint64_t* value) {
+  if (text.empty() || text.size() > 20) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  *value = std::strtoull(text.c_str(), nullptr, 10);
+  return *value <= max;
 }
 
+// Reads the journal's lines before the listing, each ended by CR LF, and
+// counts their bytes.
+class HeaderReader {
+ public:
+  explicit HeaderReader(File& file) : file_(file) {}
+
+  bool ReadLine(std::string* line) {
+    line->clear();
+    char c = 0;
+    for (;;) {
+      if (file_.ReadSome(&c, 1) != 1) return false;
+      ++consumed_;
+      if (c == '\r') break;
+      if (line->size() > 300) return false;
+      *line += c;
+    }
+    if (file_.ReadSome(&c, 1) != 1 || c != '\n') return false;
+    ++consumed_;
+    return true;
+  }
+  uint64_t consumed() const { return consumed_; }
+
+ private:
+  File& file_;
+  uint64_t consumed_ = 0;
+};
+
 }  // namespace
+
+std::vector<RenumMove> RenumJournal::Moves() const {
+  std::vector<RenumMove> moves;
+  for (size_t n = 1; n < old_numbers.size(); ++n) {
+    if (old_numbers[n] != 0 && old_numbers[n] != n) {
+      moves.push_back({old_numbers[n], static_cast<uint16_t>(n)});
+    }
+  }
+  return moves;
+}
 
 std::string RenumJournalName(std::string_view file_base_path) {
   return std::string(file_base_path) + "KELDRIX.JNL";
 }
 
-void WriteRenumJournal(FileSystem& fs, std::string_view name, const RenumJournal& journal) {
+void WriteRenumJournal(FileSystem& fs, std::string_view name, RenumJournal& journal) {
+  File listing = File::Open(fs, journal.listing_name, OpenMode::kReadOnly);
+  uint64_t size = 0;
+  {
+    // The listing's length, as a reading of it to its end finds it.
+    char block[kCopyBlockSize];
+    for (size_t n; (n = listing.ReadSome(block, sizeof block)) != 0;) size += n;
+    listing.Close();
+  }
   // Written line by line through a block, not built whole first: a
   // renumbering of thousands of areas keeps its memory.
-  TextWriter file(File::Open(fs, name, OpenMode::kCreate));
-  file.WriteLine(kJournalTitle);
-  file.WriteLine(journal.listing_name);
-  for (const RenumMove& move : journal.moves) {
-    file.WriteLine(std::to_string(move.old_number) + " " + std::to_string(move.new_number));
+  File out = File::Open(fs, name, OpenMode::kCreate);
+  out.EnableWriteBehind();
+  std::string head = std::string(kJournalTitle) + "\r\n" + static_cast<char>(journal.stage) +
+                     "\r\n" + journal.listing_name + "\r\n" +
+                     std::to_string(journal.old_numbers.size() - 1) + "\r\n";
+  out.WriteExactly(head.data(), head.size());
+  uint64_t written = head.size();
+  for (size_t n = 1; n < journal.old_numbers.size(); ++n) {
+    std::string line = std::to_string(journal.old_numbers[n]) + "\r\n";
+    out.WriteExactly(line.data(), line.size());
+    written += line.size();
   }
-  file.WriteLine(kEndLine);
-  if (journal.restoring) file.WriteLine(kRestoringLine);
+  std::string listing_line = std::string(kListingLine) + std::to_string(size) + "\r\n";
+  out.WriteExactly(listing_line.data(), listing_line.size());
+  journal.listing_offset = written + listing_line.size();
+  journal.listing_size = size;
+  File in = File::Open(fs, journal.listing_name, OpenMode::kReadOnly);
+  char block[kCopyBlockSize];
+  uint64_t copied = 0;
+  for (size_t n; copied < size && (n = in.ReadSome(block, sizeof block)) != 0; copied += n) {
+    out.WriteExactly(block, static_cast<size_t>(std::min<uint64_t>(n, size - copied)));
+  }
+  in.Close();
+  // A listing that shrank meanwhile leaves a journal that reads as cut short.
+  out.Sync();
+  out.Close();
+}
+
+void MarkRenumStage(FileSystem& fs, std::string_view name, RenumStage stage) {
+  File file = File::Open(fs, name, OpenMode::kReadWrite);
+  file.Seek(kStageOffset);
+  char byte = static_cast<char>(stage);
+  file.WriteExactly(&byte, 1);
   file.Sync();
   file.Close();
 }
 
-void MarkRenumRestoring(FileSystem& fs, std::string_view name) {
-  File file = File::Open(fs, name, OpenMode::kReadWrite);
-  // Append at the end: read through the file first.
-  char block[4096];
-  while (file.ReadSome(block, sizeof block) != 0) {
+namespace {
+
+bool ReadJournalFrom(File& file, RenumJournal* journal) {
+  HeaderReader reader(file);
+  *journal = RenumJournal();
+  std::string line;
+  if (!reader.ReadLine(&line) || line != kJournalTitle) return false;
+  if (!reader.ReadLine(&line) || line.size() != 1) return false;
+  switch (line[0]) {
+    case 'M':
+    case 'R':
+    case 'C':
+    case 'U':
+    case 'V':
+      journal->stage = static_cast<RenumStage>(line[0]);
+      break;
+    default:
+      return false;
   }
-  std::string line = std::string(kRestoringLine) + "\r\n";
-  file.WriteExactly(line.data(), line.size());
-  file.Sync();
-  file.Close();
+  if (!reader.ReadLine(&journal->listing_name)) return false;
+  uint64_t count = 0;
+  if (!reader.ReadLine(&line) || !ParseCount(line, 0xFFFF, &count)) return false;
+  journal->old_numbers.assign(count + 1, 0);
+  for (uint64_t n = 1; n <= count; ++n) {
+    uint64_t old_number = 0;
+    if (!reader.ReadLine(&line) || !ParseCount(line, 0xFFFF, &old_number)) return false;
+    journal->old_numbers[n] = static_cast<uint16_t>(old_number);
+  }
+  if (!reader.ReadLine(&line) || line.compare(0, kListingLine.size(), kListingLine) != 0 ||
+      !ParseCount(line.substr(kListingLine.size()), UINT64_MAX, &journal->listing_size)) {
+    return false;
+  }
+  journal->listing_offset = reader.consumed();
+  // Whole when the listing's bytes reach the end of the file exactly.
+  uint64_t rest = 0;
+  char block[kCopyBlockSize];
+  for (size_t n; (n = file.ReadSome(block, sizeof block)) != 0;) rest += n;
+  return rest == journal->listing_size;
 }
+
+}  // namespace
 
 bool ReadRenumJournal(FileSystem& fs, std::string_view name, RenumJournal* journal) {
-  TextReader reader(File::Open(fs, name, OpenMode::kReadOnly));
-  *journal = RenumJournal();
-  if (reader.AtEnd() || reader.ReadLine() != kJournalTitle || reader.AtEnd()) return false;
-  journal->listing_name = reader.ReadLine();
-  for (;;) {
-    if (reader.AtEnd()) return false;
-    std::string line = reader.ReadLine();
-    if (line == kEndLine) break;
-    RenumMove move;
-    if (!ParseMove(line, &move)) return false;
-    journal->moves.push_back(move);
-  }
-  journal->restoring = !reader.AtEnd() && reader.ReadLine() == kRestoringLine;
-  reader.Close();
-  return true;
+  File file = File::Open(fs, name, OpenMode::kReadOnly);
+  file.EnableReadAhead();
+  bool whole = ReadJournalFrom(file, journal);
+  file.Close();
+  return whole;
+}
+
+File OpenJournalListing(FileSystem& fs, std::string_view name, const RenumJournal& journal) {
+  File file = File::Open(fs, name, OpenMode::kReadOnly);
+  file.Seek(journal.listing_offset);
+  return file;
 }
 
 }  // namespace keldrix

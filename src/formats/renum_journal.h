@@ -1,5 +1,6 @@
-// The journal a renumbering keeps beside the FDB files while it moves them:
-// the listing, the planned moves from old to new numbers, and how far it got.
+// The journal a renumbering keeps beside the FDB files until the import of
+// the renumbered listing is committed: how far it got, the plan of old area
+// numbers by new number, and the listing the plan was made from, byte for byte.
 #pragma once
 
 #include <cstdint>
@@ -8,8 +9,18 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "util/file.h"
 
 namespace keldrix {
+
+// How far a renumbering got; each stage begins when the one before it is done.
+enum class RenumStage : char {
+  kMoving = 'M',      // FDB files go to temporaries named by their new number
+  kRestoring = 'R',   // the temporaries get their final names
+  kCommitting = 'C',  // the new FILES.RA and FILES.RDX are written, they replace the old
+  kUndoing = 'U',     // FDB files go back, to temporaries named by their old number
+  kUndoRestoring = 'V',
+};
 
 struct RenumMove {
   uint16_t old_number;
@@ -17,20 +28,31 @@ struct RenumMove {
 };
 
 struct RenumJournal {
+  RenumStage stage = RenumStage::kMoving;
   std::string listing_name;
-  std::vector<RenumMove> moves;
-  // Every move to an FDB temporary is done; the temporaries get their final names next.
-  bool restoring = false;
+  // By line position from 1 (index 0 unused): the area's number before the
+  // renumbering, 0 for a new area.
+  std::vector<uint16_t> old_numbers;
+  // Where the listing's bytes begin in the journal file, and how many.
+  uint64_t listing_offset = 0;
+  uint64_t listing_size = 0;
+
+  // The FDB moves of the plan: every line whose old number is not 0 and
+  // not its position.
+  std::vector<RenumMove> Moves() const;
 };
 
 // FileBasePath + "KELDRIX.JNL".
 std::string RenumJournalName(std::string_view file_base_path);
 
-// Writes the journal whole and flushes it before the first file is moved.
-void WriteRenumJournal(FileSystem& fs, std::string_view name, const RenumJournal& journal);
-// Records that every move to an FDB temporary is done.
-void MarkRenumRestoring(FileSystem& fs, std::string_view name);
+// Writes the journal with a copy of the listing file, whole and flushed,
+// before the first FDB file is moved.
+void WriteRenumJournal(FileSystem& fs, std::string_view name, RenumJournal& journal);
+// Records the stage reached, flushed, in the journal's one stage byte.
+void MarkRenumStage(FileSystem& fs, std::string_view name, RenumStage stage);
 // Reads a journal; false when it is not one this program wrote whole.
 bool ReadRenumJournal(FileSystem& fs, std::string_view name, RenumJournal* journal);
+// The journal file positioned at the first byte of its listing.
+File OpenJournalListing(FileSystem& fs, std::string_view name, const RenumJournal& journal);
 
 }  // namespace keldrix

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "formats/area_store.h"
+#include "ops/import.h"
 #include "ops/operations.h"
 #include "util/file_ops.h"
 #include "util/stop.h"
@@ -12,11 +13,11 @@
 namespace keldrix {
 namespace {
 
-void WriteIndex(Run& run, const std::string& name) {
+void WriteIndex(Run& run, const std::string& name, uint16_t area_count) {
   File index = File::Open(run.fs, name, OpenMode::kCreate);
   std::vector<uint8_t> words;
-  words.reserve(2u * run.area_count);
-  for (uint32_t k = 1; k <= run.area_count; ++k) {
+  words.reserve(2u * area_count);
+  for (uint32_t k = 1; k <= area_count; ++k) {
     words.push_back(static_cast<uint8_t>(k & 0xFF));
     words.push_back(static_cast<uint8_t>(k >> 8));
   }
@@ -26,14 +27,14 @@ void WriteIndex(Run& run, const std::string& name) {
 }
 
 // Lists the areas whose IDX file the import created: "3, 5, 12".
-void ReportIndexFiles(Run& run) {
+void ReportIndexFiles(Run& run, const Import& import) {
   Console& console = run.console;
   console.NewLine();
   WriteLine(console, "Index-files have been made for the following area's:");
   SetColor(console, 7);
   bool first = true;
-  for (uint32_t k = 1; k <= run.area_count; ++k) {
-    if (!run.index_made[k]) continue;
+  for (uint32_t k = 1; k <= import.area_count(); ++k) {
+    if (!import.IndexMade(k)) continue;
     if (!first) WriteText(console, ", ");
     WriteText(console, LongToStr(static_cast<int32_t>(k)));
     first = false;
@@ -75,16 +76,22 @@ void MakeBackups(Run& run) {
 
 }  // namespace
 
-void CommitImport(Run& run) {
-  run.files_tmp.Sync();
-  run.files_tmp.Close();
-  std::string rdx_tmp = run.ra_path + "rdx.tmp";
-  WriteIndex(run, rdx_tmp);
+void CloseNewStore(Run& run, Import& import) {
+  import.files_tmp().Sync();
+  import.files_tmp().Close();
+  WriteIndex(run, run.ra_path + "rdx.tmp", import.area_count());
   WriteLine(run.console, ", finished..");
-  if (run.index_files_made) ReportIndexFiles(run);
-  if (run.make_backups) MakeBackups(run);
-  MoveFile(run.fs, run.ra_path + "files.tmp", run.ra_path + "files.ra");
-  MoveFile(run.fs, rdx_tmp, run.ra_path + "files.rdx");
+  if (import.index_files_made()) ReportIndexFiles(run, import);
+}
+
+void ReplaceBoardFiles(Run& run) {
+  std::string files_tmp = run.ra_path + "files.tmp";
+  std::string rdx_tmp = run.ra_path + "rdx.tmp";
+  if (FileExists(run.fs, files_tmp)) {
+    if (run.make_backups) MakeBackups(run);
+    MoveFile(run.fs, files_tmp, run.ra_path + "files.ra");
+  }
+  if (FileExists(run.fs, rdx_tmp)) MoveFile(run.fs, rdx_tmp, run.ra_path + "files.rdx");
 }
 
 }  // namespace keldrix

@@ -103,22 +103,23 @@ void ExportListing(Run& run) {
   uint16_t area_count = 0;
   uint16_t previous_number = 0;
   std::vector<std::string> warnings;
+  AreaRecord record;
   while (!AtEndOfStore(run.files_ra)) {
-    ReadAreaRecord(run.files_ra, run.record);
-    if (!run.record.IsUnused()) {
+    ReadAreaRecord(run.files_ra, record);
+    if (!record.IsUnused()) {
       ++area_count;
-      std::string line = BuildAreaLine(run.record, run.archivers, run.de_flag);
+      std::string line = BuildAreaLine(record, run.archivers, run.de_flag);
       listing.WriteLine(line);
-      uint16_t number = run.record.Word(area::kAreaNum);
+      uint16_t number = record.Word(area::kAreaNum);
       std::vector<LineFault> faults;
       AddAreaNumFaults(faults, number, previous_number);
-      for (LineFault& fault : AreaLineFaults(run.record, run.archivers)) faults.push_back(fault);
+      for (LineFault& fault : AreaLineFaults(record, run.archivers)) faults.push_back(fault);
       if (!faults.empty()) warnings.push_back(WarningRow(number, faults));
       previous_number = number;
       ShowProgress(run.console, std::string_view(line).substr(0, kProgressWidth));
     } else if (run.full_listing) {
       ++area_count;
-      ShowUnusedProgress(run.console, run.record.Word(area::kAreaNum));
+      ShowUnusedProgress(run.console, record.Word(area::kAreaNum));
       listing.WriteLine(BuildUnusedLine(area_count, run.ra_path));
       std::vector<LineFault> faults;
       AddAreaNumFaults(faults, area_count, previous_number);

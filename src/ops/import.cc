@@ -1,5 +1,7 @@
-// The import (USE): the listing merged line by line into the new area store
-// "files.tmp", with gap records for numbers without a line.
+// The import (USE): every listing line merged with the FILES.RA record of its
+// own area, found through an index of area numbers, into "files.tmp".
+#include "ops/import.h"
+
 #include "formats/area_line.h"
 #include "formats/area_store.h"
 #include "formats/fdb_names.h"
@@ -16,16 +18,17 @@ namespace {
 
 constexpr std::string_view kConversionSysop = "DuskOwlet";
 
-void ShowBuildingArea(Run& run) {
-  run.console.MoveToColumn(1);
-  WriteText(run.console, "building area #" + LongToStr(run.area_count));
+DecodeOptions DecodeOptionsOf(const Run& run) {
+  DecodeOptions options;
+  options.de_flag = run.de_flag;
+  options.conversion_mode = run.config.SysopName() == kConversionSysop;
+  options.archivers = &run.archivers;
+  return options;
 }
 
-// Empties the listing fields of the record buffer, numbers it AreaCount and
-// appends it; the bytes no listing column carries stay as the buffer held them.
-void WriteGapRecord(Run& run) {
-  AreaRecord& r = run.record;
-  r.SetWord(area::kAreaNum, run.area_count);
+// Empties the listing fields of a record; the bytes no listing column
+// carries stay as the record held them.
+void ClearListingFields(AreaRecord& r) {
   r.SetByte(area::kAreaName, 0);
   r.SetByte(area::kFilePath, 0);
   for (size_t offset :
@@ -40,27 +43,6 @@ void WriteGapRecord(Run& run) {
   for (size_t security : {area::kUploadSec, area::kDownloadSec, area::kListSec}) {
     for (size_t i = 0; i < 10; ++i) r.SetByte(security + i, 0);
   }
-  ShowBuildingArea(run);
-  WriteAreaRecord(run.files_tmp, r);
-}
-
-void CreateFdbFile(Run& run, std::string_view kind) {
-  if (kind == "IDX") {
-    run.index_files_made = true;
-    run.index_made[run.current_area] = true;
-  }
-  // Created only where no file of that name exists, so that an FDB file is
-  // never emptied, whatever the existence test answered.
-  File fdb = File::Open(run.fs, FdbFileName(run.config.FileBasePath(), kind, run.area_num_text),
-                        OpenMode::kCreateNew);
-  fdb.Close();
-}
-
-void CreateMissingFdbFiles(Run& run) {
-  std::string base = run.config.FileBasePath();
-  for (std::string_view kind : kFdbKinds) {
-    if (!FileExists(run.fs, FdbFileName(base, kind, run.area_num_text))) CreateFdbFile(run, kind);
-  }
 }
 
 // The A# column as the sysop typed it, for messages about the number itself.
@@ -71,116 +53,134 @@ std::string TypedAreaNumber(std::string_view line) {
   return typed;
 }
 
-void ReadAreaNumber(Run& run, uint16_t previous_line_number) {
-  std::string typed = TypedAreaNumber(run.line_buf);
-  run.current_area = ParseField(run.line_buf, 1, 4);
-  run.area_num_text = LongToStr(run.current_area);
-  if (run.current_area == 0 || run.current_area > kMaxAreaNumber) {
+}  // namespace
+
+void Import::ReadAreaNumber(uint16_t previous_line_number) {
+  std::string typed = TypedAreaNumber(line_);
+  current_area_ = ParseField(line_, 1, 4);
+  area_num_text_ = LongToStr(current_area_);
+  if (current_area_ == 0 || current_area_ > kMaxAreaNumber) {
     FatalError("Area " + typed + " is out of range! (1-52999)");
   }
-  if (run.current_area == previous_line_number) {
+  if (current_area_ == previous_line_number) {
     FatalError("please keep the areanumbers ascending!");
   }
 }
 
-// Writes gap records up to the line's number while FILES.RA is read in step,
-// so that the buffer ends up holding the record before the line's own.
-void CatchUp(Run& run) {
-  for (;;) {
-    ++run.area_count;
-    if (run.current_area <= run.area_count) return;
-    if (AtEndOfStore(run.files_ra)) return;
-    WriteGapRecord(run);
-    ReadAreaRecord(run.files_ra, run.record);
+// The record an area starts from: FILES.RA's record of the same area (of
+// its number before a renumbering), or zero bytes when FILES.RA holds none.
+void Import::LoadRecordOf(uint16_t area) {
+  uint16_t source = area;
+  if (old_numbers_ != nullptr && area < old_numbers_->size()) source = (*old_numbers_)[area];
+  store_index_.Read(run_.files_ra, source, record_);
+}
+
+void Import::WriteRecord() {
+  run_.console.MoveToColumn(1);
+  WriteText(run_.console, "building area #" + LongToStr(area_count_));
+  WriteAreaRecord(files_tmp_, record_);
+}
+
+// The record of area AreaCount with its listing fields empty.
+void Import::WriteGapRecord() {
+  ClearListingFields(record_);
+  record_.SetWord(area::kAreaNum, area_count_);
+  WriteRecord();
+}
+
+void Import::CreateMissingFdbFiles() {
+  std::string base = run_.config.FileBasePath();
+  for (size_t k = 0; k < kFdbKinds.size(); ++k) {
+    std::string name = FdbFileName(base, kFdbKinds[k], area_num_text_);
+    if (FileExists(run_.fs, name)) continue;
+    // Created only where no file of that name exists, so that an FDB file is
+    // never emptied, whatever the existence test answered.
+    File fdb = File::Open(run_.fs, name, OpenMode::kCreateNew);
+    fdb.Close();
+    fdb_made_[current_area_] |= static_cast<uint8_t>(1u << k);
+    if (kFdbKinds[k] == "IDX") index_files_made_ = true;
   }
 }
 
-void DecodeFilePath(Run& run, std::string_view path) {
-  if (!DirExists(run.fs, path) && run.record.Byte(area::kDevice) == 0) {
-    if (run.fs.MakeDirectory(path) != kDosOk)
+void Import::EraseCreatedFdbFiles() {
+  std::string base = run_.config.FileBasePath();
+  for (size_t area = 1; area < fdb_made_.size(); ++area) {
+    if (fdb_made_[area] == 0) continue;
+    for (size_t k = 0; k < kFdbKinds.size(); ++k) {
+      if (fdb_made_[area] & (1u << k)) {
+        EraseFile(run_.fs, FdbFileName(base, kFdbKinds[k], LongToStr(static_cast<int32_t>(area))));
+      }
+    }
+    fdb_made_[area] = 0;
+  }
+}
+
+void Import::MergeLine() {
+  record_.SetWord(area::kAreaNum, current_area_);
+  std::string path = DecodeAreaLine(line_, record_, DecodeOptionsOf(run_), area_num_text_);
+  if (!DirExists(run_.fs, path) && record_.Byte(area::kDevice) == 0) {
+    if (run_.fs.MakeDirectory(path) != kDosOk) {
       FatalError("Error while creating " + std::string(path));
+    }
   }
-  StoreFilePath(run.record, path);
+  StoreFilePath(record_, path);
 }
 
-DecodeOptions DecodeOptionsOf(const Run& run) {
-  DecodeOptions options;
-  options.de_flag = run.de_flag;
-  options.conversion_mode = run.config.SysopName() == kConversionSysop;
-  options.archivers = &run.archivers;
-  return options;
-}
-
-void MergeLine(Run& run) {
-  run.record.SetWord(area::kAreaNum, run.current_area);
-  std::string path =
-      DecodeAreaLine(run.line_buf, run.record, DecodeOptionsOf(run), run.area_num_text);
-  DecodeFilePath(run, path);
-}
-
-void ImportLine(Run& run, uint16_t previous_line_number) {
-  ReadAreaNumber(run, previous_line_number);
-  CatchUp(run);
-  bool unused = IsUnusedLine(run.line_buf);
+void Import::ImportLine(uint16_t previous_line_number) {
+  ReadAreaNumber(previous_line_number);
+  // Numbers without a line get the record of their area with its listing fields empty.
+  while (area_count_ + 1 < current_area_) {
+    ++area_count_;
+    LoadRecordOf(area_count_);
+    WriteGapRecord();
+  }
+  ++area_count_;
+  bool unused = IsUnusedLine(line_);
   if (!unused) {
     // The layout is tested first, so a line that is no area line leaves no
     // FDB files behind for a number that came out of its garbage.
-    CheckAreaLineLayout(run.line_buf, run.area_num_text);
-    CreateMissingFdbFiles(run);
+    CheckAreaLineLayout(line_, area_num_text_);
+    CreateMissingFdbFiles();
   }
-  uint16_t buffer_area = run.record.Word(area::kAreaNum);
-  if (buffer_area != run.current_area && AtEndOfStore(run.files_ra)) run.files_ra_exhausted = true;
-  if (run.current_area < buffer_area) FatalError("please keep the areanumbers ascending!");
-  if (!run.files_ra_exhausted) {
-    // FILES.RA is never read past its end, whatever numbers its records carry.
-    if (AtEndOfStore(run.files_ra)) {
-      run.files_ra_exhausted = true;
-    } else {
-      ReadAreaRecord(run.files_ra, run.record);
-    }
-  }
-  while (run.area_count < run.current_area) {
-    WriteGapRecord(run);
-    ++run.area_count;
-  }
+  // The new store holds the areas in the order of their numbers.
+  if (current_area_ < previous_line_number) FatalError("please keep the areanumbers ascending!");
+  LoadRecordOf(current_area_);
   if (unused) {
-    WriteGapRecord(run);
+    WriteGapRecord();
     return;
   }
-  MergeLine(run);
-  ShowBuildingArea(run);
-  WriteAreaRecord(run.files_tmp, run.record);
+  MergeLine();
+  WriteRecord();
 }
 
-}  // namespace
-
-void CheckListingLine(const Run& run, std::string line, std::string_view area_num_text) {
-  if (IsUnusedLine(line)) return;
-  CheckAreaLineLayout(line, area_num_text);
-  AreaRecord scratch;
-  DecodeAreaLine(line, scratch, DecodeOptionsOf(run), area_num_text);
-}
-
-void ImportListing(Run& run) {
-  if (CommandWord(run) == "USE" &&
-      FileExists(run.fs, RenumJournalName(AddBackslash(run.config.FileBasePath())))) {
+void Import::ReadListing() {
+  if (CommandWord(run_) == "USE" &&
+      FileExists(run_.fs, RenumJournalName(AddBackslash(run_.config.FileBasePath())))) {
     FatalError("a renumbering was broken off, run RENUM again to finish it!");
   }
-  run.area_count = 0;
   File file;
-  if (File::TryOpen(run.fs, run.listing_name, OpenMode::kReadOnly, &file) != kDosOk) {
-    FatalError("either " + run.listing_name + " disappeared, or you made a typo!");
+  if (File::TryOpen(run_.fs, run_.listing_name, OpenMode::kReadOnly, &file) != kDosOk) {
+    FatalError("either " + run_.listing_name + " disappeared, or you made a typo!");
   }
   ListingReader listing(std::move(file));
-  run.files_tmp = File::Open(run.fs, run.ra_path + "files.tmp", OpenMode::kCreate);
-  run.files_tmp.EnableWriteBehind();
+  store_index_ = AreaIndex::Build(run_.files_ra);
+  files_tmp_ = File::Open(run_.fs, run_.ra_path + "files.tmp", OpenMode::kCreate);
+  files_tmp_.EnableWriteBehind();
   uint16_t previous_line_number = 0;
   while (!listing.AtEnd()) {
-    run.line_buf = listing.ReadLine();
-    ImportLine(run, previous_line_number);
-    previous_line_number = run.current_area;
+    line_ = listing.ReadLine();
+    ImportLine(previous_line_number);
+    previous_line_number = current_area_;
   }
   listing.Close();
+}
+
+AreaRecord CheckListingLine(const Run& run, std::string line, std::string_view area_num_text) {
+  AreaRecord fields;
+  if (IsUnusedLine(line)) return fields;
+  CheckAreaLineLayout(line, area_num_text);
+  DecodeAreaLine(line, fields, DecodeOptionsOf(run), area_num_text);
+  return fields;
 }
 
 }  // namespace keldrix

@@ -76,7 +76,9 @@ void WriteReport(Run& run, Run& trial, OverlayFileSystem& overlay) {
   ReadWholeFile(run.fs, files_ra, &changes.old_files_ra);
   changes.new_files_ra = changes.old_files_ra;
   ReadWholeFile(overlay, files_ra, &changes.new_files_ra);
-  if (trial.renumbered) changes.old_numbers = OldNumbersOf(run.fs, run.listing_name);
+  // Only a renumbering that changed numbers asks for the import of RENUM.
+  if (CommandWord(trial) == "RENUM" && trial.import_requested)
+    changes.old_numbers = OldNumbersOf(run.fs, run.listing_name);
   changes.files = FileChangesOf(overlay, run.fs, files_ra);
   changes.file_base_path = trial.config.FileBasePath();
   changes.archivers = &trial.archivers;

@@ -1,14 +1,20 @@
-// The renumbering (RENUM): the listing's lines numbered 1, 2, 3 in their
-// order, every renumbered area's FDB files moved to its new number, the
-// listing rewritten and then imported. A journal beside the FDB files lets
-// a renumbering that was broken off be finished by the next RENUM.
+// The renumbering (RENUM): a plan of old numbers by new, checked whole
+// before anything moves; the FDB files moved through temporaries; the
+// listing rewritten from the journal's copy, references included; and the
+// moves undone when the import that follows refuses the listing.
+#include "ops/renumber.h"
+
+#include <algorithm>
+#include <array>
 #include <optional>
 #include <vector>
 
+#include "formats/area_line.h"
 #include "formats/fdb_names.h"
 #include "formats/listing_file.h"
 #include "formats/listing_layout.h"
 #include "formats/renum_journal.h"
+#include "ops/import.h"
 #include "ops/operations.h"
 #include "util/file_ops.h"
 #include "util/stop.h"
@@ -57,51 +63,25 @@ void RefuseWorkFileAsListing(Run& run) {
   }
 }
 
-// Reads the whole listing once before anything is moved: every line's
-// number must be readable and the new numbers must fit the A# column. A
-// line the import would refuse is refused here already, so that no FDB
-// file is moved for a listing that cannot be imported.
-RenumJournal PlanMoves(Run& run) {
-  RenumJournal journal;
-  journal.listing_name = run.listing_name;
-  ListingReader listing = OpenListing(run);
-  uint32_t position = 0;
-  std::optional<FatalStop> refused;
-  while (!listing.AtEnd()) {
-    run.line_buf = listing.ReadLine();
-    if (++position > kMaxRenumberedAreas) {
-      FatalError(run.listing_name + " holds more than 9999 areas, RENUM numbers at most 9999!");
-    }
-    uint16_t old_number = ParseField(run.line_buf, 1, 4);
-    if (old_number != position) {
-      journal.moves.push_back({old_number, static_cast<uint16_t>(position)});
-    }
-    if (refused) continue;
-    try {
-      CheckListingLine(run, run.line_buf, LongToStr(old_number));
-    } catch (const FatalStop& stop) {
-      refused = stop;
-    }
-  }
-  listing.Close();
-  // A listing with nothing to renumber is not imported, whatever its lines hold.
-  if (refused && !journal.moves.empty()) throw *refused;
-  return journal;
-}
-
-// A new number whose FDB files belong to no line would have them overwritten.
-void RefuseOverwritingFdbFiles(Run& run, std::string_view base, const RenumJournal& journal) {
+// A new number whose FDB files belong to no line would have them
+// overwritten, or taken by a new area.
+void RefuseTakingFdbFiles(Run& run, std::string_view base, const RenumJournal& journal) {
   std::vector<bool> moved_away(0x10000);
-  for (const RenumMove& move : journal.moves) moved_away[move.old_number] = true;
-  std::vector<bool> taken(0x10000);
-  for (const RenumMove& move : journal.moves) {
-    if (taken[move.old_number]) continue;
-    taken[move.old_number] = true;
-    if (moved_away[move.new_number]) continue;
+  for (uint16_t old_number : journal.old_numbers) moved_away[old_number] = old_number != 0;
+  for (size_t n = 1; n < journal.old_numbers.size(); ++n) {
+    uint16_t old_number = journal.old_numbers[n];
+    if (old_number == n || moved_away[n]) continue;
+    std::string number = LongToStr(static_cast<int32_t>(n));
     for (std::string_view kind : kFdbKinds) {
-      std::string target = FdbFileName(base, kind, LongToStr(move.new_number));
-      if (FileExists(run.fs, FdbFileName(base, kind, LongToStr(move.old_number))) &&
-          FileExists(run.fs, target)) {
+      std::string target = FdbFileName(base, kind, number);
+      if (old_number == 0) {
+        if (FileExists(run.fs, target)) {
+          FatalError(target + " belongs to no line of " + run.listing_name +
+                     " and would be taken by the new area on line " +
+                     LongToStr(static_cast<int32_t>(n + 1)) + ", please move it away first!");
+        }
+      } else if (FileExists(run.fs, FdbFileName(base, kind, LongToStr(old_number))) &&
+                 FileExists(run.fs, target)) {
         FatalError(target + " belongs to no line of " + run.listing_name +
                    " and would be overwritten, please move it away first!");
       }
@@ -111,15 +91,16 @@ void RefuseOverwritingFdbFiles(Run& run, std::string_view base, const RenumJourn
 
 // Moves each renumbered area's FDB files to temporaries named by the new
 // number. A move found done already (after a broken-off run) is only finished.
-void MoveToTemporaries(Run& run, std::string_view base, const RenumJournal& journal) {
-  for (const RenumMove& move : journal.moves) {
-    run.area_num_text = LongToStr(move.old_number);
-    run.new_num_text = LongToStr(move.new_number);
-    WriteLine(run.console, "renaming #" + run.area_num_text + " to #" + run.new_num_text);
+void MoveToTemporaries(Run& run, std::string_view base, const std::vector<RenumMove>& moves,
+                       bool show) {
+  for (const RenumMove& move : moves) {
+    std::string old_text = LongToStr(move.old_number);
+    std::string new_text = LongToStr(move.new_number);
+    if (show) WriteLine(run.console, "renaming #" + old_text + " to #" + new_text);
     for (std::string_view kind : kFdbKinds) {
-      std::string source = FdbFileName(base, kind, run.area_num_text);
+      std::string source = FdbFileName(base, kind, old_text);
       if (!FileExists(run.fs, source)) continue;
-      std::string temp = FdbTempName(base, kind, run.new_num_text);
+      std::string temp = FdbTempName(base, kind, new_text);
       if (FileExists(run.fs, temp)) {
         EraseFile(run.fs, source);
       } else {
@@ -132,8 +113,8 @@ void MoveToTemporaries(Run& run, std::string_view base, const RenumJournal& jour
 // Gives every FDB temporary its final name: first those of the planned
 // moves, one by one, then any other a search still finds, so that a board
 // of thousands of areas is not held as a list of names.
-void RestoreTemporaries(Run& run, std::string_view base, const RenumJournal& journal) {
-  for (const RenumMove& move : journal.moves) {
+void RestoreTemporaries(Run& run, std::string_view base, const std::vector<RenumMove>& moves) {
+  for (const RenumMove& move : moves) {
     std::string number = LongToStr(move.new_number);
     for (std::string_view kind : kFdbKinds) {
       std::string temp = FdbTempName(base, kind, number);
@@ -151,92 +132,270 @@ void RestoreTemporaries(Run& run, std::string_view base, const RenumJournal& jou
   }
 }
 
-// Whether every line already carries its position as its number: the
-// listing has been rewritten by the renumbering that is being finished.
-bool ListingIsConsecutive(Run& run) {
-  ListingReader listing = OpenListing(run);
-  uint32_t position = 0;
-  bool consecutive = true;
-  while (!listing.AtEnd() && consecutive) {
-    run.line_buf = listing.ReadLine();
-    consecutive = ParseField(run.line_buf, 1, 4) == ++position;
+// Whether the two files hold the same bytes from their read positions on;
+// both are closed.
+bool SameContent(File a, File b) {
+  char block_a[kCopyBlockSize];
+  char block_b[kCopyBlockSize];
+  bool same = true;
+  for (size_t n = 1; same && n != 0;) {
+    n = a.ReadSome(block_a, sizeof block_a);
+    size_t m = 0;
+    while (m < n) {
+      size_t got = b.ReadSome(block_b + m, n - m);
+      if (got == 0) break;
+      m += got;
+    }
+    // At the end of `a`, `b` must be at its end too.
+    if (n == 0) m = b.ReadSome(block_b, 1);
+    same = m == n && std::equal(block_a, block_a + n, block_b);
   }
-  listing.Close();
-  return consecutive;
+  a.Close();
+  b.Close();
+  return same;
 }
 
-// Writes the listing with every line numbered by its position to the work
-// file, then moves the work file over the listing. Only the first four
-// columns change: the rest of each line is copied as it stands, in the
-// listing's own encoding.
-void RewriteListing(Run& run) {
-  File work_file = File::Open(run.fs, kWorkFile, OpenMode::kCreate);
-  ListingReader listing = OpenListing(run);
-  ListingWriter work(std::move(work_file), listing.encoding());
-  work.WriteAsRead(listing.header());
-  run.area_count = 0;
-  while (!listing.AtEnd()) {
-    listing.ReadLine();
-    ++run.area_count;
-    run.new_num_text = LongToStr(run.area_count).substr(0, 4);
-    std::string line = run.new_num_text;
-    line.append(4 - run.new_num_text.size(), ' ');
-    line += listing.AsRead(5);
-    work.WriteAsRead(line);
-  }
-  listing.Close();
-  work.Close();
-  MoveFile(run.fs, kWorkFile, run.listing_name);
-}
+// The Upld and Move columns: which area's files go where.
+constexpr struct {
+  size_t column;
+  const char* name;
+} kAreaLinkColumns[] = {{175, "Upld"}, {180, "Move"}};
 
-bool ResumeJournal(Run& run, const std::string& journal_name, RenumJournal* journal) {
-  if (!FileExists(run.fs, journal_name)) return false;
-  if (!ReadRenumJournal(run.fs, journal_name, journal)) {
-    // A journal cut short was being written when the run stopped: nothing
-    // had been moved yet.
-    EraseFile(run.fs, journal_name);
-    return false;
+// Rewrites an Upld or Move column that names a renumbered area with the
+// area's new number, right-aligned as the export writes it.
+void RewriteAreaLinks(std::string& line, const std::vector<uint16_t>& new_of_old) {
+  for (const auto& link : kAreaLinkColumns) {
+    if (line.size() < link.column + 3) continue;
+    std::string copy = line;
+    uint16_t value = ParseField(copy, link.column, 4);
+    uint16_t renumbered = new_of_old[value];
+    if (value == 0 || renumbered == 0 || renumbered == value) continue;
+    std::string text = LongToStr(renumbered);
+    line.replace(link.column - 1, 4, std::string(4 - text.size(), ' ') + text);
   }
-  run.listing_name = journal->listing_name;
-  WriteLine(run.console,
-            "- finishing the renumbering of " + run.listing_name + " that was broken off");
-  return true;
 }
 
 }  // namespace
 
-void Renumber(Run& run) {
-  std::string base = AddBackslash(run.config.FileBasePath());
-  run.config.SetFileBasePath(base);
-  std::string journal_name = RenumJournalName(base);
-  RenumJournal journal;
-  if (!ResumeJournal(run, journal_name, &journal)) {
-    RefuseStrayTemporaries(run, base);
-    RefuseWorkFileAsListing(run);
-    journal = PlanMoves(run);
-    if (journal.moves.empty()) {
-      WriteLine(run.console, "There's nothing to renumber..");
-      return;
+// Reads the whole listing once before anything is moved: every line's
+// number must be readable and the new numbers must fit the A# column. A
+// line the import would refuse, a number on two lines and an Upld or Move
+// naming an area without a line are refused here already, so that no FDB
+// file is moved for a listing that cannot be imported.
+void Renumbering::Plan() {
+  journal_ = RenumJournal();
+  journal_.listing_name = run_.listing_name;
+  journal_.old_numbers.push_back(0);
+  ListingReader listing = OpenListing(run_);
+  uint32_t position = 0;
+  bool changed = false;
+  std::optional<FatalStop> refused;
+  // By old number: the position of its line.
+  std::vector<uint16_t> line_of(0x10000);
+  // By position: the Upld and Move of its line.
+  std::vector<std::array<uint16_t, 2>> links = {{0, 0}};
+  while (!listing.AtEnd()) {
+    std::string line = listing.ReadLine();
+    if (++position > kMaxRenumberedAreas) {
+      FatalError(run_.listing_name + " holds more than 9999 areas, RENUM numbers at most 9999!");
     }
-    RefuseOverwritingFdbFiles(run, base, journal);
-    WriteRenumJournal(run.fs, journal_name, journal);
+    uint16_t old_number = ParseField(line, 1, 4);
+    journal_.old_numbers.push_back(old_number);
+    changed = changed || old_number != position;
+    links.push_back({0, 0});
+    if (refused) continue;
+    try {
+      AreaRecord record = CheckListingLine(run_, line, LongToStr(old_number));
+      links.back() = {record.Word(area::kUploadArea), record.Word(area::kMoveArea)};
+    } catch (const FatalStop& stop) {
+      refused = stop;
+      continue;
+    }
+    if (old_number == 0) continue;
+    if (line_of[old_number] != 0) {
+      std::string number = LongToStr(old_number);
+      refused = FatalStop{"Area " + number + " stands on two lines of " + run_.listing_name +
+                              ", give a new area a blank A#!",
+                          "line " + LongToStr(static_cast<int32_t>(position + 1)) + ", column 1: " +
+                              number + ", as on line " + LongToStr(line_of[old_number] + 1)};
+      continue;
+    }
+    line_of[old_number] = static_cast<uint16_t>(position);
   }
-  if (!journal.restoring) {
-    MoveToTemporaries(run, base, journal);
-    MarkRenumRestoring(run.fs, journal_name);
+  listing.Close();
+  // A listing with nothing to renumber is not imported, whatever its lines hold.
+  if (!changed) {
+    journal_.old_numbers.clear();
+    return;
   }
-  run.console.NewLine();
-  WriteLine(run.console, "- moving FDB index-files");
-  RestoreTemporaries(run, base, journal);
-  WriteLine(run.console, "- compiling a new " + run.listing_name);
-  run.console.NewLine();
-  if (!ListingIsConsecutive(run)) RewriteListing(run);
-  run.renumbered = true;
-  run.import_requested = true;
+  if (refused) throw *refused;
+  for (uint32_t n = 1; n <= position; ++n) {
+    for (size_t c = 0; c < 2; ++c) {
+      uint16_t target = links[n][c];
+      if (target == 0 || line_of[target] != 0) continue;
+      uint16_t old_number = journal_.old_numbers[n];
+      std::string line_number = LongToStr(static_cast<int32_t>(n + 1));
+      std::string who =
+          old_number != 0 ? "Area " + LongToStr(old_number) : "The new area on line " + line_number;
+      FatalError(who + " has " + LongToStr(target) + " in its " + kAreaLinkColumns[c].name +
+                     " column, an area no line of " + run_.listing_name + " holds!",
+                 "line " + line_number + ", column " +
+                     LongToStr(static_cast<int32_t>(kAreaLinkColumns[c].column)) + ": " +
+                     LongToStr(target));
+    }
+  }
 }
 
-void FinishRenumbering(Run& run) {
-  if (run.renumbered) EraseFile(run.fs, RenumJournalName(run.config.FileBasePath()));
+// Writes the renumbered listing from the journal's copy to the work file,
+// then puts it in the place of the listing.
+void Renumbering::WriteRenumberedListing() {
+  std::vector<uint16_t> new_of_old(0x10000);
+  for (size_t n = 1; n < journal_.old_numbers.size(); ++n) {
+    new_of_old[journal_.old_numbers[n]] = static_cast<uint16_t>(n);
+  }
+  File work_file = File::Open(run_.fs, kWorkFile, OpenMode::kCreate);
+  ListingReader listing(OpenJournalListing(run_.fs, journal_name_, journal_));
+  ListingWriter work(std::move(work_file), listing.encoding());
+  work.WriteAsRead(listing.header());
+  uint32_t position = 0;
+  while (!listing.AtEnd()) {
+    std::string line = listing.ReadLine();
+    std::string number = LongToStr(static_cast<int32_t>(++position)).substr(0, 4);
+    number.append(4 - number.size(), ' ');
+    std::string linked = line;
+    if (!IsUnusedLine(line)) RewriteAreaLinks(linked, new_of_old);
+    if (linked == line) {
+      // Only the A# column changes; the rest is copied as it stands.
+      work.WriteAsRead(number + std::string(listing.AsRead(5)));
+    } else {
+      work.WriteLine(number + linked.substr(std::min<size_t>(4, linked.size())));
+    }
+  }
+  listing.Close();
+  work.Close();
+  KeepChangedListing(std::string(kWorkFile));
+  MoveFile(run_.fs, kWorkFile, run_.listing_name);
+}
+
+// A listing that holds neither the text the renumbering was made from nor
+// the renumbered one was edited meanwhile: it is kept beside it.
+void Renumbering::KeepChangedListing(const std::string& work_file) {
+  const std::string& name = run_.listing_name;
+  if (!FileExists(run_.fs, name)) return;
+  if (SameContent(File::Open(run_.fs, name, OpenMode::kReadOnly),
+                  OpenJournalListing(run_.fs, journal_name_, journal_)) ||
+      SameContent(File::Open(run_.fs, name, OpenMode::kReadOnly),
+                  File::Open(run_.fs, work_file, OpenMode::kReadOnly))) {
+    return;
+  }
+  std::string backup = name + ".BAK";
+  CopyFileOver(run_.fs, name, backup);
+  WriteLine(run_.console,
+            "- " + name + " was changed after the renumbering began, it is kept as " + backup);
+}
+
+void Renumbering::PutListingBack() {
+  std::string temp = ReplacementName(run_.listing_name);
+  File out = File::Open(run_.fs, temp, OpenMode::kCreate);
+  File in = OpenJournalListing(run_.fs, journal_name_, journal_);
+  char block[kCopyBlockSize];
+  for (size_t n; (n = in.ReadSome(block, sizeof block)) != 0;) out.WriteExactly(block, n);
+  in.Close();
+  out.Sync();
+  out.Close();
+  CommitReplacement(run_.fs, temp, run_.listing_name);
+}
+
+// Moves every FDB file of the plan back to its old number, through
+// temporaries named by the old number.
+void Renumbering::UndoMoves() {
+  std::vector<RenumMove> moves = journal_.Moves();
+  for (RenumMove& move : moves) std::swap(move.old_number, move.new_number);
+  if (journal_.stage == RenumStage::kUndoing) {
+    MoveToTemporaries(run_, base_, moves, false);
+    MarkRenumStage(run_.fs, journal_name_, RenumStage::kUndoRestoring);
+    journal_.stage = RenumStage::kUndoRestoring;
+  }
+  RestoreTemporaries(run_, base_, moves);
+  PutListingBack();
+  EraseFile(run_.fs, journal_name_);
+}
+
+bool Renumbering::ResumeJournal() {
+  if (!FileExists(run_.fs, journal_name_)) return false;
+  if (!ReadRenumJournal(run_.fs, journal_name_, &journal_)) {
+    // A journal cut short was being written when the run stopped: nothing
+    // had been moved yet.
+    EraseFile(run_.fs, journal_name_);
+    return false;
+  }
+  run_.listing_name = journal_.listing_name;
+  WriteLine(run_.console,
+            "- finishing the renumbering of " + run_.listing_name + " that was broken off");
+  return true;
+}
+
+void Renumbering::RenumberListing() {
+  base_ = AddBackslash(run_.config.FileBasePath());
+  run_.config.SetFileBasePath(base_);
+  journal_name_ = RenumJournalName(base_);
+  bool resumed = ResumeJournal();
+  if (resumed &&
+      (journal_.stage == RenumStage::kUndoing || journal_.stage == RenumStage::kUndoRestoring)) {
+    // The import had refused the renumbered listing: the undo is finished,
+    // then the listing is renumbered afresh.
+    UndoMoves();
+    WriteLine(run_.console, "- it has been undone, the FDB files and the listing are as before");
+    resumed = false;
+  }
+  if (resumed && journal_.stage == RenumStage::kCommitting) {
+    ReplaceBoardFiles(run_);
+    EraseFile(run_.fs, journal_name_);
+    return;
+  }
+  if (!resumed) {
+    RefuseStrayTemporaries(run_, base_);
+    RefuseWorkFileAsListing(run_);
+    Plan();
+    if (journal_.old_numbers.empty()) {
+      WriteLine(run_.console, "There's nothing to renumber..");
+      return;
+    }
+    RefuseTakingFdbFiles(run_, base_, journal_);
+    WriteRenumJournal(run_.fs, journal_name_, journal_);
+  }
+  std::vector<RenumMove> moves = journal_.Moves();
+  if (journal_.stage == RenumStage::kMoving) {
+    MoveToTemporaries(run_, base_, moves, true);
+    MarkRenumStage(run_.fs, journal_name_, RenumStage::kRestoring);
+    journal_.stage = RenumStage::kRestoring;
+  }
+  run_.console.NewLine();
+  WriteLine(run_.console, "- moving FDB index-files");
+  RestoreTemporaries(run_, base_, moves);
+  WriteLine(run_.console, "- compiling a new " + run_.listing_name);
+  run_.console.NewLine();
+  WriteRenumberedListing();
+  renumbered_ = true;
+  run_.import_requested = true;
+}
+
+void Renumbering::MarkCommitting() {
+  if (!renumbered_) return;
+  MarkRenumStage(run_.fs, journal_name_, RenumStage::kCommitting);
+  journal_.stage = RenumStage::kCommitting;
+}
+
+void Renumbering::Finish() {
+  if (renumbered_) EraseFile(run_.fs, journal_name_);
+}
+
+void Renumbering::Undo(Import& import) {
+  import.EraseCreatedFdbFiles();
+  MarkRenumStage(run_.fs, journal_name_, RenumStage::kUndoing);
+  journal_.stage = RenumStage::kUndoing;
+  UndoMoves();
+  renumbered_ = false;
 }
 
 }  // namespace keldrix

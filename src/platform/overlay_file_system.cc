@@ -255,6 +255,17 @@ int OverlayFileSystem::Size(FileId id, uint64_t* size) {
   return kDosOk;
 }
 
+int OverlayFileSystem::Seek(FileId id, uint64_t position) {
+  auto it = handles_.find(id);
+  if (it == handles_.end()) return kDosFileNotOpen;
+  Handle& h = it->second;
+  if (!h.data) {
+    if (int error = disk_.Seek(h.disk_id, position); error != kDosOk) return error;
+  }
+  h.position = position;
+  return kDosOk;
+}
+
 int OverlayFileSystem::Sync(FileId id) { return handles_.count(id) ? kDosOk : kDosFileNotOpen; }
 
 int OverlayFileSystem::Close(FileId id) {

@@ -35,6 +35,7 @@ class OverlayFileSystem : public FileSystem {
   int Read(FileId id, void* data, size_t size, size_t* count) override;
   int Write(FileId id, const void* data, size_t size, size_t* count) override;
   int Size(FileId id, uint64_t* size) override;
+  int Seek(FileId id, uint64_t position) override;
   int Sync(FileId id) override;
   int Close(FileId id) override;
   int Erase(std::string_view name) override;

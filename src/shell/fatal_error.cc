@@ -1,5 +1,6 @@
 #include "shell/fatal_error.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "shell/help_screen.h"
@@ -16,11 +17,8 @@ void EraseImportTemporaries(Run& run) {
   std::string rdx_tmp = run.ra_path + "rdx.tmp";
   if (FileExists(run.fs, rdx_tmp)) EraseFile(run.fs, rdx_tmp);
   std::string files_tmp = run.ra_path + "files.tmp";
-  if (FileExists(run.fs, files_tmp)) {
-    // Closed without writing what it still collects: it is erased next.
-    run.files_tmp = File();
-    EraseFile(run.fs, files_tmp);
-  }
+  // The import that wrote it has been left, which closed it.
+  if (FileExists(run.fs, files_tmp)) EraseFile(run.fs, files_tmp);
 }
 
 }  // namespace
@@ -38,7 +36,12 @@ int ReportFatalStop(Run& run, const FatalStop& stop) {
   } else {
     WriteErrorMark(run.console);
     WriteLine(run.console, "Error: " + stop.message);
-    if (!stop.detail.empty()) WriteLine(run.console, "  " + stop.detail);
+    // Each line of the detail is a row of its own.
+    for (size_t begin = 0; begin < stop.detail.size();) {
+      size_t end = std::min(stop.detail.find('\n', begin), stop.detail.size());
+      WriteLine(run.console, "  " + stop.detail.substr(begin, end - begin));
+      begin = end + 1;
+    }
   }
   EraseImportTemporaries(run);
   return help ? 0 : 1;

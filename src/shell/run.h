@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/area_record.h"
+#include "formats/area_line.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "shell/config_record.h"
@@ -45,24 +45,6 @@ struct Run {
   bool preview = false;
   // This is the run a preview carries out on its overlay.
   bool preview_trial = false;
-
-  // The record buffer: every read of FILES.RA fills it, every record written comes from it.
-  AreaRecord record;
-  // The listing line just read; reading a number may edit it in place.
-  std::string line_buf;
-
-  // The import, read by its commit.
-  uint16_t area_count = 0;
-  uint16_t current_area = 0;
-  std::string area_num_text;
-  std::vector<bool> index_made = std::vector<bool>(kMaxAreaNumber + 1);
-  bool index_files_made = false;
-  bool files_ra_exhausted = false;
-  File files_tmp;
-
-  // The renumbering.
-  std::string new_num_text;
-  bool renumbered = false;
 };
 
 // The command word: the first argument upper-cased, or empty.

@@ -4,7 +4,9 @@
 
 #include "formats/fdb_names.h"
 #include "formats/renum_journal.h"
+#include "ops/import.h"
 #include "ops/operations.h"
+#include "ops/renumber.h"
 #include "shell/command_line.h"
 #include "shell/fatal_error.h"
 #include "shell/help_screen.h"
@@ -21,6 +23,8 @@ namespace {
 
 constexpr size_t kMaxRaPathLength = 40;
 constexpr std::string_view kConversionSysop = "DuskOwlet";
+constexpr std::string_view kNothingChanged =
+    "- nothing has been changed, the FDB files and the listing are as before";
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -146,14 +150,26 @@ void StartAndDispatch(Run& run) {
     PreviewOperations(run);
     return;
   }
-  if (CommandWord(run) == "RENUM") Renumber(run);
+  Renumbering renumbering(run);
+  if (CommandWord(run) == "RENUM") renumbering.RenumberListing();
   if (run.import_requested) {
-    ImportListing(run);
+    Import import(run);
+    if (renumbering.renumbered()) import.SetOldNumbers(&renumbering.old_numbers());
+    try {
+      import.ReadListing();
+    } catch (const FatalStop& stop) {
+      if (!renumbering.renumbered()) throw;
+      renumbering.Undo(import);
+      std::string detail = stop.detail.empty() ? "" : stop.detail + "\n";
+      throw FatalStop{stop.message, detail + std::string(kNothingChanged)};
+    }
     // Nothing reads FILES.RA after the import, and a system may refuse to
     // replace a file that is still open.
     run.files_ra.Close();
-    CommitImport(run);
-    FinishRenumbering(run);
+    CloseNewStore(run, import);
+    renumbering.MarkCommitting();
+    ReplaceBoardFiles(run);
+    renumbering.Finish();
   }
   if (CommandWord(run) == "MAKE") ExportListing(run);
   if (run.files_ra.is_open()) run.files_ra.Close();

@@ -8,7 +8,8 @@ namespace keldrix {
 
 // Thrown by FatalError; a message starting with "!" asks for the help screen.
 // `detail`, when not empty, is shown on a row of its own below the message:
-// where in the input the fault is and what was found there.
+// where in the input the fault is and what was found there; each line of it
+// (rows are parted by "\n") is a row of its own.
 struct FatalStop {
   std::string message;
   std::string detail = {};

@@ -53,6 +53,9 @@ std::vector<AreaRecord> HighByteStore() {
     r.SetByte(area::kArcType, 1);
     r.SetByte(area::kAllGroups, 0);
     r.SetByte(area::kDevice, 1);
+    // No Upld or Move that RENUM would rewrite or refuse.
+    r.SetWord(area::kUploadArea, 0);
+    r.SetWord(area::kMoveArea, 0);
     records.push_back(r);
   }
   return records;

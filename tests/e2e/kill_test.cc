@@ -39,6 +39,10 @@ class KilledRuns : public ::testing::Test {
       AreaRecord r = PatternArea(static_cast<uint16_t>(k), static_cast<uint8_t>(k));
       r.SetByte(area::kArcType, static_cast<uint8_t>(1 + k % 4));
       r.SetByte(area::kDevice, 1);
+      // Each area moves its old files to the area before it, which RENUM
+      // rewrites for the areas behind the left-out one.
+      r.SetWord(area::kUploadArea, 0);
+      r.SetWord(area::kMoveArea, k > 1 && k - 1 != kLeftOut ? static_cast<uint16_t>(k - 1) : 0);
       records_.push_back(r);
     }
     Archivers archivers = BoardConfig().archivers;

@@ -34,7 +34,8 @@ struct Scenario {
 void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.name; }
 
 // A board of six areas, area 4 unused, each used area with FDB files of
-// its own content, and an old FILES.RDX.
+// its own content, and an old FILES.RDX. Area 1 moves old files to area 5
+// and takes uploads in area 6, and no other area names one.
 void BuildBoard(Board& board, const Scenario& scenario) {
   std::vector<AreaRecord> records;
   for (uint16_t k = 1; k <= 6; ++k) {
@@ -42,6 +43,8 @@ void BuildBoard(Board& board, const Scenario& scenario) {
     if (k != 4) {
       r.SetByte(area::kArcType, 3);
       r.SetByte(area::kDevice, 1);
+      r.SetWord(area::kUploadArea, k == 1 ? 6 : 0);
+      r.SetWord(area::kMoveArea, k == 1 ? 5 : 0);
     }
     records.push_back(r);
     if (k == 4) continue;

@@ -194,16 +194,12 @@ TEST(ImportListing, ListingWithLines1Unused2And4And7GivesSevenRecords) {
 
   ASSERT_EQ(board.Run({"USE"}), 0) << board.Screen();
 
-  AreaRecord r1 = Over(old[0], one);
-  AreaRecord r2 = Gap(old[1], 2);
-  AreaRecord r3 = Gap(r2, 3);
-  AreaRecord r4 = Over(old[3], four);
-  AreaRecord r5 = Gap(r4, 5);
-  AreaRecord r6 = Gap(old[4], 6);
-  AreaRecord r7 = Over(r6, seven);
-  ExpectRecords(board.Areas(), {r1, r2, r3, r4, r5, r6, r7});
-  // FILES.RA record 3 is read but reaches no record of the new store.
-  for (const AreaRecord& r : board.Areas()) EXPECT_NE(UncarriedRanges(r), UncarriedRanges(old[2]));
+  // Every record lies over the FILES.RA record of its own area, a gap and
+  // an UNUSED line included; what FILES.RA does not hold starts from zero bytes.
+  AreaRecord none;
+  ExpectRecords(board.Areas(),
+                {Over(old[0], one), Gap(old[1], 2), Gap(old[2], 3), Over(old[3], four),
+                 Gap(old[4], 5), Gap(none, 6), Over(none, seven)});
 }
 
 TEST(ImportListing, FirstLineNumbered3OverFiveRecords) {
@@ -215,12 +211,10 @@ TEST(ImportListing, FirstLineNumbered3OverFiveRecords) {
 
   ASSERT_EQ(board.Run({"USE"}), 0) << board.Screen();
 
-  ExpectRecords(board.Areas(), {Gap(AreaRecord(), 1), Gap(old[0], 2), Over(old[2], three)});
-  // Gap 1 lies over the zero bytes of program start.
-  EXPECT_EQ(Differences(board.Areas().at(0), AreaRecord()), " [0]=1 not 0");
+  ExpectRecords(board.Areas(), {Gap(old[0], 1), Gap(old[1], 2), Over(old[2], three)});
 }
 
-TEST(ImportListing, EmptyFilesRaLeavesTheCarriedBytesZeroAndNamesFromEarlierRecords) {
+TEST(ImportListing, EmptyFilesRaLeavesEveryByteNoColumnWritesZero) {
   Board board;
   Fields one = Numbered(1);
   one.name = "A long name that leaves its characters";
@@ -233,22 +227,19 @@ TEST(ImportListing, EmptyFilesRaLeavesTheCarriedBytesZeroAndNamesFromEarlierReco
 
   ASSERT_EQ(board.Run({"USE"}), 0) << board.Screen();
 
-  AreaRecord r1 = Over(AreaRecord(), one);
-  AreaRecord r2 = Gap(r1, 2);
-  AreaRecord r3 = Over(r2, three);
-  AreaRecord r4 = Gap(r3, 4);
-  AreaRecord r5 = Over(r4, Numbered(5));
-  ExpectRecords(board.Areas(), {r1, r2, r3, r4, r5});
+  AreaRecord none;
+  ExpectRecords(board.Areas(), {Over(none, one), Gap(none, 2), Over(none, three), Gap(none, 4),
+                                Over(none, Numbered(5))});
   std::vector<AreaRecord> records = board.Areas();
   ASSERT_EQ(records.size(), 5u);
   EXPECT_EQ(UncarriedRanges(records[4]), std::string(2 + 16 + 13, '\0'));
   EXPECT_EQ(records[2].String(area::kAreaName), "Short");
-  // Behind "Short" stand the characters the first line left in the buffer.
+  // Behind "Short" stand zero bytes, not what the first line left.
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&records[2].bytes[area::kAreaName + 6]), 8),
-            "g name t");
+            std::string(8, '\0'));
 }
 
-TEST(ImportListing, LinesBeyondTheEndOfFilesRaLieOverItsLastRecord) {
+TEST(ImportListing, LinesBeyondTheEndOfFilesRaStartFromZeroBytes) {
   Board board;
   std::vector<AreaRecord> old = PatternStore(2);
   board.WriteAreas(old);
@@ -259,19 +250,15 @@ TEST(ImportListing, LinesBeyondTheEndOfFilesRaLieOverItsLastRecord) {
 
   ASSERT_EQ(board.Run({"USE"}), 0) << board.Screen();
 
-  AreaRecord r1 = Over(old[0], one);
-  AreaRecord r2 = Gap(r1, 2);
-  AreaRecord r3 = Gap(old[1], 3);
-  AreaRecord r4 = Over(r3, four);
-  AreaRecord r5 = Gap(r4, 5);
-  AreaRecord r6 = Over(r5, six);
-  ExpectRecords(board.Areas(), {r1, r2, r3, r4, r5, r6});
+  AreaRecord none;
+  ExpectRecords(board.Areas(), {Over(old[0], one), Gap(old[1], 2), Gap(none, 3), Over(none, four),
+                                Gap(none, 5), Over(none, six)});
   std::vector<AreaRecord> records = board.Areas();
   ASSERT_EQ(records.size(), 6u);
-  for (size_t i = 2; i < 6; ++i) EXPECT_EQ(UncarriedRanges(records[i]), UncarriedRanges(old[1]));
+  for (size_t i = 2; i < 6; ++i) EXPECT_EQ(UncarriedRanges(records[i]), std::string(31, '\0'));
 }
 
-TEST(ImportListing, GapsWrittenAfterTheEndOfFilesRaLieOverTheRecordBefore) {
+TEST(ImportListing, GapsBehindTheEndOfFilesRaHoldZeroBytes) {
   Board board;
   std::vector<AreaRecord> old = PatternStore(1);
   board.WriteAreas(old);
@@ -280,11 +267,9 @@ TEST(ImportListing, GapsWrittenAfterTheEndOfFilesRaLieOverTheRecordBefore) {
 
   ASSERT_EQ(board.Run({"USE"}), 0) << board.Screen();
 
-  AreaRecord r1 = Over(old[0], one);
-  AreaRecord r2 = Gap(r1, 2);
-  AreaRecord r3 = Gap(r2, 3);
-  AreaRecord r4 = Gap(r3, 4);
-  ExpectRecords(board.Areas(), {r1, r2, r3, r4, Over(r4, five)});
+  AreaRecord none;
+  ExpectRecords(board.Areas(),
+                {Over(old[0], one), Gap(none, 2), Gap(none, 3), Gap(none, 4), Over(none, five)});
 }
 
 TEST(ImportListing, MergesWithARecordNumberedBelowItsPosition) {
@@ -369,9 +354,10 @@ TEST(ImportListing, UnusedLineBeyondTheEndOfFilesRaGetsOneGap) {
 
   ASSERT_EQ(board.Run({"USE"}), 0) << board.Screen();
 
-  AreaRecord r1 = Over(old[0], Numbered(1));
-  AreaRecord r2 = Gap(r1, 2);
-  ExpectRecords(board.Areas(), {r1, r2, Gap(r2, 3), Gap(r2, 4)});
+  // Behind the end of FILES.RA every record starts from zero bytes.
+  AreaRecord none;
+  ExpectRecords(board.Areas(),
+                {Over(old[0], Numbered(1)), Gap(none, 2), Gap(none, 3), Gap(none, 4)});
 }
 
 struct FdbCase {
@@ -737,6 +723,7 @@ TEST(ImportListing, ConversionModeAlsoAppliesAfterARenumberingWithoutTheNotice) 
   board.WriteConfig(config);
   Fields f = Numbered(2);
   f.name = "Info";
+  f.move = 0;
   board.WriteListing(Listing({Text(f)}));
 
   ASSERT_EQ(board.Run({"RENUM"}), 0) << board.Screen();

@@ -43,12 +43,16 @@ std::vector<std::string> TempFiles(const Board& board) {
 }
 
 struct RenumberTest : ::testing::Test {
-  // FILES.RA of four records k numbered k, each with its own pattern.
+  // FILES.RA of four records k numbered k, each with its own pattern, and
+  // no Upld or Move.
   void SetUp() override {
     for (uint16_t k = 1; k <= 4; ++k) {
       AreaRecord r = PatternArea(k, static_cast<uint8_t>(40 * k));
       r.SetByte(area::kArcType, 2);
       r.SetByte(area::kDevice, 1);
+      r.SetWord(area::kUploadArea, 0);
+      r.SetWord(area::kMoveArea, 0);
+      r.SetByte(area::kAllGroups, k % 2);
       records.push_back(r);
     }
     board.WriteAreas(records);
@@ -96,15 +100,16 @@ TEST_F(RenumberTest, ClosesAGapMovingFdbFilesRewritingAndImportingTheListing) {
   EXPECT_EQ(lines[2].substr(4), LineOf(records[2]).substr(4));
 
   // FILES.RA is rebuilt from the rewritten listing: each line is merged with
-  // the record of its new number, so the carried bytes follow the number.
+  // the record of its old number, so every area keeps its whole record.
   std::vector<AreaRecord> after = board.Areas();
   ASSERT_EQ(after.size(), 3u);
+  const int old_number[] = {1, 3, 4};
   for (int k = 1; k <= 3; ++k) {
-    const AreaRecord& r = after[k - 1];
-    EXPECT_EQ(r.Word(area::kAreaNum), k);
-    EXPECT_TRUE(
-        std::equal(r.bytes.begin() + 91, r.bytes.begin() + 107, records[k - 1].bytes.begin() + 91))
-        << "area " << k;
+    AreaRecord expected = records[old_number[k - 1] - 1];
+    expected.SetWord(area::kAreaNum, static_cast<uint16_t>(k));
+    for (size_t i = 0; i < AreaRecord::kSize; ++i) {
+      EXPECT_EQ(after[k - 1].bytes[i], expected.bytes[i]) << "area " << k << ", byte " << i;
+    }
   }
   EXPECT_EQ(after[1].String(area::kAreaName), records[2].String(area::kAreaName));
 }

@@ -85,6 +85,9 @@ std::vector<AreaRecord> StoreNamed(const std::vector<std::string>& names,
     r.SetByte(area::kArcType, static_cast<uint8_t>(1 + i % 8));
     r.SetByte(area::kAllGroups, k % 2);
     r.SetByte(area::kDevice, 1);  // no directory is made for these paths
+    // No Upld or Move that RENUM would rewrite or refuse.
+    r.SetWord(area::kUploadArea, 0);
+    r.SetWord(area::kMoveArea, 0);
     records.push_back(r);
   }
   return records;

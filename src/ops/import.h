@@ -1,0 +1,71 @@
+// The import (USE): the listing merged line by line with the FILES.RA record
+// of each line's area into the new area store "files.tmp", which the commit
+// then puts in the place of FILES.RA.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "formats/area_index.h"
+#include "formats/area_record.h"
+#include "shell/run.h"
+#include "util/file.h"
+
+namespace keldrix {
+
+class Import {
+ public:
+  explicit Import(Run& run) : run_(run) {}
+
+  // After a renumbering: the line of area n is merged with the FILES.RA
+  // record of `old_numbers[n]`, 0 standing for a new area that starts from
+  // zero bytes. An area it does not reach is merged with its own record.
+  void SetOldNumbers(const std::vector<uint16_t>* old_numbers) { old_numbers_ = old_numbers; }
+
+  // Reads FILES.RA's area numbers, then builds "files.tmp" from the listing
+  // ListingName; a fault ends the run through FatalError.
+  void ReadListing();
+
+  // What the commit needs: the records written, the areas that received a
+  // new IDX file, and the new store itself.
+  uint16_t area_count() const { return area_count_; }
+  bool IndexMade(uint32_t area) const { return FdbMade(area, kIdxBit); }
+  bool index_files_made() const { return index_files_made_; }
+  File& files_tmp() { return files_tmp_; }
+
+  // Erases the FDB files this import created, putting the FDB directories
+  // back as they were before it.
+  void EraseCreatedFdbFiles();
+
+ private:
+  static constexpr uint8_t kIdxBit = 2;
+
+  bool FdbMade(uint32_t area, uint8_t bit) const {
+    return area < fdb_made_.size() && (fdb_made_[area] & bit) != 0;
+  }
+  void ImportLine(uint16_t previous_line_number);
+  void ReadAreaNumber(uint16_t previous_line_number);
+  void LoadRecordOf(uint16_t area);
+  void WriteGapRecord();
+  void WriteRecord();
+  void CreateMissingFdbFiles();
+  void MergeLine();
+
+  Run& run_;
+  const std::vector<uint16_t>* old_numbers_ = nullptr;
+  AreaIndex store_index_;
+  // The record being built; every record written comes from it.
+  AreaRecord record_;
+  // The listing line just read; reading a number may edit it in place.
+  std::string line_;
+  uint16_t area_count_ = 0;
+  uint16_t current_area_ = 0;
+  std::string area_num_text_;
+  // By area number: one bit per FDB kind (HDR 1, IDX 2, TXT 4) this import created.
+  std::vector<uint8_t> fdb_made_ = std::vector<uint8_t>(kMaxAreaNumber + 1);
+  bool index_files_made_ = false;
+  File files_tmp_;
+};
+
+}  // namespace keldrix

@@ -1,0 +1,54 @@
+// The renumbering (RENUM): the listing's lines numbered 1, 2, 3 in their
+// order, each area's FDB files moved to its new number and the listing
+// rewritten, so that the import that follows carries every area's record along.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "formats/renum_journal.h"
+#include "shell/run.h"
+
+namespace keldrix {
+
+class Import;
+
+class Renumbering {
+ public:
+  explicit Renumbering(Run& run) : run_(run) {}
+
+  // Plans the new numbers, writes the journal, moves the FDB files and
+  // rewrites the listing; sets ImportRequested when anything changed. A
+  // renumbering that was broken off is finished first.
+  void RenumberListing();
+  bool renumbered() const { return renumbered_; }
+  // By new area number: the area's number before the renumbering, 0 for a new area.
+  const std::vector<uint16_t>& old_numbers() const { return journal_.old_numbers; }
+
+  // Records that the new FILES.RA and FILES.RDX are about to replace the old.
+  void MarkCommitting();
+  // Removes the journal once the import of the renumbered listing is committed.
+  void Finish();
+  // After an import that stopped with an error message: erases the FDB files
+  // it created, moves every FDB file back, puts the listing back and removes
+  // the journal, so that the board is as before the renumbering.
+  void Undo(Import& import);
+
+ private:
+  bool ResumeJournal();
+  void Plan();
+  void MoveFdbFiles(const std::vector<RenumMove>& moves, RenumStage moving, RenumStage restoring);
+  void UndoMoves();
+  void WriteRenumberedListing();
+  void KeepChangedListing(const std::string& work_file);
+  void PutListingBack();
+
+  Run& run_;
+  std::string base_;
+  std::string journal_name_;
+  RenumJournal journal_;
+  bool renumbered_ = false;
+};
+
+}  // namespace keldrix
