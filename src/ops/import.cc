@@ -9,6 +9,7 @@
 #include "formats/listing_layout.h"
 #include "formats/renum_journal.h"
 #include "ops/operations.h"
+#include "shell/board_drive.h"
 #include "util/file_ops.h"
 #include "util/stop.h"
 #include "util/text.h"
@@ -118,8 +119,10 @@ void Import::EraseCreatedFdbFiles() {
 void Import::MergeLine() {
   record_.SetWord(area::kAreaNum, current_area_);
   std::string path = DecodeAreaLine(line_, record_, DecodeOptionsOf(run_), area_num_text_);
-  if (!DirExists(run_.fs, path) && record_.Byte(area::kDevice) == 0) {
-    if (run_.fs.MakeDirectory(path) != kDosOk) {
+  // FILES.RA keeps the FilePath as typed; the directory is made on the board's drive.
+  std::string directory = OnBoardDrive(run_.ra_path, path);
+  if (!DirExists(run_.fs, directory) && record_.Byte(area::kDevice) == 0) {
+    if (run_.fs.MakeDirectory(directory) != kDosOk) {
       FatalError("Error while creating " + std::string(path));
     }
   }

@@ -3,8 +3,6 @@
 namespace keldrix {
 namespace {
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
 // Matches one part of a name ("*" ends the pattern part, "?" takes one character).
 bool MatchesPart(std::string_view pattern, std::string_view part) {
   size_t i = 0;
@@ -36,11 +34,11 @@ DosName ParseDosName(std::string_view name) {
     parsed.drive = FoldCase(name[0]);
     name.remove_prefix(2);
   }
-  parsed.rooted = !name.empty() && IsSeparator(name[0]);
+  parsed.rooted = !name.empty() && IsDosSeparator(name[0]);
   size_t start = 0;
   while (start <= name.size()) {
     size_t end = start;
-    while (end < name.size() && !IsSeparator(name[end])) ++end;
+    while (end < name.size() && !IsDosSeparator(name[end])) ++end;
     std::string_view component = name.substr(start, end - start);
     if (!component.empty() && component != ".") parsed.components.emplace_back(component);
     start = end + 1;

@@ -14,7 +14,10 @@ struct DosName {
   std::vector<std::string> components;  // "." dropped, ".." kept
 };
 
-// "\" and "/" both separate components; empty components are dropped.
+// "\" and "/" both separate the components of a DOS name.
+inline bool IsDosSeparator(char c) { return c == '\\' || c == '/'; }
+
+// Takes a name apart at its separators; empty components are dropped.
 DosName ParseDosName(std::string_view name);
 
 // The name with its last component removed ("C:\RA\files.ra" gives "C:\RA\").

@@ -7,6 +7,8 @@
 #include "ops/import.h"
 #include "ops/operations.h"
 #include "ops/renumber.h"
+#include "platform/dos_name.h"
+#include "shell/board_drive.h"
 #include "shell/command_line.h"
 #include "shell/fatal_error.h"
 #include "shell/help_screen.h"
@@ -26,13 +28,12 @@ constexpr std::string_view kConversionSysop = "DuskOwlet";
 constexpr std::string_view kNothingChanged =
     "- nothing has been changed, the FDB files and the listing are as before";
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
 std::string RaPathFrom(const Environment& env) {
   auto it = env.find("RA");
   std::string path = it == env.end() ? std::string() : it->second;
   if (path.size() > kMaxRaPathLength) path.resize(kMaxRaPathLength);
-  if ((path.empty() || !IsSeparator(path.back())) && path.size() < kMaxRaPathLength) path += '\\';
+  if ((path.empty() || !IsDosSeparator(path.back())) && path.size() < kMaxRaPathLength)
+    path += '\\';
   return path;
 }
 
@@ -64,6 +65,9 @@ void ReadConfigRecord(Run& run) {
   config.ReadExactly(run.config.bytes.data(), run.config.bytes.size());
   config.Close();
   run.archivers = run.config.ArcNames();
+  // The FDB files are on the board's drive like every name of RemoteAccess;
+  // CONFIG.RA itself is never written.
+  run.config.SetFileBasePath(OnBoardDrive(run.ra_path, run.config.FileBasePath()));
 }
 
 void WriteStartupLines(Run& run) {

@@ -1,0 +1,21 @@
+#include "shell/board_drive.h"
+
+#include "platform/dos_name.h"
+#include "util/stop.h"
+
+namespace keldrix {
+std::string OnBoardDrive(std::string_view ra_path, std::string_view name) {
+  // Relative names, names with a drive and network names (\\server\share) are left alone.
+  if (name.empty() || !IsDosSeparator(name[0])) return std::string(name);
+  if (name.size() >= 2 && IsDosSeparator(name[1])) return std::string(name);
+  char drive = ParseDosName(ra_path).drive;
+  if (drive != 0) return std::string(1, drive) + ":" + std::string(name);
+  // RA names a directory of the host; a name from "/" is one too.
+  bool ra_native = !ra_path.empty() && ra_path[0] == '/';
+  if (ra_native && name[0] == '\\') {
+    FatalError(std::string(name) + " names no drive and RA names none, give it a drive letter!");
+  }
+  return std::string(name);
+}
+
+}  // namespace keldrix

@@ -1,0 +1,17 @@
+// The drive of the board: a DOS name from the root without a drive letter,
+// such as a FilePath of \FILES\, is on the drive of the RemoteAccess directory.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace keldrix {
+
+// The name as the program opens it: a name from the root without a drive
+// letter gets the drive of `ra_path` ("\FILES\" with RaPath C:\RA\ gives
+// "C:\FILES\"); every other name stays as it is. When RaPath is a path of
+// the host (/srv/bbs/ra), a name from "\" has no drive to be on: the run stops
+// with a message naming it.
+std::string OnBoardDrive(std::string_view ra_path, std::string_view name);
+
+}  // namespace keldrix
