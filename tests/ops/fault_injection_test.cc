@@ -16,7 +16,7 @@ namespace {
 
 constexpr const char* kFilesRa = "C:\\RA\\FILES.RA";
 constexpr const char* kFilesRdx = "C:\\RA\\FILES.RDX";
-constexpr const char* kListing = "KELDRIX.LST";
+constexpr const char* kListing = "C:\\KELDRIX.LST";
 
 std::string Fdb(std::string_view kind, int n, std::string_view extension) {
   return "C:\\RA\\FDB\\" + std::string(kind) + "\\FDB" + std::to_string(n) + "." +
@@ -156,7 +156,8 @@ void CheckNothingLost(const Scenario& scenario, const Files& before, const Files
     EXPECT_TRUE(found) << where << ": the content of " << *names.begin() << " is lost";
   }
   for (auto [backup, original] :
-       {std::pair{"C:\\RA\\filesra.qvr", kFilesRa}, std::pair{"C:\\RA\\filesrdx.qvr", kFilesRdx}}) {
+       {std::pair{"C:\\RA\\filesra.qvr", kFilesRa}, std::pair{"C:\\RA\\filesrdx.qvr", kFilesRdx},
+        std::pair{"C:\\KELDRIX.BAK", kListing}}) {
     std::string content = ContentOf(now, backup);
     EXPECT_TRUE(content == "<absent>" || content == ContentOf(before, original))
         << where << ": " << backup << " is not a complete backup";
