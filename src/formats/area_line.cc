@@ -286,6 +286,19 @@ std::vector<LineFault> AreaLineFaults(const AreaRecord& record, const Archivers&
   return faults;
 }
 
+bool IsAreaOrUnusedLine(std::string_view line) {
+  std::string_view typed = WithoutTrailingBlanks(Columns(line, 1, kAreaNumColumn.width));
+  if (typed.empty() || !ParseNumber(typed)) return false;
+  if (IsUnusedLine(line)) return true;
+  return !SeparatorFault(line) && line.size() <= kMaxAreaLineLength &&
+         line.find('\0') == std::string_view::npos;
+}
+
+std::string NotAscendingText(uint16_t number, uint16_t previous) {
+  return LongToStr(number) + " is not above " + LongToStr(previous) +
+         ", the number of the line before";
+}
+
 void CheckAreaLineLayout(std::string_view line, std::string_view area_num_text,
                          size_t line_number) {
   std::string message = AreaNumMessage(area_num_text, " is not correctly cfg'd!");

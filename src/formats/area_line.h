@@ -24,6 +24,18 @@ std::string BuildUnusedLine(uint16_t number, std::string_view ra_path);
 // Whether columns 6 to 45 hold the UNUSED text.
 bool IsUnusedLine(std::string_view line);
 
+// The A# column of an area line.
+constexpr NumberColumn kAreaNumColumn = {"A#", 1, 4, kMaxWord};
+
+// Whether the line is the line of an area: a number typed in its A# column,
+// and the UNUSED text or the layout an area line must have. A header line,
+// edited or not, is none.
+bool IsAreaOrUnusedLine(std::string_view line);
+
+// "5 is not above 7, the number of the line before": why a line's number
+// cannot follow the line before it.
+std::string NotAscendingText(uint16_t number, uint16_t previous);
+
 // What in the area line of a record the import would refuse, column by
 // column: a value too wide for its columns, or a byte that breaks the line
 // (CR, LF, Ctrl-Z, NUL). The flags are bytes and always fit. The A# column

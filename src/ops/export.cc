@@ -47,22 +47,20 @@ File CreateListing(Run& run, const std::string& temp) {
   return file;
 }
 
-constexpr size_t kAreaNumWidth = 4;
-
 // What in the A# column of a line the import would refuse: a number too wide
 // for its four columns, one outside 1 to 52999, or one not above the number
 // of the line before it.
 void AddAreaNumFaults(std::vector<LineFault>& faults, uint16_t number, uint16_t previous) {
-  std::string where = ColumnsText("A#", 1, kAreaNumWidth);
+  const NumberColumn& c = kAreaNumColumn;
+  std::string where = ColumnsText(c.label, c.column, c.width);
   std::string text = LongToStr(number);
-  if (text.size() > kAreaNumWidth) {
+  if (text.size() > c.width) {
     faults.push_back({where, text + " is too wide for its column"});
   } else if (number == 0) {
     faults.push_back({where, "0 is no area number (1-52999)"});
   }
   if (previous != 0 && number <= previous) {
-    faults.push_back(
-        {where, text + " is not above " + LongToStr(previous) + ", the number of the line before"});
+    faults.push_back({where, NotAscendingText(number, previous)});
   }
 }
 

@@ -9,6 +9,7 @@
 #include "formats/listing_layout.h"
 #include "formats/renum_journal.h"
 #include "ops/operations.h"
+#include "platform/dos_name.h"
 #include "shell/board_drive.h"
 #include "util/file_ops.h"
 #include "util/stop.h"
@@ -19,8 +20,9 @@ namespace {
 
 constexpr std::string_view kConversionSysop = "DuskOwlet";
 
-DecodeOptions DecodeOptionsOf(const Run& run) {
+DecodeOptions DecodeOptionsOf(const Run& run, size_t line_number) {
   DecodeOptions options;
+  options.line_number = line_number;
   options.de_flag = run.de_flag;
   options.conversion_mode = run.config.SysopName() == kConversionSysop;
   options.archivers = &run.archivers;
@@ -54,17 +56,39 @@ std::string TypedAreaNumber(std::string_view line) {
   return typed;
 }
 
+std::string AreaNumDetail(size_t line_number, std::string what) {
+  const NumberColumn& c = kAreaNumColumn;
+  return FaultDetail(line_number, {ColumnsText(c.label, c.column, c.width), std::move(what)});
+}
+
+void RefuseNotAscending(uint16_t number, uint16_t previous, size_t line_number) {
+  FatalError("please keep the areanumbers ascending!",
+             AreaNumDetail(line_number, NotAscendingText(number, previous)));
+}
+
+// Why an area directory could not be made: its parent is missing, or a file
+// holds its name.
+std::string MakeDirectoryFault(FileSystem& fs, std::string_view path, int error) {
+  std::string parent = DirectoryPart(path);
+  if (!parent.empty() && !DirExists(fs, parent))
+    return "the directory " + parent + " does not exist";
+  if (FileExists(fs, path)) return "a file holds the name " + std::string(path);
+  return "DOS error " + LongToStr(error);
+}
+
 }  // namespace
 
-void Import::ReadAreaNumber(uint16_t previous_line_number) {
+void Import::ReadAreaNumber(uint16_t previous_line_number, size_t line_number) {
   std::string typed = TypedAreaNumber(line_);
-  current_area_ = ParseField(line_, 1, 4);
+  const NumberColumn& c = kAreaNumColumn;
+  current_area_ = ParseField(line_, c.column, c.width, c.label, line_number);
   area_num_text_ = LongToStr(current_area_);
   if (current_area_ == 0 || current_area_ > kMaxAreaNumber) {
-    FatalError("Area " + typed + " is out of range! (1-52999)");
+    FatalError("Area " + typed + " is out of range! (1-52999)",
+               AreaNumDetail(line_number, typed + " is outside 1-52999"));
   }
   if (current_area_ == previous_line_number) {
-    FatalError("please keep the areanumbers ascending!");
+    RefuseNotAscending(current_area_, previous_line_number, line_number);
   }
 }
 
@@ -116,21 +140,25 @@ void Import::EraseCreatedFdbFiles() {
   }
 }
 
-void Import::MergeLine() {
+void Import::MergeLine(size_t line_number) {
   record_.SetWord(area::kAreaNum, current_area_);
-  std::string path = DecodeAreaLine(line_, record_, DecodeOptionsOf(run_), area_num_text_);
+  std::string path =
+      DecodeAreaLine(line_, record_, DecodeOptionsOf(run_, line_number), area_num_text_);
   // FILES.RA keeps the FilePath as typed; the directory is made on the board's drive.
   std::string directory = OnBoardDrive(run_.ra_path, path);
   if (!DirExists(run_.fs, directory) && record_.Byte(area::kDevice) == 0) {
-    if (run_.fs.MakeDirectory(directory) != kDosOk) {
-      FatalError("Error while creating " + std::string(path));
+    int error = run_.fs.MakeDirectory(directory);
+    if (error != kDosOk) {
+      LineFault fault{ColumnsText("FilePath", kFilePathColumn, area::kStringCapacity),
+                      MakeDirectoryFault(run_.fs, directory, error)};
+      FatalError("Error while creating " + std::string(path), FaultDetail(line_number, fault));
     }
   }
   StoreFilePath(record_, path);
 }
 
-void Import::ImportLine(uint16_t previous_line_number) {
-  ReadAreaNumber(previous_line_number);
+void Import::ImportLine(uint16_t previous_line_number, size_t line_number) {
+  ReadAreaNumber(previous_line_number, line_number);
   // Numbers without a line get the record of their area with its listing fields empty.
   while (area_count_ + 1 < current_area_) {
     ++area_count_;
@@ -142,17 +170,19 @@ void Import::ImportLine(uint16_t previous_line_number) {
   if (!unused) {
     // The layout is tested first, so a line that is no area line leaves no
     // FDB files behind for a number that came out of its garbage.
-    CheckAreaLineLayout(line_, area_num_text_);
+    CheckAreaLineLayout(line_, area_num_text_, line_number);
     CreateMissingFdbFiles();
   }
   // The new store holds the areas in the order of their numbers.
-  if (current_area_ < previous_line_number) FatalError("please keep the areanumbers ascending!");
+  if (current_area_ < previous_line_number) {
+    RefuseNotAscending(current_area_, previous_line_number, line_number);
+  }
   LoadRecordOf(current_area_);
   if (unused) {
     WriteGapRecord();
     return;
   }
-  MergeLine();
+  MergeLine(line_number);
   WriteRecord();
 }
 
@@ -166,24 +196,42 @@ void Import::ReadListing() {
     FatalError("either " + run_.listing_name + " disappeared, or you made a typo!");
   }
   ListingReader listing(std::move(file));
+  CheckListingStart(run_, listing.header(), listing.AtEnd());
   store_index_ = AreaIndex::Build(run_.files_ra);
   files_tmp_ = File::Open(run_.fs, run_.ra_path + "files.tmp", OpenMode::kCreate);
   files_tmp_.EnableWriteBehind();
   uint16_t previous_line_number = 0;
+  // Line 1 is the header.
+  size_t line_number = 1;
   while (!listing.AtEnd()) {
     line_ = listing.ReadLine();
-    ImportLine(previous_line_number);
+    ImportLine(previous_line_number, ++line_number);
     previous_line_number = current_area_;
   }
   listing.Close();
 }
 
-AreaRecord CheckListingLine(const Run& run, std::string line, std::string_view area_num_text) {
+AreaRecord CheckListingLine(const Run& run, std::string line, std::string_view area_num_text,
+                            size_t line_number) {
   AreaRecord fields;
   if (IsUnusedLine(line)) return fields;
-  CheckAreaLineLayout(line, area_num_text);
-  DecodeAreaLine(line, fields, DecodeOptionsOf(run), area_num_text);
+  CheckAreaLineLayout(line, area_num_text, line_number);
+  DecodeAreaLine(line, fields, DecodeOptionsOf(run, line_number), area_num_text);
   return fields;
+}
+
+void CheckListingStart(const Run& run, const std::string& header, bool no_line_follows) {
+  if (IsAreaOrUnusedLine(header)) {
+    FatalError(run.listing_name + " lacks its header line!",
+               FaultDetail(1, {{},
+                               "the line of area " + TypedAreaNumber(header) +
+                                   " stands where the header belongs"}));
+  }
+  if (no_line_follows) {
+    FatalError(run.listing_name + " holds no area line!",
+               header.empty() ? "the file is empty"
+                              : "line 1 is taken for the header and no line follows it");
+  }
 }
 
 }  // namespace keldrix

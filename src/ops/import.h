@@ -44,13 +44,15 @@ class Import {
   bool FdbMade(uint32_t area, uint8_t bit) const {
     return area < fdb_made_.size() && (fdb_made_[area] & bit) != 0;
   }
-  void ImportLine(uint16_t previous_line_number);
-  void ReadAreaNumber(uint16_t previous_line_number);
+  // `line_number` is the line's number in the listing file, for the detail
+  // row of a refusal.
+  void ImportLine(uint16_t previous_line_number, size_t line_number);
+  void ReadAreaNumber(uint16_t previous_line_number, size_t line_number);
   void LoadRecordOf(uint16_t area);
   void WriteGapRecord();
   void WriteRecord();
   void CreateMissingFdbFiles();
-  void MergeLine();
+  void MergeLine(size_t line_number);
 
   Run& run_;
   const std::vector<uint16_t>* old_numbers_ = nullptr;

@@ -11,9 +11,15 @@ class Import;
 // Writes every record of FILES.RA to the listing ListingName.
 void ExportListing(Run& run);
 // Tests a listing line as the import will, without writing anything: its
-// layout and every field; a fault ends the run through FatalError. Answers
-// the line's fields over zero bytes.
-AreaRecord CheckListingLine(const Run& run, std::string line, std::string_view area_num_text);
+// layout and every field; a fault ends the run through FatalError, whose
+// detail row names line `line_number` of the listing. Answers the line's
+// fields over zero bytes.
+AreaRecord CheckListingLine(const Run& run, std::string line, std::string_view area_num_text,
+                            size_t line_number);
+// Refuses a listing whose first line is the line of an area (the header is
+// missing, and skipping it would lose that area) or that holds no line
+// behind its header (it would empty FILES.RA).
+void CheckListingStart(const Run& run, const std::string& header, bool no_line_follows);
 // Closes the new store "files.tmp", writes "rdx.tmp" and reports new IDX files.
 void CloseNewStore(Run& run, Import& import);
 // Keeps backups on /B and puts "files.tmp" and "rdx.tmp" in the places of

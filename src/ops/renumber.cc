@@ -187,6 +187,7 @@ void Renumbering::Plan() {
   journal_.listing_name = run_.listing_name;
   journal_.old_numbers.push_back(0);
   ListingReader listing = OpenListing(run_);
+  CheckListingStart(run_, listing.header(), listing.AtEnd());
   uint32_t position = 0;
   bool changed = false;
   std::optional<FatalStop> refused;
@@ -199,13 +200,16 @@ void Renumbering::Plan() {
     if (++position > kMaxRenumberedAreas) {
       FatalError(run_.listing_name + " holds more than 9999 areas, RENUM numbers at most 9999!");
     }
-    uint16_t old_number = ParseField(line, 1, 4);
+    // Line 1 is the header.
+    size_t line_number = position + 1;
+    const NumberColumn& c = kAreaNumColumn;
+    uint16_t old_number = ParseField(line, c.column, c.width, c.label, line_number);
     journal_.old_numbers.push_back(old_number);
     changed = changed || old_number != position;
     links.push_back({0, 0});
     if (refused) continue;
     try {
-      AreaRecord record = CheckListingLine(run_, line, LongToStr(old_number));
+      AreaRecord record = CheckListingLine(run_, line, LongToStr(old_number), line_number);
       links.back() = {record.Word(area::kUploadArea), record.Word(area::kMoveArea)};
     } catch (const FatalStop& stop) {
       refused = stop;

@@ -97,7 +97,9 @@ TEST_P(IndexFile, HoldsTheWords1ToNForAStoreOfNRecords) {
   EXPECT_FALSE(board.Exists("C:\\RA\\filesrdx.qvr"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Commit, IndexFile, ::testing::Values(0, 1, 3, 300));
+// A listing of no area is refused before anything is written, so a store
+// holds at least one record.
+INSTANTIATE_TEST_SUITE_P(Commit, IndexFile, ::testing::Values(1, 3, 300));
 
 TEST(CommitImport, IndexOfThreeRecordsIsSixBytes) {
   Board board;
@@ -108,19 +110,19 @@ TEST(CommitImport, IndexOfThreeRecordsIsSixBytes) {
   EXPECT_EQ(board.File("C:\\RA\\FILES.RDX"), std::string("\x01\x00\x02\x00\x03\x00", 6));
 }
 
-TEST(CommitImport, EmptyListingWritesFinishedOnTheEmptyRow) {
+TEST(CommitImport, HeaderOnlyListingCommitsNothing) {
   Board board;
-  board.WriteAreas({Area(1, "Gone")});
+  board.WriteAreas({Area(1, "Kept")});
+  board.fs.AddFile("C:\\RA\\FILES.RDX", std::string("\x01\x00", 2));
+  std::string files_ra = board.File("C:\\RA\\FILES.RA");
   board.WriteListing({kHeader});
 
-  ASSERT_EQ(board.Run({"USE"}), 0) << board.Screen();
+  ASSERT_EQ(board.Run({"USE", "/B"}), 1) << board.Screen();
 
-  std::vector<std::string> rows = board.ScreenRows();
-  ASSERT_GE(rows.size(), 5u);
-  EXPECT_EQ(rows[3], ", finished..");
-  EXPECT_EQ(rows[4], "");
-  EXPECT_EQ(board.File("C:\\RA\\FILES.RA"), "");
-  EXPECT_EQ(board.File("C:\\RA\\FILES.RDX"), "");
+  EXPECT_EQ(board.Screen().find("finished"), std::string::npos) << board.Screen();
+  EXPECT_EQ(board.File("C:\\RA\\FILES.RA"), files_ra);
+  EXPECT_EQ(board.File("C:\\RA\\FILES.RDX"), std::string("\x01\x00", 2));
+  EXPECT_FALSE(board.Exists("C:\\RA\\FILESRA.QVR"));
 }
 
 TEST(CommitImport, FinishedFollowsTheLastProgressTextInCyan) {

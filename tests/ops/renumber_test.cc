@@ -135,11 +135,16 @@ TEST_F(RenumberTest, NothingToRenumberLeavesEverythingAlone) {
   struct Case {
     const char* what;
     std::optional<std::vector<std::string>> listing;  // nothing: an empty file
+    // The row that says why nothing was done.
+    std::string row;
   };
+  // A listing without an area line would empty FILES.RA: it is refused.
+  const std::string no_area = "\xFE Error: KELDRIX.LST holds no area line!\n";
   std::vector<Case> cases = {
-      {"consecutive", Listing({{"1", 1}, {"   2", 2}, {"0003", 3}})},
-      {"only a header", std::vector<std::string>{ListingHeaderLine()}},
-      {"empty file", std::nullopt},
+      {"consecutive", Listing({{"1", 1}, {"   2", 2}, {"0003", 3}}),
+       "There's nothing to renumber..\n"},
+      {"only a header", std::vector<std::string>{ListingHeaderLine()}, no_area},
+      {"empty file", std::nullopt, no_area},
   };
   for (const Case& c : cases) {
     Board fresh;
@@ -153,9 +158,9 @@ TEST_F(RenumberTest, NothingToRenumberLeavesEverythingAlone) {
     std::string listing_before = fresh.File("KELDRIX.LST");
     std::vector<std::string> files_before = fresh.fs.List();
 
-    EXPECT_EQ(fresh.Run({"RENUM"}), 0) << c.what;
+    EXPECT_EQ(fresh.Run({"RENUM"}), c.row == no_area ? 1 : 0) << c.what;
 
-    EXPECT_NE(fresh.Screen().find("There's nothing to renumber..\n"), std::string::npos) << c.what;
+    EXPECT_NE(fresh.Screen().find(c.row), std::string::npos) << c.what << fresh.Screen();
     EXPECT_EQ(fresh.Screen().find("building area"), std::string::npos) << c.what;
     EXPECT_EQ(fresh.File("KELDRIX.LST"), listing_before) << c.what;
     EXPECT_EQ(fresh.File("C:\\RA\\FILES.RA"), FilesRaBytes(records)) << c.what;

@@ -280,7 +280,8 @@ TEST(StartUp, ConfigRecordLength) {
     std::string bytes = ConfigRaBytes(config);
     bytes.resize(c.size, '\x55');
     board.fs.AddFile("C:\\RA\\CONFIG.RA", bytes);
-    board.WriteListing({ListingHeaderLine()});
+    board.WriteListing(
+        {ListingHeaderLine(), BuildAreaLine(Area(1, "Uploads"), config.archivers, false)});
     EXPECT_EQ(board.Run({"USE"}), c.exit_code) << board.Screen();
     const std::vector<std::string>& out = board.screen().stdout_lines();
     if (c.exit_code == 100) {
