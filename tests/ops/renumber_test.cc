@@ -177,11 +177,45 @@ TEST_F(RenumberTest, ABadNumberOnTheLastLineMovesNothing) {
 
   EXPECT_EQ(board.Run({"RENUM"}), 1);
 
-  EXPECT_NE(board.Screen().find("Error: the supplied file is incorrect and unusable!"),
-            std::string::npos);
+  EXPECT_NE(board.Screen().find("Error: the supplied file is incorrect and unusable!\n"
+                                "  line 4, A# (columns 1-4): the line is empty"),
+            std::string::npos)
+      << board.Screen();
   EXPECT_EQ(board.Screen().find("renaming"), std::string::npos);
   EXPECT_EQ(board.fs.List(), files_before);
   EXPECT_EQ(FdbContent(board, "HDR", 3), "area 3 HDR");
+}
+
+TEST_F(RenumberTest, ALineTheImportWouldRefuseIsNamedAndMovesNothing) {
+  AddFdbFiles(board, 3);
+  std::vector<std::string> listing = Listing({{"3", 3}, {"4", 4}});
+  listing[2][95] = '|';
+  board.WriteListing(listing);
+  std::vector<std::string> files_before = board.fs.List();
+
+  EXPECT_EQ(board.Run({"RENUM"}), 1);
+
+  EXPECT_NE(board.Screen().find("Error: Area 4 is not correctly cfg'd!\n"
+                                "  line 3, column 96: a '|' where a blank belongs"),
+            std::string::npos)
+      << board.Screen();
+  EXPECT_EQ(board.fs.List(), files_before);
+}
+
+TEST_F(RenumberTest, AListingWithoutItsHeaderMovesNothing) {
+  AddFdbFiles(board, 3);
+  std::vector<std::string> listing = Listing({{"3", 3}, {"4", 4}});
+  listing.erase(listing.begin());
+  board.WriteListing(listing);
+  std::vector<std::string> files_before = board.fs.List();
+
+  EXPECT_EQ(board.Run({"RENUM"}), 1);
+
+  EXPECT_NE(board.Screen().find("Error: KELDRIX.LST lacks its header line!\n"
+                                "  line 1: the line of area 3 stands where the header belongs"),
+            std::string::npos)
+      << board.Screen();
+  EXPECT_EQ(board.fs.List(), files_before);
 }
 
 TEST_F(RenumberTest, NumbersCountByValueWhateverTheirBlanksAndZeros) {
