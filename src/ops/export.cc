@@ -64,13 +64,12 @@ void AddAreaNumFaults(std::vector<LineFault>& faults, uint16_t number, uint16_t 
   }
 }
 
-// One row of the export's closing report: the area and what of its line the
-// import would refuse.
+// One row of the export's closing report: the area and the first thing of
+// its line the import would refuse, and how many more there are.
 std::string WarningRow(uint16_t area_num, const std::vector<LineFault>& faults) {
-  std::string row = "Area " + LongToStr(area_num);
-  for (size_t i = 0; i < faults.size(); ++i) {
-    row += (i == 0 ? ", " : "; ") + FaultDetail(0, faults[i]);
-  }
+  std::string row = "Area " + LongToStr(area_num) + ", " + FaultDetail(0, faults.front());
+  if (faults.size() > 1)
+    row += ", and " + LongToStr(static_cast<int32_t>(faults.size() - 1)) + " more";
   return row;
 }
 

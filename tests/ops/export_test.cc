@@ -335,8 +335,7 @@ std::vector<WarningCase> WarningCases() {
        {"Area 7, Upld (columns 175-178): 10000 is too wide for its column"}},
       {"TwoFaultsInOneLine",
        {Changed(Changed(wide, area::kAltGroup + 4, 250), area::kKeepDaysFD, 1000)},
-       {"Area 7, G3 (columns 57-58): 250 is too wide for its column; "
-        "FD! (columns 166-168): 1000 is too wide for its column"}},
+       {"Area 7, G3 (columns 57-58): 250 is too wide for its column, and 1 more"}},
       {"AreaNumOfFiveDigits",
        {Changed(wide, area::kAreaNum, 12345)},
        {"Area 12345, A# (columns 1-4): 12345 is too wide for its column"}},
