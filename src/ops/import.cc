@@ -11,6 +11,7 @@
 #include "ops/operations.h"
 #include "platform/dos_name.h"
 #include "shell/board_drive.h"
+#include "shell/unavailable_reason.h"
 #include "util/file_ops.h"
 #include "util/stop.h"
 #include "util/text.h"
@@ -66,9 +67,11 @@ void RefuseNotAscending(uint16_t number, uint16_t previous, size_t line_number) 
              AreaNumDetail(line_number, NotAscendingText(number, previous)));
 }
 
-// Why an area directory could not be made: its parent is missing, or a file
-// holds its name.
+// Why an area directory could not be made: its drive stands for nothing, its
+// parent is missing, or a file holds its name.
 std::string MakeDirectoryFault(FileSystem& fs, std::string_view path, int error) {
+  std::string drive = UnmappedDriveReason(fs, path);
+  if (!drive.empty()) return drive;
   std::string parent = DirectoryPart(path);
   if (!parent.empty() && !DirExists(fs, parent))
     return "the directory " + parent + " does not exist";

@@ -10,8 +10,7 @@ std::string UnmappedDriveReason(FileSystem& fs, std::string_view name) {
   char drive = ParseDosName(name).drive;
   if (drive == 0 || DirExists(fs, std::string(1, drive) + ":\\")) return {};
   std::string letter(1, drive);
-  return "drive " + letter + ": is not mapped: set KELDRIX_DRIVE_" + letter +
-         " to its host directory";
+  return "drive " + letter + ": not mapped, set KELDRIX_DRIVE_" + letter;
 }
 
 std::string UnavailableReason(const Run& run, std::string_view name, std::string_view shown,

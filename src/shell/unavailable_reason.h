@@ -15,7 +15,7 @@ namespace keldrix {
 std::string UnavailableReason(const Run& run, std::string_view name, std::string_view shown,
                               int error);
 
-// "drive D: is not mapped: ..." when the name's drive stands for no
+// "drive D: not mapped, set KELDRIX_DRIVE_D" when the name's drive stands for no
 // directory of the host; empty otherwise.
 std::string UnmappedDriveReason(FileSystem& fs, std::string_view name);
 

@@ -199,6 +199,9 @@ std::vector<Refusal> Refusals() {
       {"DirectoryWithoutParent", SecondWith(186, "C:\\NOWHERE\\TOOLS"),
        "Error while creating C:\\NOWHERE\\TOOLS",
        "line 3, FilePath (columns 186-225): the directory C:\\NOWHERE\\ does not exist"},
+      {"DirectoryOnAnUnmappedDrive", SecondWith(186, "E:\\FILES\\TOOLS\\"),
+       "Error while creating E:\\FILES\\TOOLS",
+       "line 3, FilePath (columns 186-225): drive E: not mapped, set KELDRIX_DRIVE_E"},
   };
 }
 
@@ -390,7 +393,7 @@ INSTANTIATE_TEST_SUITE_P(
         Unavailable{"DriveNotMapped",
                     {"RA=D:\\RA"},
                     "D:\\RA\\FILES.RA is not available!",
-                    "drive D: is not mapped: set KELDRIX_DRIVE_D to its host directory"},
+                    "drive D: not mapped, set KELDRIX_DRIVE_D"},
         Unavailable{"DirectoryMissing",
                     {"RA=C:\\BBS\\RA"},
                     "C:\\BBS\\RA\\FILES.RA is not available!",

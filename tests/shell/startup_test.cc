@@ -159,7 +159,7 @@ TEST(StartUp, ErrorsAboutTheRemoteAccessFiles) {
        nothing,
        {"MAKE"},
        "D:\\RA\\FILES.RA is not available!",
-       "drive D: is not mapped: set KELDRIX_DRIVE_D to its host directory"},
+       "drive D: not mapped, set KELDRIX_DRIVE_D"},
       // 40 characters: no backslash is added, the name is glued on.
       {"RA of 40 characters",
        dir40,
@@ -454,9 +454,8 @@ TEST(StartUp, RuntimeErrorOnANameOfAnUnmappedDriveSaysSo) {
                       BuildAreaLine(Area(1, "Uploads"), config.archivers, false)});
   EXPECT_EQ(board.Run({"USE"}), 3);
   EXPECT_EQ(board.screen().stdout_lines(),
-            (std::vector<std::string>{
-                "Runtime error 003 at create D:\\FDB\\HDR\\FDB1.HDR.",
-                "drive D: is not mapped: set KELDRIX_DRIVE_D to its host directory"}));
+            (std::vector<std::string>{"Runtime error 003 at create D:\\FDB\\HDR\\FDB1.HDR.",
+                                      "drive D: not mapped, set KELDRIX_DRIVE_D"}));
 }
 
 TEST(StartUp, ErrorLineStartsWhereTheCursorStands) {
