@@ -4,6 +4,7 @@
 #include "util/stop.h"
 
 namespace keldrix {
+
 std::string OnBoardDrive(std::string_view ra_path, std::string_view name) {
   // Relative names, names with a drive and network names (\\server\share) are left alone.
   if (name.empty() || !IsDosSeparator(name[0])) return std::string(name);
