@@ -162,27 +162,53 @@ class KilledRuns : public ::testing::Test {
     }
   }
 
+  // The shortest of a few whole runs: the moments of the kills are spread
+  // over it, so that a slow first run (cold caches) does not put them behind
+  // the end of every later one.
+  Clock::duration MeasureWholeRun(const std::vector<std::string>& args,
+                                  const std::string& listing) {
+    Clock::duration shortest = Clock::duration::max();
+    for (int i = 0; i < 3; ++i) {
+      LayOut(listing, false);
+      auto start = Clock::now();
+      EXPECT_EQ(RunToEnd(args), 0);
+      shortest = std::min(shortest, Clock::now() - start);
+    }
+    std::cerr << "a whole run takes "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(shortest).count() << " ms\n";
+    return shortest;
+  }
+
   void KillAtManyMoments(const std::vector<std::string>& args, const std::string& listing,
                          bool renumbering) {
     LayOut(listing, true);
     auto before = State();
-    auto start = Clock::now();
     ASSERT_EQ(RunToEnd(args), 0);
-    auto duration = Clock::now() - start;
-    std::cerr << "a whole run takes "
-              << std::chrono::duration_cast<std::chrono::milliseconds>(duration).count() << " ms\n";
     auto after = State();
     ASSERT_NE(after.at("FILES.RA"), before.at("FILES.RA"));
+    Clock::duration duration = MeasureWholeRun(args, listing);
 
+    // Kills go on until kKillsPerCommand of them have landed while the
+    // program ran. A run that ended before its kill (a machine that got
+    // faster) shortens the span the moments are spread over; one that was
+    // killed before it could do anything counts all the same, since the
+    // board must be whole then too.
     int killed_running = 0;
-    for (int i = 0; i < kKillsPerCommand; ++i) {
+    int attempts_made = 0;
+    for (int attempt = 0; killed_running < kKillsPerCommand && attempt < 4 * kKillsPerCommand;
+         ++attempt) {
+      attempts_made = attempt + 1;
       LayOut(listing, false);
-      auto delay = duration * (i + 1) / kKillsPerCommand;
+      auto delay = duration * (killed_running + 1) / (kKillsPerCommand + 1);
       pid_t pid = Start(args);
       std::this_thread::sleep_for(delay);
       kill(pid, SIGKILL);
       int status = Wait(pid);
-      if (status == -SIGKILL) ++killed_running;
+      if (status == -SIGKILL) {
+        ++killed_running;
+      } else {
+        duration = duration * 9 / 10;
+      }
       std::string where =
           "killed after " +
           std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(delay).count()) +
@@ -213,8 +239,9 @@ class KilledRuns : public ::testing::Test {
       }
       if (::testing::Test::HasFailure()) return;
     }
-    // Most kills land while the program runs, not before it starts or after it ends.
-    EXPECT_GT(killed_running, kKillsPerCommand / 2);
+    std::cerr << killed_running << " kills landed while the program ran, in " << attempts_made
+              << " attempts\n";
+    EXPECT_EQ(killed_running, kKillsPerCommand) << "too few kills landed while the program ran";
   }
 
   fs::path root_;
