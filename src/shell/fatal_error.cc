@@ -53,7 +53,7 @@ int ReportIoStop(Run& run, const IoStop& stop) {
   run.console.WriteStdoutLine("Runtime error " + std::string(number) + " at " + stop.location +
                               ".");
   // A name on a drive that stands for nothing fails whatever is done to it.
-  std::string reason = UnmappedDriveReason(run.fs, stop.name);
+  std::string reason = RuntimeErrorReason(run.fs, stop);
   if (!reason.empty()) run.console.WriteStdoutLine(reason);
   return stop.code;
 }

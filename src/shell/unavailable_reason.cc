@@ -5,6 +5,15 @@
 #include "util/text.h"
 
 namespace keldrix {
+namespace {
+
+constexpr std::string_view kBoardFiles[] = {"files.ra", "files.rdx", "config.ra"};
+
+std::string AccessDeniedReason(std::string_view shown) {
+  return std::string(shown) + " may not be read or written (access denied)";
+}
+
+}  // namespace
 
 std::string UnmappedDriveReason(FileSystem& fs, std::string_view name) {
   char drive = ParseDosName(name).drive;
@@ -26,11 +35,19 @@ std::string UnavailableReason(const Run& run, std::string_view name, std::string
     return "the directory " + directory + " does not exist";
   }
   if (DirExists(run.fs, name)) return directory + std::string(shown) + " is a directory";
-  if (error == kDosAccessDenied) {
-    return std::string(shown) + " may not be read or written (access denied)";
-  }
+  if (error == kDosAccessDenied) return AccessDeniedReason(shown);
   if (error == kDosFileNotFound) return directory + " holds no " + std::string(shown);
   return "DOS error " + LongToStr(error) + " on " + std::string(name);
+}
+
+std::string RuntimeErrorReason(FileSystem& fs, const IoStop& stop) {
+  std::string drive = UnmappedDriveReason(fs, stop.name);
+  if (!drive.empty() || stop.code != kDosAccessDenied) return drive;
+  std::string file = FilePart(stop.name);
+  for (std::string_view board_file : kBoardFiles) {
+    if (EqualsIgnoringCase(file, board_file)) return AccessDeniedReason(UpperCase(file));
+  }
+  return {};
 }
 
 }  // namespace keldrix

@@ -458,6 +458,20 @@ TEST(StartUp, RuntimeErrorOnANameOfAnUnmappedDriveSaysSo) {
                                       "drive D: not mapped, set KELDRIX_DRIVE_D"}));
 }
 
+TEST(StartUp, RuntimeErrorOnAWriteProtectedFilesRdxSaysSo) {
+  Board board;
+  board.WriteAreas({Area(1, "Uploads")});
+  board.fs.AddFile("C:\\RA\\FILES.RDX", "old index");
+  board.fs.SetAttributes("C:\\RA\\FILES.RDX", kAttrReadOnly);
+  board.WriteListing({std::string(ListingHeaderLine()),
+                      BuildAreaLine(Area(1, "Uploads"), BoardConfig().archivers, false)});
+  EXPECT_EQ(board.Run({"USE", "/B"}), 5);
+  EXPECT_EQ(board.screen().stdout_lines(),
+            (std::vector<std::string>{"Runtime error 005 at open C:\\RA\\files.rdx.",
+                                      "FILES.RDX may not be read or written (access denied)"}));
+  EXPECT_EQ(board.File("C:\\RA\\FILES.RDX"), "old index");
+}
+
 TEST(StartUp, ErrorLineStartsWhereTheCursorStands) {
   Board board;
   keldrix::Run run(*board.console, board.fs, board.env, {"USE"});
