@@ -6,7 +6,9 @@
 //   make_bench_board board <dir> <areas> <exact|missing|lower> [--shift] [--txt-bytes N]
 //       Writes <dir>/c/... (the tree KELDRIX_DRIVE_C points at, RA=C:\RA),
 //       the listing <dir>/KELDRIX.LST, one line per area, as MAKE writes it,
-//       and the same listing in UTF-8 as <dir>/UTF8.LST, as MAKE /U writes it.
+//       and the same listing in UTF-8 as <dir>/UTF8.LST, as MAKE /U writes it,
+//       and <dir>/CHANGED.LST, the listing with the name and the DLsec of
+//       every area edited, so that USE changes every area.
 //       Area n has the directory C:\FILES\An\ and, unless "missing", the FDB
 //       files C:\RA\FDB\HDR\FDBn.HDR, ...\IDX\FDBn.IDX and ...\TXT\FDBn.TXT,
 //       named in upper case ("exact") or in lower case ("lower": fdbn.hdr).
@@ -191,6 +193,7 @@ int Board(int argc, char** argv) {
   std::string files_ra;
   std::string files_rdx;
   std::string listing = keldrix::ListingHeaderLine() + "\r\n";
+  std::string changed_listing = listing;
   // Code page 437 lines in UTF-8, each with its line end.
   std::string utf8_listing;
   auto add_utf8_line = [&utf8_listing](std::string_view line) {
@@ -207,6 +210,11 @@ int Board(int argc, char** argv) {
       std::string line = keldrix::BuildAreaLine(r, kArchivers, false);
       listing += line + "\r\n";
       add_utf8_line(line);
+      AreaRecord edited = r;
+      edited.SetString(area::kAreaName, r.String(area::kAreaName) + " (edited)");
+      edited.SetWord(area::kDownloadSec + area::kLevel,
+                     static_cast<uint16_t>(r.Word(area::kDownloadSec + area::kLevel) + 1));
+      changed_listing += keldrix::BuildAreaLine(edited, kArchivers, false) + "\r\n";
       MakeDir(files + "/A" + std::to_string(n));
       if (with_fdb) {
         for (const char* kind : kKinds) {
@@ -223,6 +231,7 @@ int Board(int argc, char** argv) {
   WriteWhole(ra + "/FILES.RDX", files_rdx);
   WriteWhole(dir + "/KELDRIX.LST", listing);
   WriteWhole(dir + "/UTF8.LST", utf8_listing);
+  WriteWhole(dir + "/CHANGED.LST", changed_listing);
   return 0;
 }
 

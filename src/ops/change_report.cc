@@ -94,6 +94,20 @@ std::string Shown(const AreaRecord& r, const ReportField& f, const Archivers& ar
   return {};
 }
 
+// Whether the field holds the same in both records, tested on its bytes.
+bool SameValue(const AreaRecord& a, const AreaRecord& b, const ReportField& f) {
+  switch (f.kind) {
+    case FieldKind::kWord:
+      return a.Word(f.offset) == b.Word(f.offset);
+    case FieldKind::kText:
+      return a.String(f.offset) == b.String(f.offset);
+    case FieldKind::kBit:
+      return ((a.Byte(f.offset) ^ b.Byte(f.offset)) & f.bit) == 0;
+    default:
+      return a.Byte(f.offset) == b.Byte(f.offset);
+  }
+}
+
 // The byte a value that shows alike stands on: AllGroups 2 and 0 both show N.
 std::optional<std::string> RawByteWhenHidden(const AreaRecord& r, const ReportField& f) {
   if (f.kind == FieldKind::kAllGroups || f.kind == FieldKind::kArc) {
@@ -129,20 +143,21 @@ std::string OffsetRanges(const std::array<bool, AreaRecord::kSize>& marked) {
   return text;
 }
 
-std::vector<AreaRecord> RecordsOf(const std::string& bytes) {
-  std::vector<AreaRecord> records(bytes.size() / AreaRecord::kSize);
-  for (size_t k = 0; k < records.size(); ++k) {
-    std::copy_n(bytes.begin() + static_cast<ptrdiff_t>(k * AreaRecord::kSize), AreaRecord::kSize,
-                records[k].bytes.begin());
-  }
-  return records;
+size_t RecordCount(const std::string& bytes) { return bytes.size() / AreaRecord::kSize; }
+
+// Record k (from 0) of a store's bytes.
+AreaRecord RecordAt(const std::string& bytes, size_t k) {
+  AreaRecord r;
+  std::copy_n(bytes.begin() + static_cast<ptrdiff_t>(k * AreaRecord::kSize), AreaRecord::kSize,
+              r.bytes.begin());
+  return r;
 }
 
 // The rows of one area: the first says the area's number and name, the
 // others its number only, so that each row stands alone for grep.
 class AreaRows {
  public:
-  AreaRows(std::vector<ReportRow>& rows, size_t number, std::string name)
+  AreaRows(const RowSink& rows, size_t number, std::string name)
       : rows_(rows), number_(LongToStr(static_cast<int32_t>(number))), name_(std::move(name)) {}
 
   void Add(std::vector<ColoredText> pieces) {
@@ -153,13 +168,13 @@ class AreaRows {
     }
     row.push_back({kReportPlain, ": "});
     row.insert(row.end(), pieces.begin(), pieces.end());
-    rows_.push_back(std::move(row));
+    rows_(row);
     started_ = true;
   }
   bool started() const { return started_; }
 
  private:
-  std::vector<ReportRow>& rows_;
+  const RowSink& rows_;
   std::string number_;
   std::string name_;
   bool started_ = false;
@@ -177,14 +192,19 @@ struct Counts {
 
 class Describer {
  public:
-  explicit Describer(const BoardChanges& changes)
-      : changes_(changes), fields_(ListingFields(changes.de_flag)) {}
+  Describer(const BoardChanges& changes, const RowSink& sink)
+      : changes_(changes),
+        fields_(ListingFields(changes.de_flag)),
+        sink_(sink),
+        rows_([this](const ReportRow& row) {
+          ++rows_written_;
+          sink_(row);
+        }) {}
 
-  std::vector<ReportRow> Describe() {
+  void Describe() {
     DescribeAreas();
     DescribeFiles();
-    rows_.push_back(Summary());
-    return std::move(rows_);
+    sink_(Summary());
   }
 
  private:
@@ -199,12 +219,9 @@ class Describer {
     const Archivers& archivers = *changes_.archivers;
     for (const ReportField& f : fields_) {
       if (old_record == nullptr && f.offset == area::kAreaNum) continue;
+      if (SameValue(before, record, f)) continue;
       std::string was = Shown(before, f, archivers);
       std::string now = Shown(record, f, archivers);
-      bool raw_differs = f.kind != FieldKind::kText && f.kind != FieldKind::kBit &&
-                         before.Byte(f.offset) != record.Byte(f.offset);
-      if (f.kind == FieldKind::kWord) raw_differs |= before.Word(f.offset) != record.Word(f.offset);
-      if (was == now && !raw_differs) continue;
       if (was == now) {
         was += RawByteWhenHidden(before, f).value_or("");
         now += RawByteWhenHidden(record, f).value_or("");
@@ -226,6 +243,7 @@ class Describer {
   }
 
   void DescribeArea(size_t number, const AreaRecord* old_record, const AreaRecord& record) {
+    if (old_record != nullptr && old_record->bytes == record.bytes) return;
     bool was_used = old_record != nullptr && !old_record->IsUnused();
     bool used = !record.IsUnused();
     std::string name = was_used ? old_record->String(area::kAreaName)
@@ -251,22 +269,23 @@ class Describer {
   }
 
   void DescribeAreas() {
-    std::vector<AreaRecord> old_records = RecordsOf(changes_.old_files_ra);
-    std::vector<AreaRecord> new_records = RecordsOf(changes_.new_files_ra);
-    std::vector<bool> paired(old_records.size());
-    for (size_t k = 0; k < new_records.size(); ++k) {
+    const std::string& old_store = changes_.old_files_ra;
+    const std::string& new_store = changes_.new_files_ra;
+    std::vector<bool> paired(RecordCount(old_store));
+    for (size_t k = 0; k < RecordCount(new_store); ++k) {
       size_t old_number = k < changes_.old_numbers.size() ? changes_.old_numbers[k] : k + 1;
-      const AreaRecord* old_record = nullptr;
-      if (old_number >= 1 && old_number <= old_records.size() && !paired[old_number - 1]) {
-        old_record = &old_records[old_number - 1];
+      std::optional<AreaRecord> old_record;
+      if (old_number >= 1 && old_number <= paired.size() && !paired[old_number - 1]) {
+        old_record = RecordAt(old_store, old_number - 1);
         paired[old_number - 1] = true;
       }
-      DescribeArea(k + 1, old_record, new_records[k]);
+      DescribeArea(k + 1, old_record ? &*old_record : nullptr, RecordAt(new_store, k));
     }
-    for (size_t k = 0; k < old_records.size(); ++k) {
+    for (size_t k = 0; k < paired.size(); ++k) {
       if (paired[k]) continue;
-      bool was_used = !old_records[k].IsUnused();
-      AreaRows out(rows_, k + 1, was_used ? old_records[k].String(area::kAreaName) : "");
+      AreaRecord dropped = RecordAt(old_store, k);
+      bool was_used = !dropped.IsUnused();
+      AreaRows out(rows_, k + 1, was_used ? dropped.String(area::kAreaName) : "");
       out.Add({{kReportStatus, was_used ? "dropped" : "dropped, unused"}});
       ++counts_.dropped;
     }
@@ -309,8 +328,7 @@ class Describer {
       bool fdb = ParseFdbName(c.name, &number, &kind);
       switch (c.kind) {
         case FileChange::kDirectoryToMake:
-          rows_.push_back(
-              {{kReportPlain, "directory "}, {kReportName, c.name}, {kReportPlain, " to make"}});
+          rows_({{kReportPlain, "directory "}, {kReportName, c.name}, {kReportPlain, " to make"}});
           ++counts_.directories;
           continue;
         case FileChange::kToMake:
@@ -351,7 +369,7 @@ class Describer {
                 {kReportNew, "#" + LongToStr(static_cast<int32_t>(numbers.first))},
                 {kReportPlain, " (" + Joined(kinds) + ")"}});
     }
-    rows_.insert(rows_.end(), others.begin(), others.end());
+    for (const ReportRow& row : others) rows_(row);
   }
 
   static std::string Counted(size_t n, std::string_view one, std::string_view many) {
@@ -359,7 +377,7 @@ class Describer {
   }
 
   ReportRow Summary() const {
-    if (rows_.empty()) return {{kReportSummary, "nothing to change"}};
+    if (rows_written_ == 0) return {{kReportSummary, "nothing to change"}};
     std::string text = Counted(counts_.changed, "area", "areas") + " changed, " +
                        LongToStr(static_cast<int32_t>(counts_.created)) + " new, " +
                        LongToStr(static_cast<int32_t>(counts_.unused)) + " unused, " +
@@ -374,20 +392,16 @@ class Describer {
 
   const BoardChanges& changes_;
   std::vector<ReportField> fields_;
-  std::vector<ReportRow> rows_;
+  const RowSink& sink_;
+  RowSink rows_;  // counts every row but the summary
+  size_t rows_written_ = 0;
   Counts counts_;
 };
 
 }  // namespace
 
-std::vector<ReportRow> DescribeChanges(const BoardChanges& changes) {
-  return Describer(changes).Describe();
-}
-
-std::string RowText(const ReportRow& row) {
-  std::string text;
-  for (const ColoredText& piece : row) text += piece.text;
-  return text;
+void DescribeChanges(const BoardChanges& changes, const RowSink& sink) {
+  Describer(changes, sink).Describe();
 }
 
 }  // namespace keldrix

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,11 +46,10 @@ struct BoardChanges {
   bool de_flag = false;
 };
 
-// The rows of the report, the summary row last: "nothing to change" when
-// the run would change nothing.
-std::vector<ReportRow> DescribeChanges(const BoardChanges& changes);
+using RowSink = std::function<void(const ReportRow&)>;
 
-// The plain text of a row.
-std::string RowText(const ReportRow& row);
+// Hands the rows of the report to `sink` one by one, the summary row last:
+// "nothing to change" when the run would change nothing.
+void DescribeChanges(const BoardChanges& changes, const RowSink& sink);
 
 }  // namespace keldrix

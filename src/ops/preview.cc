@@ -84,7 +84,7 @@ void WriteReport(Run& run, Run& trial, OverlayFileSystem& overlay) {
   changes.archivers = &trial.archivers;
   changes.de_flag = trial.de_flag;
   WriteLine(run.console, "- a preview: nothing is written");
-  for (const ReportRow& row : DescribeChanges(changes)) run.console.WriteLongLine(row);
+  DescribeChanges(changes, [&run](const ReportRow& row) { run.console.WriteLongLine(row); });
   SetColor(run.console, kReportPlain);
 }
 
