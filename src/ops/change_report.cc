@@ -160,15 +160,17 @@ class AreaRows {
   AreaRows(const RowSink& rows, size_t number, std::string name)
       : rows_(rows), number_(LongToStr(static_cast<int32_t>(number))), name_(std::move(name)) {}
 
-  void Add(std::vector<ColoredText> pieces) {
-    ReportRow row = {{kReportPlain, "area " + number_}};
-    if (!started_ && !name_.empty()) {
-      row.push_back({kReportPlain, " "});
-      row.push_back({kReportName, name_});
-    }
-    row.push_back({kReportPlain, ": "});
-    row.insert(row.end(), pieces.begin(), pieces.end());
-    rows_(row);
+  void Add(std::initializer_list<ColoredText> pieces) {
+    // One colour from the number to the label: a terminal is told fewer colours.
+    std::string lead = "area " + number_;
+    if (!started_ && !name_.empty()) lead += " " + name_;
+    lead += ": ";
+    auto piece = pieces.begin();
+    if (piece != pieces.end() && piece->color == kReportPlain) lead += (piece++)->text;
+    row_.clear();
+    row_.push_back({kReportPlain, std::move(lead)});
+    row_.insert(row_.end(), piece, pieces.end());
+    rows_(row_);
     started_ = true;
   }
   bool started() const { return started_; }
@@ -178,6 +180,7 @@ class AreaRows {
   std::string number_;
   std::string name_;
   bool started_ = false;
+  ReportRow row_;
 };
 
 struct Counts {
@@ -228,12 +231,12 @@ class Describer {
       }
       MarkShown(before, record, f, unexplained);
       if (old_record == nullptr) {
-        out.Add({{kReportPlain, f.label + " "}, {kReportNew, now}});
+        out.Add({{kReportPlain, f.label + " "}, {kReportNew, std::move(now)}});
       } else {
         out.Add({{kReportPlain, f.label + " "},
-                 {kReportOld, was},
+                 {kReportOld, std::move(was)},
                  {kReportPlain, " -> "},
-                 {kReportNew, now}});
+                 {kReportNew, std::move(now)}});
       }
     }
     std::string other = OffsetRanges(unexplained);

@@ -17,7 +17,7 @@ enum ReportColor : int {
   kReportPlain = 3,    // cyan, as the program's messages
   kReportOld = 12,     // light red: a value the run replaces
   kReportNew = 10,     // light green: the value the run writes
-  kReportName = 15,    // white: an area's name, a file's name
+  kReportName = 15,    // white: the name of a file or a directory
   kReportStatus = 14,  // yellow: new, unused, dropped
   kReportSummary = 11  // light cyan
 };

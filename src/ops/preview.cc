@@ -78,7 +78,7 @@ void WriteReport(Run& run, Run& trial, OverlayFileSystem& overlay) {
   ReadWholeFile(overlay, files_ra, &changes.new_files_ra);
   // Only a renumbering that changed numbers asks for the import of RENUM.
   if (CommandWord(trial) == "RENUM" && trial.import_requested)
-    changes.old_numbers = OldNumbersOf(run.fs, run.listing_name);
+    changes.old_numbers = OldNumbersOf(run.fs, trial.listing_name);
   changes.files = FileChangesOf(overlay, run.fs, files_ra);
   changes.file_base_path = trial.config.FileBasePath();
   changes.archivers = &trial.archivers;

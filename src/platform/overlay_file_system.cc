@@ -21,32 +21,57 @@ std::string ChildKey(const std::string& parent, std::string_view folded_name) {
   return key;
 }
 
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
 // The key of a name: its drive, whether it is rooted, and its components in
 // capitals with "." and ".." resolved, so that every spelling of a name meets.
+// Made in one pass: a run asks for tens of thousands of names.
 struct Key {
   std::string key;
   std::string parent;
   bool has_parent = false;  // false for a root or the current directory
 };
 
+bool EndsInDotDot(const std::string& key, size_t prefix) {
+  size_t n = key.size();
+  return n >= prefix + 2 && key.compare(n - 2, 2, "..") == 0 &&
+         (n == prefix + 2 || key[n - 3] == '\\');
+}
+
+// Where the last component of a key begins, its separator included.
+size_t LastComponentCut(const std::string& key, size_t prefix) {
+  size_t cut = key.rfind('\\');
+  return cut == std::string::npos || cut < prefix ? prefix : cut;
+}
+
 Key KeyOf(std::string_view name) {
-  DosName parsed = ParseDosName(name);
-  std::vector<std::string> parts;
-  for (const std::string& c : parsed.components) {
-    if (c == ".." && !parts.empty() && parts.back() != "..") {
-      parts.pop_back();
-    } else {
-      parts.push_back(FoldedName(c));
-    }
-  }
-  std::string prefix;
-  if (parsed.drive != 0) prefix = std::string(1, parsed.drive) + ":";
-  if (parsed.rooted) prefix += '\\';
   Key k;
-  k.parent = prefix;
-  for (size_t i = 0; i + 1 < parts.size(); ++i) k.parent = ChildKey(k.parent, parts[i]);
-  k.has_parent = !parts.empty();
-  k.key = k.has_parent ? ChildKey(k.parent, parts.back()) : prefix;
+  std::string& key = k.key;
+  key.reserve(name.size() + 2);
+  size_t i = 0;
+  char first = name.empty() ? 0 : FoldCase(name[0]);
+  if (name.size() >= 2 && name[1] == ':' && first >= 'A' && first <= 'Z') {
+    key += first;
+    key += ':';
+    i = 2;
+  }
+  if (i < name.size() && IsSeparator(name[i])) key += '\\';
+  const size_t prefix = key.size();
+  while (i < name.size()) {
+    size_t end = i;
+    while (end < name.size() && !IsSeparator(name[end])) ++end;
+    std::string_view component = name.substr(i, end - i);
+    i = end + 1;
+    if (component.empty() || component == ".") continue;
+    if (component == ".." && key.size() > prefix && !EndsInDotDot(key, prefix)) {
+      key.resize(LastComponentCut(key, prefix));
+      continue;
+    }
+    if (key.size() > prefix) key += '\\';
+    for (char c : component) key += FoldCase(c);
+  }
+  k.has_parent = key.size() > prefix;
+  if (k.has_parent) k.parent = key.substr(0, LastComponentCut(key, prefix));
   return k;
 }
 

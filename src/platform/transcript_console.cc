@@ -3,6 +3,16 @@
 #include "platform/cp437.h"
 
 namespace keldrix {
+namespace {
+
+bool IsBlank(const ScreenRow& row) {
+  for (const ScreenCell& cell : row) {
+    if (cell.ch != ' ') return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 TranscriptConsole::TranscriptConsole(std::FILE* out) : out_(out) { set_keep_rows(false); }
 
@@ -19,7 +29,7 @@ void TranscriptConsole::ClearScreen() {
 }
 
 void TranscriptConsole::WriteUnfinishedRow() {
-  if (!TrimmedRowText(current_row()).empty()) NewLine();
+  if (!IsBlank(current_row())) NewLine();
 }
 
 void TranscriptConsole::WriteStdoutLine(std::string_view text) {
