@@ -11,6 +11,6 @@ int main(int argc, char** argv) {
   keldrix::Environment env = keldrix::ReadEnvironment();
   std::unique_ptr<keldrix::Console> console = keldrix::MakeConsole(env);
   std::unique_ptr<keldrix::FileSystem> fs = keldrix::MakeFileSystem(env);
-  keldrix::Run run(*console, *fs, env, std::vector<std::string>(argv + 1, argv + argc));
+  keldrix::Run run(*console, *fs, env, keldrix::ReadArguments(argc, argv));
   return keldrix::RunProgram(run);
 }

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/file_system.h"
@@ -14,6 +15,11 @@ namespace keldrix {
 
 // Every variable of the process environment.
 std::map<std::string, std::string> ReadEnvironment();
+
+// The words of the command line after the program's name, in the program's
+// character set: on POSIX the bytes of argv; on Windows the Unicode command
+// line converted to code page 437, as the environment is.
+std::vector<std::string> ReadArguments(int argc, char** argv);
 
 // Ctrl-C (and Ctrl-Break) can no longer end the run.
 void IgnoreBreakKey();

@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 
@@ -29,6 +30,10 @@ std::map<std::string, std::string> ReadEnvironment() {
     if (equals != std::string::npos) env[text.substr(0, equals)] = text.substr(equals + 1);
   }
   return env;
+}
+
+std::vector<std::string> ReadArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + std::min(argc, 1), argv + argc);
 }
 
 void IgnoreBreakKey() { std::signal(SIGINT, SIG_IGN); }

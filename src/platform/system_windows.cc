@@ -1,11 +1,14 @@
-// The system layer on Windows: the environment in code page 437 (the
-// program's character set), Ctrl-C and Ctrl-Break ignored, the console with
-// virtual-terminal sequences when the Windows console takes them, and the
-// Windows file system.
+// The system layer on Windows: the environment and the command line in code
+// page 437 (the program's character set), Ctrl-C and Ctrl-Break ignored, the
+// console with virtual-terminal sequences when the Windows console takes
+// them, and the Windows file system.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -31,8 +34,8 @@ bool IsSetAndNotEmpty(const std::map<std::string, std::string>& env, const char*
   return it != env.end() && !it->second.empty();
 }
 
-// Code page 437 text of an environment string; a character that code page
-// 437 has not becomes "?", which names no file.
+// Code page 437 text of an environment string or an argument; a character
+// that code page 437 has not becomes "?", which names no file.
 std::string EnvironmentText(std::wstring_view wide) {
   std::string text;
   std::string one;
@@ -80,6 +83,19 @@ std::map<std::string, std::string> ReadEnvironment() {
   }
   FreeEnvironmentStringsW(block);
   return env;
+}
+
+// The arguments as Windows hands them over in Unicode: the char** of main
+// holds them in the ANSI code page, in which "\xC4" is "Ä" and not the "─"
+// of code page 437.
+std::vector<std::string> ReadArguments(int argc, char** argv) {
+  int count = 0;
+  wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (words == nullptr) return std::vector<std::string>(argv + std::min(argc, 1), argv + argc);
+  std::vector<std::string> args;
+  for (int i = 1; i < count; ++i) args.push_back(EnvironmentText(words[i]));
+  LocalFree(words);
+  return args;
 }
 
 void IgnoreBreakKey() { SetConsoleCtrlHandler(IgnoreBreak, TRUE); }
