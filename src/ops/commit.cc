@@ -54,7 +54,7 @@ void MakeBackup(Run& run, const std::string& source, std::string_view name) {
   std::string backup = run.ra_path + std::string(name);
   CopyFileOver(run.fs, source, backup);
   std::vector<std::string> found;
-  int error = run.fs.Find(backup, kAttrAny, &found);
+  DosError error = run.fs.Find(backup, kAttrAny, &found);
   if (error != kDosOk) StopOnIoError(error, "find", backup);
   if (found.size() != 1 || found.front() == name) return;
   MoveFile(run.fs, run.ra_path + found.front(), ReplacementName(backup));

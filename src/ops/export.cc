@@ -39,7 +39,7 @@ std::string PreviousListingName(std::string_view listing) {
 
 File CreateListing(Run& run, const std::string& temp) {
   File file;
-  int error = File::TryOpen(run.fs, temp, OpenMode::kCreate, &file);
+  DosError error = File::TryOpen(run.fs, temp, OpenMode::kCreate, &file);
   if (error == kDosPathNotFound) {
     FatalError(run.listing_name + " cannot be made, its directory does not exist!");
   }

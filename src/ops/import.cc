@@ -69,7 +69,7 @@ void RefuseNotAscending(uint16_t number, uint16_t previous, size_t line_number) 
 
 // Why an area directory could not be made: its drive stands for nothing, its
 // parent is missing, or a file holds its name.
-std::string MakeDirectoryFault(FileSystem& fs, std::string_view path, int error) {
+std::string MakeDirectoryFault(FileSystem& fs, std::string_view path, DosError error) {
   std::string drive = UnmappedDriveReason(fs, path);
   if (!drive.empty()) return drive;
   std::string parent = DirectoryPart(path);
@@ -150,7 +150,7 @@ void Import::MergeLine(size_t line_number) {
   // FILES.RA keeps the FilePath as typed; the directory is made on the board's drive.
   std::string directory = OnBoardDrive(run_.ra_path, path);
   if (!DirExists(run_.fs, directory) && record_.Byte(area::kDevice) == 0) {
-    int error = run_.fs.MakeDirectory(directory);
+    DosError error = run_.fs.MakeDirectory(directory);
     if (error != kDosOk) {
       LineFault fault{ColumnsText("FilePath", kFilePathColumn, area::kStringCapacity),
                       MakeDirectoryFault(run_.fs, directory, error)};

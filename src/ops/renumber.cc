@@ -43,7 +43,7 @@ ListingReader OpenListing(Run& run) {
 void RefuseStrayTemporaries(Run& run, std::string_view base) {
   for (std::string_view kind : kFdbKinds) {
     std::vector<std::string> names;
-    int error = run.fs.Find(FdbTempPattern(base, kind), kAttrAny, &names);
+    DosError error = run.fs.Find(FdbTempPattern(base, kind), kAttrAny, &names);
     if (error != kDosOk && error != kDosPathNotFound) {
       StopOnIoError(error, "find", FdbTempPattern(base, kind));
     }
@@ -123,7 +123,7 @@ void RestoreTemporaries(Run& run, std::string_view base, const std::vector<Renum
   }
   for (std::string_view kind : kFdbKinds) {
     std::vector<std::string> names;
-    int error = run.fs.Find(FdbTempPattern(base, kind), kAttrAny, &names);
+    DosError error = run.fs.Find(FdbTempPattern(base, kind), kAttrAny, &names);
     if (error != kDosOk) StopOnIoError(error, "find", FdbTempPattern(base, kind));
     std::string directory = FdbDirectory(base, kind);
     for (const std::string& name : names) {

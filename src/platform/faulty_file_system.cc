@@ -2,7 +2,7 @@
 
 namespace keldrix {
 
-int FaultyFileSystem::Enter() {
+DosError FaultyFileSystem::Enter() {
   if (killed_) return kDosAccessDenied;
   if (++calls_ != fail_at_) return kDosOk;
   if (kill_) {
@@ -12,69 +12,69 @@ int FaultyFileSystem::Enter() {
   return error_;
 }
 
-int FaultyFileSystem::Open(std::string_view name, OpenMode mode, FileId* id) {
-  if (int error = Enter()) return error;
+DosError FaultyFileSystem::Open(std::string_view name, OpenMode mode, FileId* id) {
+  if (DosError error = Enter()) return error;
   return inner_.Open(name, mode, id);
 }
 
-int FaultyFileSystem::Read(FileId id, void* data, size_t size, size_t* count) {
-  if (int error = Enter()) return error;
+DosError FaultyFileSystem::Read(FileId id, void* data, size_t size, size_t* count) {
+  if (DosError error = Enter()) return error;
   return inner_.Read(id, data, size, count);
 }
 
-int FaultyFileSystem::Write(FileId id, const void* data, size_t size, size_t* count) {
-  if (int error = Enter()) return error;
+DosError FaultyFileSystem::Write(FileId id, const void* data, size_t size, size_t* count) {
+  if (DosError error = Enter()) return error;
   return inner_.Write(id, data, size, count);
 }
 
-int FaultyFileSystem::Seek(FileId id, uint64_t position) {
-  if (int error = Enter()) return error;
+DosError FaultyFileSystem::Seek(FileId id, uint64_t position) {
+  if (DosError error = Enter()) return error;
   return inner_.Seek(id, position);
 }
 
-int FaultyFileSystem::Size(FileId id, uint64_t* size) {
-  if (int error = Enter()) return error;
+DosError FaultyFileSystem::Size(FileId id, uint64_t* size) {
+  if (DosError error = Enter()) return error;
   return inner_.Size(id, size);
 }
 
-int FaultyFileSystem::Sync(FileId id) {
-  if (int error = Enter()) return error;
+DosError FaultyFileSystem::Sync(FileId id) {
+  if (DosError error = Enter()) return error;
   return inner_.Sync(id);
 }
 
-int FaultyFileSystem::Close(FileId id) {
+DosError FaultyFileSystem::Close(FileId id) {
   // Handles are given back even after a kill, as the system does for a dead process.
   if (killed_) return inner_.Close(id);
-  if (int error = Enter()) {
+  if (DosError error = Enter()) {
     inner_.Close(id);
     return error;
   }
   return inner_.Close(id);
 }
 
-int FaultyFileSystem::Erase(std::string_view name) {
-  if (int error = Enter()) return error;
+DosError FaultyFileSystem::Erase(std::string_view name) {
+  if (DosError error = Enter()) return error;
   return inner_.Erase(name);
 }
 
-int FaultyFileSystem::Rename(std::string_view from, std::string_view to) {
-  if (int error = Enter()) return error;
+DosError FaultyFileSystem::Rename(std::string_view from, std::string_view to) {
+  if (DosError error = Enter()) return error;
   return inner_.Rename(from, to);
 }
 
-int FaultyFileSystem::MakeDirectory(std::string_view name) {
-  if (int error = Enter()) return error;
+DosError FaultyFileSystem::MakeDirectory(std::string_view name) {
+  if (DosError error = Enter()) return error;
   return inner_.MakeDirectory(name);
 }
 
-int FaultyFileSystem::GetAttributes(std::string_view name, uint8_t* attributes) {
-  if (int error = Enter()) return error;
+DosError FaultyFileSystem::GetAttributes(std::string_view name, uint8_t* attributes) {
+  if (DosError error = Enter()) return error;
   return inner_.GetAttributes(name, attributes);
 }
 
-int FaultyFileSystem::Find(std::string_view pattern, uint8_t mask,
-                           std::vector<std::string>* names) {
-  if (int error = Enter()) return error;
+DosError FaultyFileSystem::Find(std::string_view pattern, uint8_t mask,
+                                std::vector<std::string>* names) {
+  if (DosError error = Enter()) return error;
   return inner_.Find(pattern, mask, names);
 }
 
@@ -84,8 +84,8 @@ bool FaultyFileSystem::SameFile(std::string_view a, std::string_view b) {
   return inner_.SameFile(a, b);
 }
 
-int FaultyFileSystem::CopyPermissions(std::string_view from, std::string_view to) {
-  if (int error = Enter()) return error;
+DosError FaultyFileSystem::CopyPermissions(std::string_view from, std::string_view to) {
+  if (DosError error = Enter()) return error;
   return inner_.CopyPermissions(from, to);
 }
 

@@ -18,7 +18,7 @@ class FaultyFileSystem : public FileSystem {
   explicit FaultyFileSystem(FileSystem& inner) : inner_(inner) {}
 
   // Call number `n` (counting from 1) answers `error` instead of being carried out.
-  void FailAt(uint64_t n, int error) {
+  void FailAt(uint64_t n, DosError error) {
     fail_at_ = n;
     error_ = error;
     kill_ = false;
@@ -32,29 +32,29 @@ class FaultyFileSystem : public FileSystem {
   uint64_t calls() const { return calls_; }
   bool killed() const { return killed_; }
 
-  int Open(std::string_view name, OpenMode mode, FileId* id) override;
-  int Read(FileId id, void* data, size_t size, size_t* count) override;
-  int Write(FileId id, const void* data, size_t size, size_t* count) override;
-  int Size(FileId id, uint64_t* size) override;
-  int Seek(FileId id, uint64_t position) override;
-  int Sync(FileId id) override;
-  int Close(FileId id) override;
-  int Erase(std::string_view name) override;
-  int Rename(std::string_view from, std::string_view to) override;
-  int MakeDirectory(std::string_view name) override;
-  int GetAttributes(std::string_view name, uint8_t* attributes) override;
-  int Find(std::string_view pattern, uint8_t mask, std::vector<std::string>* names) override;
+  DosError Open(std::string_view name, OpenMode mode, FileId* id) override;
+  DosError Read(FileId id, void* data, size_t size, size_t* count) override;
+  DosError Write(FileId id, const void* data, size_t size, size_t* count) override;
+  DosError Size(FileId id, uint64_t* size) override;
+  DosError Seek(FileId id, uint64_t position) override;
+  DosError Sync(FileId id) override;
+  DosError Close(FileId id) override;
+  DosError Erase(std::string_view name) override;
+  DosError Rename(std::string_view from, std::string_view to) override;
+  DosError MakeDirectory(std::string_view name) override;
+  DosError GetAttributes(std::string_view name, uint8_t* attributes) override;
+  DosError Find(std::string_view pattern, uint8_t mask, std::vector<std::string>* names) override;
   bool SameFile(std::string_view a, std::string_view b) override;
-  int CopyPermissions(std::string_view from, std::string_view to) override;
+  DosError CopyPermissions(std::string_view from, std::string_view to) override;
 
  private:
   // Counts the call; answers the error it is to fail with, or kDosOk.
-  int Enter();
+  DosError Enter();
 
   FileSystem& inner_;
   uint64_t calls_ = 0;
   uint64_t fail_at_ = 0;
-  int error_ = kDosOk;
+  DosError error_ = kDosOk;
   bool kill_ = false;
   bool killed_ = false;
 };

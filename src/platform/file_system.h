@@ -44,31 +44,31 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  virtual int Open(std::string_view name, OpenMode mode, FileId* id) = 0;
+  virtual DosError Open(std::string_view name, OpenMode mode, FileId* id) = 0;
   // Reads up to `size` bytes at the file position; `*count` is what was read
   // (0 at the end of the file).
-  virtual int Read(FileId id, void* data, size_t size, size_t* count) = 0;
+  virtual DosError Read(FileId id, void* data, size_t size, size_t* count) = 0;
   // Writes at the file position; `*count` is what the disk accepted.
-  virtual int Write(FileId id, const void* data, size_t size, size_t* count) = 0;
-  virtual int Size(FileId id, uint64_t* size) = 0;
+  virtual DosError Write(FileId id, const void* data, size_t size, size_t* count) = 0;
+  virtual DosError Size(FileId id, uint64_t* size) = 0;
   // Sets the file position, counted in bytes from the start of the file.
-  virtual int Seek(FileId id, uint64_t position) = 0;
+  virtual DosError Seek(FileId id, uint64_t position) = 0;
   // Makes what was written durable before the call returns.
-  virtual int Sync(FileId id) = 0;
-  virtual int Close(FileId id) = 0;
+  virtual DosError Sync(FileId id) = 0;
+  virtual DosError Close(FileId id) = 0;
 
-  virtual int Erase(std::string_view name) = 0;
+  virtual DosError Erase(std::string_view name) = 0;
   // Gives a file a new name in the same directory, replacing a file of that
   // name in one step; a replacement is durable when the call returns.
-  virtual int Rename(std::string_view from, std::string_view to) = 0;
-  virtual int MakeDirectory(std::string_view name) = 0;
-  virtual int GetAttributes(std::string_view name, uint8_t* attributes) = 0;
+  virtual DosError Rename(std::string_view from, std::string_view to) = 0;
+  virtual DosError MakeDirectory(std::string_view name) = 0;
+  virtual DosError GetAttributes(std::string_view name, uint8_t* attributes) = 0;
   // What a name is, without its attributes. A host may answer it from a
   // directory it has read once, kept right for the changes made through it;
   // a change made behind its back may then go unseen until the next search.
-  virtual int GetEntryKind(std::string_view name, EntryKind* kind) {
+  virtual DosError GetEntryKind(std::string_view name, EntryKind* kind) {
     uint8_t attributes = 0;
-    int error = GetAttributes(name, &attributes);
+    DosError error = GetAttributes(name, &attributes);
     if (error != kDosOk) return error;
     if (attributes & kAttrDirectory) {
       *kind = EntryKind::kDirectory;
@@ -81,11 +81,12 @@ class FileSystem {
   }
   // The names (without directory) of the entries of one directory that match
   // a DOS wildcard pattern and the attribute mask, in the order of the search.
-  virtual int Find(std::string_view pattern, uint8_t mask, std::vector<std::string>* names) = 0;
+  virtual DosError Find(std::string_view pattern, uint8_t mask,
+                        std::vector<std::string>* names) = 0;
   // Whether two names lead to the same existing file.
   virtual bool SameFile(std::string_view a, std::string_view b) = 0;
   // Gives `to` the permissions (and, where allowed, the owner) of `from`.
-  virtual int CopyPermissions(std::string_view from, std::string_view to) = 0;
+  virtual DosError CopyPermissions(std::string_view from, std::string_view to) = 0;
 };
 
 }  // namespace keldrix

@@ -89,7 +89,7 @@ uint64_t MemoryFileSystem::UsedSpace() const {
   return used;
 }
 
-int MemoryFileSystem::Open(std::string_view name, OpenMode mode, FileId* id) {
+DosError MemoryFileSystem::Open(std::string_view name, OpenMode mode, FileId* id) {
   Resolved r = Resolve(name);
   if (r.error != kDosOk) return r.error;
   if (r.parent_key.empty()) return kDosAccessDenied;  // a drive root
@@ -116,7 +116,7 @@ int MemoryFileSystem::Open(std::string_view name, OpenMode mode, FileId* id) {
   return kDosOk;
 }
 
-int MemoryFileSystem::Read(FileId id, void* data, size_t size, size_t* count) {
+DosError MemoryFileSystem::Read(FileId id, void* data, size_t size, size_t* count) {
   auto it = open_.find(id);
   if (it == open_.end()) return kDosFileNotOpen;
   OpenFile& f = it->second;
@@ -127,7 +127,7 @@ int MemoryFileSystem::Read(FileId id, void* data, size_t size, size_t* count) {
   return kDosOk;
 }
 
-int MemoryFileSystem::Write(FileId id, const void* data, size_t size, size_t* count) {
+DosError MemoryFileSystem::Write(FileId id, const void* data, size_t size, size_t* count) {
   auto it = open_.find(id);
   if (it == open_.end()) return kDosFileNotOpen;
   OpenFile& f = it->second;
@@ -147,25 +147,25 @@ int MemoryFileSystem::Write(FileId id, const void* data, size_t size, size_t* co
   return kDosOk;
 }
 
-int MemoryFileSystem::Size(FileId id, uint64_t* size) {
+DosError MemoryFileSystem::Size(FileId id, uint64_t* size) {
   auto it = open_.find(id);
   if (it == open_.end()) return kDosFileNotOpen;
   *size = it->second.data->size();
   return kDosOk;
 }
 
-int MemoryFileSystem::Seek(FileId id, uint64_t position) {
+DosError MemoryFileSystem::Seek(FileId id, uint64_t position) {
   auto it = open_.find(id);
   if (it == open_.end()) return kDosFileNotOpen;
   it->second.position = position;
   return kDosOk;
 }
 
-int MemoryFileSystem::Sync(FileId id) { return open_.count(id) ? kDosOk : kDosFileNotOpen; }
+DosError MemoryFileSystem::Sync(FileId id) { return open_.count(id) ? kDosOk : kDosFileNotOpen; }
 
-int MemoryFileSystem::Close(FileId id) { return open_.erase(id) ? kDosOk : kDosFileNotOpen; }
+DosError MemoryFileSystem::Close(FileId id) { return open_.erase(id) ? kDosOk : kDosFileNotOpen; }
 
-int MemoryFileSystem::Erase(std::string_view name) {
+DosError MemoryFileSystem::Erase(std::string_view name) {
   Resolved r = Resolve(name);
   if (r.error != kDosOk) return r.error;
   Node* node = Lookup(r.key);
@@ -175,7 +175,7 @@ int MemoryFileSystem::Erase(std::string_view name) {
   return kDosOk;
 }
 
-int MemoryFileSystem::Rename(std::string_view from, std::string_view to) {
+DosError MemoryFileSystem::Rename(std::string_view from, std::string_view to) {
   Resolved source = Resolve(from);
   if (source.error != kDosOk) return source.error;
   Resolved target = Resolve(to);
@@ -196,7 +196,7 @@ int MemoryFileSystem::Rename(std::string_view from, std::string_view to) {
   return kDosOk;
 }
 
-int MemoryFileSystem::MakeDirectory(std::string_view name) {
+DosError MemoryFileSystem::MakeDirectory(std::string_view name) {
   Resolved r = Resolve(name);
   if (r.error != kDosOk) return r.error;
   if (r.parent_key.empty() || Lookup(r.key) != nullptr) return kDosAccessDenied;
@@ -204,7 +204,7 @@ int MemoryFileSystem::MakeDirectory(std::string_view name) {
   return kDosOk;
 }
 
-int MemoryFileSystem::GetAttributes(std::string_view name, uint8_t* attributes) {
+DosError MemoryFileSystem::GetAttributes(std::string_view name, uint8_t* attributes) {
   Resolved r = Resolve(name);
   if (r.error != kDosOk) return r.error;
   const Node* node = Lookup(r.key);
@@ -213,8 +213,8 @@ int MemoryFileSystem::GetAttributes(std::string_view name, uint8_t* attributes) 
   return kDosOk;
 }
 
-int MemoryFileSystem::Find(std::string_view pattern, uint8_t mask,
-                           std::vector<std::string>* names) {
+DosError MemoryFileSystem::Find(std::string_view pattern, uint8_t mask,
+                                std::vector<std::string>* names) {
   names->clear();
   std::string directory = DirectoryPart(pattern);
   std::string wildcard = FilePart(pattern);
@@ -240,7 +240,7 @@ bool MemoryFileSystem::SameFile(std::string_view a, std::string_view b) {
   return ra.error == kDosOk && rb.error == kDosOk && ra.key == rb.key && Lookup(ra.key) != nullptr;
 }
 
-int MemoryFileSystem::CopyPermissions(std::string_view from, std::string_view to) {
+DosError MemoryFileSystem::CopyPermissions(std::string_view from, std::string_view to) {
   Resolved source = Resolve(from);
   Resolved target = Resolve(to);
   if (source.error != kDosOk) return source.error;

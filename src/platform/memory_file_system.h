@@ -18,20 +18,20 @@ class MemoryFileSystem : public FileSystem {
   // Starts with the empty drive C: and C:\ as the current directory.
   MemoryFileSystem();
 
-  int Open(std::string_view name, OpenMode mode, FileId* id) override;
-  int Read(FileId id, void* data, size_t size, size_t* count) override;
-  int Write(FileId id, const void* data, size_t size, size_t* count) override;
-  int Size(FileId id, uint64_t* size) override;
-  int Seek(FileId id, uint64_t position) override;
-  int Sync(FileId id) override;
-  int Close(FileId id) override;
-  int Erase(std::string_view name) override;
-  int Rename(std::string_view from, std::string_view to) override;
-  int MakeDirectory(std::string_view name) override;
-  int GetAttributes(std::string_view name, uint8_t* attributes) override;
-  int Find(std::string_view pattern, uint8_t mask, std::vector<std::string>* names) override;
+  DosError Open(std::string_view name, OpenMode mode, FileId* id) override;
+  DosError Read(FileId id, void* data, size_t size, size_t* count) override;
+  DosError Write(FileId id, const void* data, size_t size, size_t* count) override;
+  DosError Size(FileId id, uint64_t* size) override;
+  DosError Seek(FileId id, uint64_t position) override;
+  DosError Sync(FileId id) override;
+  DosError Close(FileId id) override;
+  DosError Erase(std::string_view name) override;
+  DosError Rename(std::string_view from, std::string_view to) override;
+  DosError MakeDirectory(std::string_view name) override;
+  DosError GetAttributes(std::string_view name, uint8_t* attributes) override;
+  DosError Find(std::string_view pattern, uint8_t mask, std::vector<std::string>* names) override;
   bool SameFile(std::string_view a, std::string_view b) override;
-  int CopyPermissions(std::string_view from, std::string_view to) override;
+  DosError CopyPermissions(std::string_view from, std::string_view to) override;
 
   // Set-up and inspection for tests. Names are DOS names; directories on
   // the way are created by AddFile and AddDirectory.
@@ -66,7 +66,7 @@ class MemoryFileSystem : public FileSystem {
 
   // The key of a name (its folded full path) and whether its parent is a directory.
   struct Resolved {
-    int error = kDosOk;  // path not found when a directory on the way is missing
+    DosError error = kDosOk;  // path not found when a directory on the way is missing
     std::string key;
     std::string parent_key;
     std::string spelled;

@@ -94,8 +94,8 @@ OverlayFileSystem::Entry* OverlayFileSystem::Lookup(const std::string& key) {
   return it == entries_.end() ? nullptr : &it->second;
 }
 
-int OverlayFileSystem::DiskEntryKind(const std::string& parent_key, std::string_view name,
-                                     EntryKind* kind) {
+DosError OverlayFileSystem::DiskEntryKind(const std::string& parent_key, std::string_view name,
+                                          EntryKind* kind) {
   if (const Entry* parent = Lookup(parent_key)) {
     if (parent->kind == OverlayChange::kDirectoryMade) return kDosFileNotFound;
     return kDosPathNotFound;  // a file that was erased or written holds no names
@@ -103,7 +103,7 @@ int OverlayFileSystem::DiskEntryKind(const std::string& parent_key, std::string_
   return disk_.GetEntryKind(name, kind);
 }
 
-int OverlayFileSystem::KindOf(std::string_view name, EntryKind* kind, uint8_t* attributes) {
+DosError OverlayFileSystem::KindOf(std::string_view name, EntryKind* kind, uint8_t* attributes) {
   Key k = KeyOf(name);
   if (const Entry* entry = Lookup(k.key)) {
     if (entry->kind == OverlayChange::kErased) return kDosFileNotFound;
@@ -117,7 +117,7 @@ int OverlayFileSystem::KindOf(std::string_view name, EntryKind* kind, uint8_t* a
     }
   }
   if (attributes == nullptr) return disk_.GetEntryKind(name, kind);
-  int error = disk_.GetAttributes(name, attributes);
+  DosError error = disk_.GetAttributes(name, attributes);
   if (error != kDosOk) return error;
   if (*attributes & kAttrDirectory) {
     *kind = EntryKind::kDirectory;
@@ -135,25 +135,25 @@ std::string OverlayFileSystem::DiskSpelling(std::string_view name) {
   return DirectoryPart(name) + found.front();
 }
 
-int OverlayFileSystem::ParentIsDirectory(const std::string& name) {
+DosError OverlayFileSystem::ParentIsDirectory(const std::string& name) {
   Key k = KeyOf(name);
   if (!k.has_parent) return kDosOk;
   EntryKind kind = EntryKind::kOther;
   std::string parent = ParentName(name);
-  int error = KindOf(parent, &kind, nullptr);
+  DosError error = KindOf(parent, &kind, nullptr);
   if (error == kDosFileNotFound) return kDosPathNotFound;
   if (error != kDosOk) return error;
   return kind == EntryKind::kDirectory ? kDosOk : kDosPathNotFound;
 }
 
-int OverlayFileSystem::OpenEntry(const Entry& entry, bool writable, FileId* id) {
+DosError OverlayFileSystem::OpenEntry(const Entry& entry, bool writable, FileId* id) {
   Handle handle;
   handle.writable = writable;
   handle.key = KeyOf(entry.spelled).key;
   if (entry.data) {
     handle.data = entry.data;
   } else {
-    int error = disk_.Open(entry.source, OpenMode::kReadOnly, &handle.disk_id);
+    DosError error = disk_.Open(entry.source, OpenMode::kReadOnly, &handle.disk_id);
     if (error != kDosOk) return error;
     handle.disk_name = entry.source;
   }
@@ -162,7 +162,7 @@ int OverlayFileSystem::OpenEntry(const Entry& entry, bool writable, FileId* id) 
   return kDosOk;
 }
 
-int OverlayFileSystem::Open(std::string_view name, OpenMode mode, FileId* id) {
+DosError OverlayFileSystem::Open(std::string_view name, OpenMode mode, FileId* id) {
   Key k = KeyOf(name);
   bool writable = mode != OpenMode::kReadOnly;
   bool create = mode == OpenMode::kCreate || mode == OpenMode::kCreateNew;
@@ -187,7 +187,7 @@ int OverlayFileSystem::Open(std::string_view name, OpenMode mode, FileId* id) {
   std::string spelled(name);
   if (entry == nullptr) {
     EntryKind kind = EntryKind::kOther;
-    int error = KindOf(name, &kind, &attributes);
+    DosError error = KindOf(name, &kind, &attributes);
     if (error == kDosOk) {
       if (kind != EntryKind::kFile || mode == OpenMode::kCreateNew) return kDosAccessDenied;
       if (writable && (attributes & kAttrReadOnly)) return kDosAccessDenied;
@@ -212,16 +212,16 @@ int OverlayFileSystem::Open(std::string_view name, OpenMode mode, FileId* id) {
   } else if (!create) {
     return kDosFileNotFound;
   }
-  if (int error = ParentIsDirectory(std::string(name)); error != kDosOk) return error;
+  if (DosError error = ParentIsDirectory(std::string(name)); error != kDosOk) return error;
   Entry& made = entries_[k.key];
   made = Entry{OverlayChange::kWritten, spelled, attributes, std::make_shared<std::string>(),
                std::string()};
   return OpenEntry(made, writable, id);
 }
 
-int OverlayFileSystem::CopyOnWrite(Handle& handle) {
+DosError OverlayFileSystem::CopyOnWrite(Handle& handle) {
   auto data = std::make_shared<std::string>();
-  int error = ReadWholeFile(disk_, handle.disk_name, data.get());
+  DosError error = ReadWholeFile(disk_, handle.disk_name, data.get());
   if (error != kDosOk) return error;
   Entry* entry = Lookup(handle.key);
   if (entry == nullptr) {
@@ -241,12 +241,12 @@ int OverlayFileSystem::CopyOnWrite(Handle& handle) {
   return kDosOk;
 }
 
-int OverlayFileSystem::Read(FileId id, void* data, size_t size, size_t* count) {
+DosError OverlayFileSystem::Read(FileId id, void* data, size_t size, size_t* count) {
   auto it = handles_.find(id);
   if (it == handles_.end()) return kDosFileNotOpen;
   Handle& h = it->second;
   if (!h.data) {
-    int error = disk_.Read(h.disk_id, data, size, count);
+    DosError error = disk_.Read(h.disk_id, data, size, count);
     if (error == kDosOk) h.position += *count;
     return error;
   }
@@ -257,13 +257,13 @@ int OverlayFileSystem::Read(FileId id, void* data, size_t size, size_t* count) {
   return kDosOk;
 }
 
-int OverlayFileSystem::Write(FileId id, const void* data, size_t size, size_t* count) {
+DosError OverlayFileSystem::Write(FileId id, const void* data, size_t size, size_t* count) {
   auto it = handles_.find(id);
   if (it == handles_.end()) return kDosFileNotOpen;
   Handle& h = it->second;
   if (!h.writable) return kDosAccessDenied;
   if (!h.data) {
-    if (int error = CopyOnWrite(h); error != kDosOk) return error;
+    if (DosError error = CopyOnWrite(h); error != kDosOk) return error;
   }
   if (h.data->size() < h.position + size) h.data->resize(h.position + size);
   std::memcpy(h.data->data() + h.position, data, size);
@@ -272,7 +272,7 @@ int OverlayFileSystem::Write(FileId id, const void* data, size_t size, size_t* c
   return kDosOk;
 }
 
-int OverlayFileSystem::Size(FileId id, uint64_t* size) {
+DosError OverlayFileSystem::Size(FileId id, uint64_t* size) {
   auto it = handles_.find(id);
   if (it == handles_.end()) return kDosFileNotOpen;
   if (!it->second.data) return disk_.Size(it->second.disk_id, size);
@@ -280,31 +280,33 @@ int OverlayFileSystem::Size(FileId id, uint64_t* size) {
   return kDosOk;
 }
 
-int OverlayFileSystem::Seek(FileId id, uint64_t position) {
+DosError OverlayFileSystem::Seek(FileId id, uint64_t position) {
   auto it = handles_.find(id);
   if (it == handles_.end()) return kDosFileNotOpen;
   Handle& h = it->second;
   if (!h.data) {
-    if (int error = disk_.Seek(h.disk_id, position); error != kDosOk) return error;
+    if (DosError error = disk_.Seek(h.disk_id, position); error != kDosOk) return error;
   }
   h.position = position;
   return kDosOk;
 }
 
-int OverlayFileSystem::Sync(FileId id) { return handles_.count(id) ? kDosOk : kDosFileNotOpen; }
+DosError OverlayFileSystem::Sync(FileId id) {
+  return handles_.count(id) ? kDosOk : kDosFileNotOpen;
+}
 
-int OverlayFileSystem::Close(FileId id) {
+DosError OverlayFileSystem::Close(FileId id) {
   auto it = handles_.find(id);
   if (it == handles_.end()) return kDosFileNotOpen;
-  int error = it->second.disk_id >= 0 ? disk_.Close(it->second.disk_id) : kDosOk;
+  DosError error = it->second.disk_id >= 0 ? disk_.Close(it->second.disk_id) : kDosOk;
   handles_.erase(it);
   return error;
 }
 
-int OverlayFileSystem::Erase(std::string_view name) {
+DosError OverlayFileSystem::Erase(std::string_view name) {
   EntryKind kind = EntryKind::kOther;
   uint8_t attributes = 0;
-  int error = KindOf(name, &kind, &attributes);
+  DosError error = KindOf(name, &kind, &attributes);
   if (error != kDosOk) return error;
   if (kind != EntryKind::kFile || (attributes & kAttrReadOnly)) return kDosAccessDenied;
   entries_[KeyOf(name).key] =
@@ -312,10 +314,10 @@ int OverlayFileSystem::Erase(std::string_view name) {
   return kDosOk;
 }
 
-int OverlayFileSystem::Rename(std::string_view from, std::string_view to) {
+DosError OverlayFileSystem::Rename(std::string_view from, std::string_view to) {
   EntryKind kind = EntryKind::kOther;
   uint8_t attributes = 0;
-  int error = KindOf(from, &kind, &attributes);
+  DosError error = KindOf(from, &kind, &attributes);
   if (error != kDosOk) return error;
   if (kind != EntryKind::kFile) return kDosAccessDenied;
   if (error = ParentIsDirectory(std::string(to)); error != kDosOk) return error;
@@ -346,9 +348,9 @@ int OverlayFileSystem::Rename(std::string_view from, std::string_view to) {
   return kDosOk;
 }
 
-int OverlayFileSystem::MakeDirectory(std::string_view name) {
+DosError OverlayFileSystem::MakeDirectory(std::string_view name) {
   EntryKind kind = EntryKind::kOther;
-  int error = KindOf(name, &kind, nullptr);
+  DosError error = KindOf(name, &kind, nullptr);
   if (error == kDosOk) return kDosAccessDenied;
   if (error != kDosFileNotFound) return error;
   if (!KeyOf(name).has_parent) return kDosAccessDenied;
@@ -358,17 +360,17 @@ int OverlayFileSystem::MakeDirectory(std::string_view name) {
   return kDosOk;
 }
 
-int OverlayFileSystem::GetAttributes(std::string_view name, uint8_t* attributes) {
+DosError OverlayFileSystem::GetAttributes(std::string_view name, uint8_t* attributes) {
   EntryKind kind = EntryKind::kOther;
   return KindOf(name, &kind, attributes);
 }
 
-int OverlayFileSystem::GetEntryKind(std::string_view name, EntryKind* kind) {
+DosError OverlayFileSystem::GetEntryKind(std::string_view name, EntryKind* kind) {
   return KindOf(name, kind, nullptr);
 }
 
-int OverlayFileSystem::Find(std::string_view pattern, uint8_t mask,
-                            std::vector<std::string>* names) {
+DosError OverlayFileSystem::Find(std::string_view pattern, uint8_t mask,
+                                 std::vector<std::string>* names) {
   names->clear();
   std::string directory = DirectoryPart(pattern);
   std::string wildcard = FilePart(pattern);
@@ -377,7 +379,7 @@ int OverlayFileSystem::Find(std::string_view pattern, uint8_t mask,
   if (made != nullptr && made->kind != OverlayChange::kDirectoryMade) return kDosPathNotFound;
   if (made == nullptr) {
     std::vector<std::string> on_disk;
-    int error = disk_.Find(pattern, mask, &on_disk);
+    DosError error = disk_.Find(pattern, mask, &on_disk);
     if (error != kDosOk) return error;
     for (std::string& name : on_disk) {
       if (Lookup(ChildKey(directory_key, FoldedName(name))) == nullptr) {
@@ -410,10 +412,10 @@ bool OverlayFileSystem::SameFile(std::string_view a, std::string_view b) {
   return ka.key == kb.key && KindOf(a, &kind, nullptr) == kDosOk;
 }
 
-int OverlayFileSystem::CopyPermissions(std::string_view from, std::string_view to) {
+DosError OverlayFileSystem::CopyPermissions(std::string_view from, std::string_view to) {
   // Permissions are not part of what a preview shows: the disk keeps its own.
   EntryKind kind = EntryKind::kOther;
-  if (int error = KindOf(from, &kind, nullptr); error != kDosOk) return error;
+  if (DosError error = KindOf(from, &kind, nullptr); error != kDosOk) return error;
   return KindOf(to, &kind, nullptr);
 }
 
@@ -437,9 +439,9 @@ bool OverlayFileSystem::SameName(std::string_view a, std::string_view b) {
   return KeyOf(a).key == KeyOf(b).key;
 }
 
-int ReadWholeFile(FileSystem& fs, std::string_view name, std::string* content) {
+DosError ReadWholeFile(FileSystem& fs, std::string_view name, std::string* content) {
   FileId id = -1;
-  int error = fs.Open(name, OpenMode::kReadOnly, &id);
+  DosError error = fs.Open(name, OpenMode::kReadOnly, &id);
   if (error != kDosOk) return error;
   content->clear();
   std::vector<char> block(kLoadBlockSize);
@@ -449,7 +451,7 @@ int ReadWholeFile(FileSystem& fs, std::string_view name, std::string* content) {
     if (error != kDosOk || count == 0) break;
     content->append(block.data(), count);
   }
-  int close_error = fs.Close(id);
+  DosError close_error = fs.Close(id);
   return error != kDosOk ? error : close_error;
 }
 

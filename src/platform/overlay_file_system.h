@@ -31,21 +31,21 @@ class OverlayFileSystem : public FileSystem {
   explicit OverlayFileSystem(FileSystem& disk) : disk_(disk) {}
   ~OverlayFileSystem() override;
 
-  int Open(std::string_view name, OpenMode mode, FileId* id) override;
-  int Read(FileId id, void* data, size_t size, size_t* count) override;
-  int Write(FileId id, const void* data, size_t size, size_t* count) override;
-  int Size(FileId id, uint64_t* size) override;
-  int Seek(FileId id, uint64_t position) override;
-  int Sync(FileId id) override;
-  int Close(FileId id) override;
-  int Erase(std::string_view name) override;
-  int Rename(std::string_view from, std::string_view to) override;
-  int MakeDirectory(std::string_view name) override;
-  int GetAttributes(std::string_view name, uint8_t* attributes) override;
-  int GetEntryKind(std::string_view name, EntryKind* kind) override;
-  int Find(std::string_view pattern, uint8_t mask, std::vector<std::string>* names) override;
+  DosError Open(std::string_view name, OpenMode mode, FileId* id) override;
+  DosError Read(FileId id, void* data, size_t size, size_t* count) override;
+  DosError Write(FileId id, const void* data, size_t size, size_t* count) override;
+  DosError Size(FileId id, uint64_t* size) override;
+  DosError Seek(FileId id, uint64_t position) override;
+  DosError Sync(FileId id) override;
+  DosError Close(FileId id) override;
+  DosError Erase(std::string_view name) override;
+  DosError Rename(std::string_view from, std::string_view to) override;
+  DosError MakeDirectory(std::string_view name) override;
+  DosError GetAttributes(std::string_view name, uint8_t* attributes) override;
+  DosError GetEntryKind(std::string_view name, EntryKind* kind) override;
+  DosError Find(std::string_view pattern, uint8_t mask, std::vector<std::string>* names) override;
   bool SameFile(std::string_view a, std::string_view b) override;
-  int CopyPermissions(std::string_view from, std::string_view to) override;
+  DosError CopyPermissions(std::string_view from, std::string_view to) override;
 
   // Every name the overlay holds a change for, in name order; a name made
   // and erased again within the run is none.
@@ -74,13 +74,13 @@ class OverlayFileSystem : public FileSystem {
   Entry* Lookup(const std::string& key);
   // The disk's answer for a name the overlay holds nothing for; a name in a
   // directory made here is a missing file.
-  int DiskEntryKind(const std::string& parent_key, std::string_view name, EntryKind* kind);
-  int KindOf(std::string_view name, EntryKind* kind, uint8_t* attributes);
-  int ParentIsDirectory(const std::string& name);
+  DosError DiskEntryKind(const std::string& parent_key, std::string_view name, EntryKind* kind);
+  DosError KindOf(std::string_view name, EntryKind* kind, uint8_t* attributes);
+  DosError ParentIsDirectory(const std::string& name);
   // The name as the disk spells it, for a file the disk holds.
   std::string DiskSpelling(std::string_view name);
-  int OpenEntry(const Entry& entry, bool writable, FileId* id);
-  int CopyOnWrite(Handle& handle);
+  DosError OpenEntry(const Entry& entry, bool writable, FileId* id);
+  DosError CopyOnWrite(Handle& handle);
 
   FileSystem& disk_;
   std::map<std::string, Entry> entries_;
@@ -89,6 +89,6 @@ class OverlayFileSystem : public FileSystem {
 };
 
 // Reads a whole file into `content`; answers kDosOk or the error.
-int ReadWholeFile(FileSystem& fs, std::string_view name, std::string* content);
+DosError ReadWholeFile(FileSystem& fs, std::string_view name, std::string* content);
 
 }  // namespace keldrix

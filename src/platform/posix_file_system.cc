@@ -230,7 +230,7 @@ enum class Doing {
   kWrite,
 };
 
-int DosErrorOf(int error, Doing doing) {
+DosError DosErrorOf(int error, Doing doing) {
   switch (error) {
     case ENOENT:
       return kDosFileNotFound;
@@ -264,7 +264,7 @@ int DosErrorOf(int error, Doing doing) {
 }
 
 // The error of a directory on the way: a missing one is "path not found".
-int PathErrorOf(int error) {
+DosError PathErrorOf(int error) {
   return error == ENOENT ? kDosPathNotFound : DosErrorOf(error, Doing::kLookUp);
 }
 
@@ -386,12 +386,12 @@ int RenameWithoutReplacing(const std::string& from, const std::string& to) {
 }
 
 // Makes a rename in a directory durable.
-int SyncDirectory(const std::string& path) {
+DosError SyncDirectory(const std::string& path) {
   int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   // A directory that cannot be opened for this (no read permission) keeps
   // the rename the host has done; there is nothing more to make durable.
   if (fd < 0) return kDosOk;
-  int result = kDosOk;
+  DosError result = kDosOk;
   int rc;
   do {
     rc = fsync(fd);
@@ -452,7 +452,7 @@ struct PosixFileSystem::DirectoryCache {
   }
 
   // The index of a directory, scanned on first use.
-  int Get(const std::string& path, const DirectoryKey& key, NameIndex** index) {
+  DosError Get(const std::string& path, const DirectoryKey& key, NameIndex** index) {
     auto it = directories.find(key);
     if (it == directories.end()) {
       NameIndex scanned;
@@ -522,7 +522,7 @@ bool SplitPlainName(std::string_view name, std::string_view* directory, std::str
 }  // namespace
 
 struct PosixFileSystem::Resolved {
-  int error = kDosOk;
+  DosError error = kDosOk;
   // The name ends at a directory reached on the way (a drive root, "\",
   // "C:\RA\.."): `path` is that directory and there is no entry below it.
   bool walked_directory = false;
@@ -562,9 +562,9 @@ PosixFileSystem::OpenFile* PosixFileSystem::Handle(FileId id) {
   return it == open_.end() ? nullptr : &it->second;
 }
 
-int PosixFileSystem::LookUp(const std::string& directory, const DirectoryKey& key, int dir_fd,
-                            const std::string& component, bool from_scan, std::string* actual,
-                            bool* found, char* type, struct stat* exact_st) {
+DosError PosixFileSystem::LookUp(const std::string& directory, const DirectoryKey& key, int dir_fd,
+                                 const std::string& component, bool from_scan, std::string* actual,
+                                 bool* found, char* type, struct stat* exact_st) {
   *found = false;
   *type = kEntryUnknown;
   exact_st->st_mode = 0;
@@ -607,7 +607,7 @@ int PosixFileSystem::LookUp(const std::string& directory, const DirectoryKey& ke
     if (errno != ENOENT) return DosErrorOf(errno, Doing::kLookUp);
   }
 
-  int error = cache_->Get(directory, key, &index);
+  DosError error = cache_->Get(directory, key, &index);
   if (error != kDosOk) return error;
   // The names are in byte order, so the first one still on disk wins. One
   // that has gone behind the program's back is dropped from the index.
@@ -791,7 +791,7 @@ void PosixFileSystem::ResolveLeaf(const std::string& directory, const DirectoryK
   }
 }
 
-int PosixFileSystem::Open(std::string_view name, OpenMode mode, FileId* id) {
+DosError PosixFileSystem::Open(std::string_view name, OpenMode mode, FileId* id) {
   // A file made only if there is none may take the directory's read for
   // whether it exists: the host refuses the create of a name that does.
   Resolved r =
@@ -839,7 +839,7 @@ int PosixFileSystem::Open(std::string_view name, OpenMode mode, FileId* id) {
   return kDosOk;
 }
 
-int PosixFileSystem::Read(FileId id, void* data, size_t size, size_t* count) {
+DosError PosixFileSystem::Read(FileId id, void* data, size_t size, size_t* count) {
   *count = 0;
   OpenFile* file = Handle(id);
   if (file == nullptr) return kDosFileNotOpen;
@@ -860,7 +860,7 @@ int PosixFileSystem::Read(FileId id, void* data, size_t size, size_t* count) {
   return kDosOk;
 }
 
-int PosixFileSystem::Write(FileId id, const void* data, size_t size, size_t* count) {
+DosError PosixFileSystem::Write(FileId id, const void* data, size_t size, size_t* count) {
   *count = 0;
   OpenFile* file = Handle(id);
   if (file == nullptr) return kDosFileNotOpen;
@@ -898,7 +898,7 @@ void PosixFileSystem::StartWriteBack(OpenFile* file, size_t written) {
   file->handed_to_disk = file->written;
 }
 
-int PosixFileSystem::Size(FileId id, uint64_t* size) {
+DosError PosixFileSystem::Size(FileId id, uint64_t* size) {
   OpenFile* file = Handle(id);
   if (file == nullptr) return kDosFileNotOpen;
   struct stat st;
@@ -907,7 +907,7 @@ int PosixFileSystem::Size(FileId id, uint64_t* size) {
   return kDosOk;
 }
 
-int PosixFileSystem::Seek(FileId id, uint64_t position) {
+DosError PosixFileSystem::Seek(FileId id, uint64_t position) {
   OpenFile* file = Handle(id);
   if (file == nullptr) return kDosFileNotOpen;
   if (lseek(file->fd, static_cast<off_t>(position), SEEK_SET) < 0) {
@@ -916,7 +916,7 @@ int PosixFileSystem::Seek(FileId id, uint64_t position) {
   return kDosOk;
 }
 
-int PosixFileSystem::Sync(FileId id) {
+DosError PosixFileSystem::Sync(FileId id) {
   OpenFile* file = Handle(id);
   if (file == nullptr) return kDosFileNotOpen;
   int rc;
@@ -928,7 +928,7 @@ int PosixFileSystem::Sync(FileId id) {
   return kDosOk;
 }
 
-int PosixFileSystem::Close(FileId id) {
+DosError PosixFileSystem::Close(FileId id) {
   auto it = open_.find(id);
   if (it == open_.end()) return kDosFileNotOpen;
   int fd = it->second.fd;
@@ -939,7 +939,7 @@ int PosixFileSystem::Close(FileId id) {
   return kDosOk;
 }
 
-int PosixFileSystem::Erase(std::string_view name) {
+DosError PosixFileSystem::Erase(std::string_view name) {
   Resolved r = Resolve(name);
   if (r.error != kDosOk) return r.error;
   if (r.walked_directory) return kDosAccessDenied;
@@ -953,7 +953,7 @@ int PosixFileSystem::Erase(std::string_view name) {
   return kDosOk;
 }
 
-int PosixFileSystem::Rename(std::string_view from, std::string_view to) {
+DosError PosixFileSystem::Rename(std::string_view from, std::string_view to) {
   // Both names may come from the directories' reads: a rename that is to
   // replace nothing tells the host so, and one that meets a file made
   // behind the program's back is looked at again as a replacement.
@@ -999,14 +999,14 @@ int PosixFileSystem::Rename(std::string_view from, std::string_view to) {
     cache_->Add(target.directory_key, target.leaf, kEntryFile);
     return kDosOk;
   }
-  int result = SyncDirectory(target.directory);
+  DosError result = SyncDirectory(target.directory);
   if (result == kDosOk && source.directory != target.directory) {
     result = SyncDirectory(source.directory);
   }
   return result;
 }
 
-int PosixFileSystem::MakeDirectory(std::string_view name) {
+DosError PosixFileSystem::MakeDirectory(std::string_view name) {
   Resolved r = Resolve(name);
   if (r.error != kDosOk) return r.error;
   if (r.exists) return kDosAccessDenied;
@@ -1017,7 +1017,7 @@ int PosixFileSystem::MakeDirectory(std::string_view name) {
   return kDosOk;
 }
 
-int PosixFileSystem::GetAttributes(std::string_view name, uint8_t* attributes) {
+DosError PosixFileSystem::GetAttributes(std::string_view name, uint8_t* attributes) {
   Resolved r = Resolve(name);
   if (r.error != kDosOk) return r.error;
   if (r.walked_directory) {
@@ -1038,7 +1038,7 @@ int PosixFileSystem::GetAttributes(std::string_view name, uint8_t* attributes) {
   return kDosOk;
 }
 
-int PosixFileSystem::GetEntryKind(std::string_view name, EntryKind* kind) {
+DosError PosixFileSystem::GetEntryKind(std::string_view name, EntryKind* kind) {
   Resolved r = Resolve(name, Resolution::kKindOnly);
   if (r.error != kDosOk) return r.error;
   if (r.walked_directory) {
@@ -1057,7 +1057,8 @@ int PosixFileSystem::GetEntryKind(std::string_view name, EntryKind* kind) {
   return kDosOk;
 }
 
-int PosixFileSystem::Find(std::string_view pattern, uint8_t mask, std::vector<std::string>* names) {
+DosError PosixFileSystem::Find(std::string_view pattern, uint8_t mask,
+                               std::vector<std::string>* names) {
   names->clear();
   std::string wildcard = FilePart(pattern);
   Resolved r = Resolve(DirectoryPart(pattern));
@@ -1102,7 +1103,7 @@ bool PosixFileSystem::SameFile(std::string_view a, std::string_view b) {
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-int PosixFileSystem::CopyPermissions(std::string_view from, std::string_view to) {
+DosError PosixFileSystem::CopyPermissions(std::string_view from, std::string_view to) {
   Resolved source = Resolve(from);
   if (source.error != kDosOk) return source.error;
   if (!source.exists) return kDosFileNotFound;

@@ -22,7 +22,7 @@ enum class Doing {
   kWrite,
 };
 
-int DosErrorOf(DWORD error, Doing doing) {
+DosError DosErrorOf(DWORD error, Doing doing) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
       return kDosFileNotFound;
@@ -75,7 +75,7 @@ int DosErrorOf(DWORD error, Doing doing) {
 }
 
 // The error of a directory on the way: a missing one is "path not found".
-int PathErrorOf(DWORD error) {
+DosError PathErrorOf(DWORD error) {
   return error == ERROR_FILE_NOT_FOUND ? kDosPathNotFound : DosErrorOf(error, Doing::kLookUp);
 }
 
@@ -240,7 +240,7 @@ bool WideToCp437(std::wstring_view wide, std::string* text) {
 }
 
 struct WindowsFileSystem::Resolved {
-  int error = kDosOk;
+  DosError error = kDosOk;
   // The Windows path of the name.
   std::wstring path;
   // The name ends at a directory reached on the way (a drive root, "\",
@@ -345,7 +345,7 @@ WindowsFileSystem::Resolved WindowsFileSystem::Resolve(std::string_view name) co
   return r;
 }
 
-int WindowsFileSystem::Open(std::string_view name, OpenMode mode, FileId* id) {
+DosError WindowsFileSystem::Open(std::string_view name, OpenMode mode, FileId* id) {
   Resolved r = Resolve(name);
   if (r.error != kDosOk) return r.error;
   if (r.names_directory) return kDosAccessDenied;
@@ -389,7 +389,7 @@ int WindowsFileSystem::Open(std::string_view name, OpenMode mode, FileId* id) {
   return kDosOk;
 }
 
-int WindowsFileSystem::Read(FileId id, void* data, size_t size, size_t* count) {
+DosError WindowsFileSystem::Read(FileId id, void* data, size_t size, size_t* count) {
   *count = 0;
   OpenFile* file = Handle(id);
   if (file == nullptr) return kDosFileNotOpen;
@@ -412,7 +412,7 @@ int WindowsFileSystem::Read(FileId id, void* data, size_t size, size_t* count) {
   return kDosOk;
 }
 
-int WindowsFileSystem::Write(FileId id, const void* data, size_t size, size_t* count) {
+DosError WindowsFileSystem::Write(FileId id, const void* data, size_t size, size_t* count) {
   *count = 0;
   OpenFile* file = Handle(id);
   if (file == nullptr) return kDosFileNotOpen;
@@ -435,7 +435,7 @@ int WindowsFileSystem::Write(FileId id, const void* data, size_t size, size_t* c
   return kDosOk;
 }
 
-int WindowsFileSystem::Size(FileId id, uint64_t* size) {
+DosError WindowsFileSystem::Size(FileId id, uint64_t* size) {
   OpenFile* file = Handle(id);
   if (file == nullptr) return kDosFileNotOpen;
   LARGE_INTEGER length;
@@ -444,7 +444,7 @@ int WindowsFileSystem::Size(FileId id, uint64_t* size) {
   return kDosOk;
 }
 
-int WindowsFileSystem::Seek(FileId id, uint64_t position) {
+DosError WindowsFileSystem::Seek(FileId id, uint64_t position) {
   OpenFile* file = Handle(id);
   if (file == nullptr) return kDosFileNotOpen;
   LARGE_INTEGER distance;
@@ -455,7 +455,7 @@ int WindowsFileSystem::Seek(FileId id, uint64_t position) {
   return kDosOk;
 }
 
-int WindowsFileSystem::Sync(FileId id) {
+DosError WindowsFileSystem::Sync(FileId id) {
   OpenFile* file = Handle(id);
   if (file == nullptr) return kDosFileNotOpen;
   // A file opened for reading has nothing to make durable (and Windows
@@ -470,7 +470,7 @@ int WindowsFileSystem::Sync(FileId id) {
   return kDosOk;
 }
 
-int WindowsFileSystem::Close(FileId id) {
+DosError WindowsFileSystem::Close(FileId id) {
   auto it = open_.find(id);
   if (it == open_.end()) return kDosFileNotOpen;
   HANDLE handle = it->second.handle;
@@ -482,7 +482,7 @@ int WindowsFileSystem::Close(FileId id) {
   return kDosOk;
 }
 
-int WindowsFileSystem::Erase(std::string_view name) {
+DosError WindowsFileSystem::Erase(std::string_view name) {
   Resolved r = Resolve(name);
   if (r.error != kDosOk) return r.error;
   if (r.names_directory) return kDosAccessDenied;
@@ -496,7 +496,7 @@ int WindowsFileSystem::Erase(std::string_view name) {
   return kDosOk;
 }
 
-int WindowsFileSystem::Rename(std::string_view from, std::string_view to) {
+DosError WindowsFileSystem::Rename(std::string_view from, std::string_view to) {
   Resolved source = Resolve(from);
   if (source.error != kDosOk) return source.error;
   if (source.names_directory) return kDosAccessDenied;
@@ -541,7 +541,7 @@ int WindowsFileSystem::Rename(std::string_view from, std::string_view to) {
   return DosErrorOf(error, Doing::kChange);
 }
 
-int WindowsFileSystem::MakeDirectory(std::string_view name) {
+DosError WindowsFileSystem::MakeDirectory(std::string_view name) {
   Resolved r = Resolve(name);
   if (r.error != kDosOk) return r.error;
   if (r.names_directory) return kDosAccessDenied;
@@ -552,7 +552,7 @@ int WindowsFileSystem::MakeDirectory(std::string_view name) {
   return kDosOk;
 }
 
-int WindowsFileSystem::GetAttributes(std::string_view name, uint8_t* attributes) {
+DosError WindowsFileSystem::GetAttributes(std::string_view name, uint8_t* attributes) {
   Resolved r = Resolve(name);
   if (r.error != kDosOk) return r.error;
   DWORD host = 0;
@@ -564,8 +564,8 @@ int WindowsFileSystem::GetAttributes(std::string_view name, uint8_t* attributes)
   return kDosOk;
 }
 
-int WindowsFileSystem::Find(std::string_view pattern, uint8_t mask,
-                            std::vector<std::string>* names) {
+DosError WindowsFileSystem::Find(std::string_view pattern, uint8_t mask,
+                                 std::vector<std::string>* names) {
   names->clear();
   std::string wildcard = FilePart(pattern);
   Resolved r = Resolve(DirectoryPart(pattern));
@@ -616,7 +616,7 @@ bool WindowsFileSystem::SameFile(std::string_view a, std::string_view b) {
   return FileIdentity(ra.path, &ia) && FileIdentity(rb.path, &ib) && SameIdentity(ia, ib);
 }
 
-int WindowsFileSystem::CopyPermissions(std::string_view from, std::string_view to) {
+DosError WindowsFileSystem::CopyPermissions(std::string_view from, std::string_view to) {
   Resolved source = Resolve(from);
   if (source.error != kDosOk) return source.error;
   Resolved target = Resolve(to);

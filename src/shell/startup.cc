@@ -46,7 +46,7 @@ OpenMode BoardFileMode(const Run& run) {
 void TestFilesRa(Run& run) {
   File test;
   std::string name = run.ra_path + "files.ra";
-  int error = File::TryOpen(run.fs, name, BoardFileMode(run), &test);
+  DosError error = File::TryOpen(run.fs, name, BoardFileMode(run), &test);
   if (error != kDosOk) {
     FatalError(run.ra_path + "FILES.RA is not available!",
                UnavailableReason(run, name, "FILES.RA", error));
@@ -57,7 +57,7 @@ void TestFilesRa(Run& run) {
 void ReadConfigRecord(Run& run) {
   File config;
   std::string name = run.ra_path + "config.ra";
-  int error = File::TryOpen(run.fs, name, BoardFileMode(run), &config);
+  DosError error = File::TryOpen(run.fs, name, BoardFileMode(run), &config);
   if (error != kDosOk) {
     FatalError(run.ra_path + "CONFIG.RA is not available!",
                UnavailableReason(run, name, "CONFIG.RA", error));

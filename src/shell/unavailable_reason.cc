@@ -23,7 +23,7 @@ std::string UnmappedDriveReason(FileSystem& fs, std::string_view name) {
 }
 
 std::string UnavailableReason(const Run& run, std::string_view name, std::string_view shown,
-                              int error) {
+                              DosError error) {
   auto ra = run.env.find("RA");
   if (ra == run.env.end() || ra->second.empty()) {
     return "RA is not set: set it to the RemoteAccess system directory, e.g. RA=C:\\RA";

@@ -14,7 +14,7 @@ namespace keldrix {
 // with `error`: RA not set, the drive not mapped, the directory missing, no
 // permission, or no such file.
 std::string UnavailableReason(const Run& run, std::string_view name, std::string_view shown,
-                              int error);
+                              DosError error);
 
 // "drive D: not mapped, set KELDRIX_DRIVE_D" when the name's drive stands for no
 // directory of the host; empty otherwise.

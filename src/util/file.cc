@@ -38,7 +38,7 @@ File::~File() {
 
 File File::Open(FileSystem& fs, std::string_view name, OpenMode mode) {
   File file;
-  int error = TryOpen(fs, name, mode, &file);
+  DosError error = TryOpen(fs, name, mode, &file);
   if (error != kDosOk)
     StopOnIoError(error,
                   mode == OpenMode::kReadWrite || mode == OpenMode::kReadOnly ? "open" : "create",
@@ -46,9 +46,9 @@ File File::Open(FileSystem& fs, std::string_view name, OpenMode mode) {
   return file;
 }
 
-int File::TryOpen(FileSystem& fs, std::string_view name, OpenMode mode, File* file) {
+DosError File::TryOpen(FileSystem& fs, std::string_view name, OpenMode mode, File* file) {
   FileId id = -1;
-  int error = fs.Open(name, mode, &id);
+  DosError error = fs.Open(name, mode, &id);
   if (error != kDosOk) return error;
   File opened;
   opened.fs_ = &fs;
@@ -58,7 +58,7 @@ int File::TryOpen(FileSystem& fs, std::string_view name, OpenMode mode, File* fi
   return kDosOk;
 }
 
-void File::Stop(int code, std::string_view operation) const {
+void File::Stop(DosError code, std::string_view operation) const {
   StopOnIoError(code, operation, name_);
 }
 
@@ -74,7 +74,7 @@ void File::EnableWriteBehind() {
 
 size_t File::ReadFromDisk(void* data, size_t size) {
   size_t count = 0;
-  int error = fs_->Read(id_, data, size, &count);
+  DosError error = fs_->Read(id_, data, size, &count);
   if (error != kDosOk) Stop(error, "read");
   return count;
 }
@@ -109,7 +109,7 @@ void File::ReadExactly(void* data, size_t size) {
 void File::WriteOut() {
   if (write_buffer_.empty()) return;
   size_t count = 0;
-  int error = fs_->Write(id_, write_buffer_.data(), write_buffer_.size(), &count);
+  DosError error = fs_->Write(id_, write_buffer_.data(), write_buffer_.size(), &count);
   if (error != kDosOk) Stop(error, "write");
   if (count != write_buffer_.size()) Stop(kDosDiskWriteError, "write");
   write_buffer_.clear();
@@ -129,7 +129,7 @@ size_t File::WriteSome(const void* data, size_t size) {
     }
   }
   size_t count = 0;
-  int error = fs_->Write(id_, data, size, &count);
+  DosError error = fs_->Write(id_, data, size, &count);
   if (error != kDosOk) Stop(error, "write");
   position_ += count;
   return count;
@@ -149,7 +149,7 @@ void File::Seek(uint64_t position) {
     position_ = position;
     return;
   }
-  int error = fs_->Seek(id_, position);
+  DosError error = fs_->Seek(id_, position);
   if (error != kDosOk) Stop(error, "seek");
   position_ = position;
   read_next_ = 0;
@@ -160,7 +160,7 @@ bool File::AtEnd() {
   if (fs_ == nullptr) StopOnIoError(kDosFileNotOpen, "eof", name_);
   if (size_ && read_ahead_) return position_ >= *size_;
   uint64_t size = 0;
-  int error = fs_->Size(id_, &size);
+  DosError error = fs_->Size(id_, &size);
   if (error != kDosOk) Stop(error, "eof");
   if (read_ahead_) size_ = size;
   return position_ >= size;
@@ -169,7 +169,7 @@ bool File::AtEnd() {
 void File::Sync() {
   if (fs_ == nullptr) StopOnIoError(kDosFileNotOpen, "flush", name_);
   WriteOut();
-  int error = fs_->Sync(id_);
+  DosError error = fs_->Sync(id_);
   if (error != kDosOk) Stop(error, "flush");
 }
 
@@ -177,7 +177,7 @@ void File::Close() {
   if (fs_ == nullptr) StopOnIoError(kDosFileNotOpen, "close", name_);
   WriteOut();
   FileSystem* fs = std::exchange(fs_, nullptr);
-  int error = fs->Close(std::exchange(id_, -1));
+  DosError error = fs->Close(std::exchange(id_, -1));
   if (error != kDosOk) StopOnIoError(error, "close", name_);
 }
 

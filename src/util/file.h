@@ -27,7 +27,7 @@ class File {
   // Opens or creates the file; any failure is an I/O error stop.
   static File Open(FileSystem& fs, std::string_view name, OpenMode mode);
   // Opens or creates the file; answers the DOS error instead of stopping.
-  static int TryOpen(FileSystem& fs, std::string_view name, OpenMode mode, File* file);
+  static DosError TryOpen(FileSystem& fs, std::string_view name, OpenMode mode, File* file);
 
   bool is_open() const { return fs_ != nullptr; }
 
@@ -56,7 +56,7 @@ class File {
   void Close();
 
  private:
-  [[noreturn]] void Stop(int code, std::string_view operation) const;
+  [[noreturn]] void Stop(DosError code, std::string_view operation) const;
   size_t ReadFromDisk(void* data, size_t size);
   void WriteOut();
 

@@ -30,7 +30,7 @@ bool InSameDirectory(FileSystem& fs, std::string_view a, std::string_view b) {
 }
 
 void RenameOrStop(FileSystem& fs, std::string_view from, std::string_view to) {
-  int error = fs.Rename(from, to);
+  DosError error = fs.Rename(from, to);
   if (error != kDosOk) StopOnIoError(error, "rename", from);
 }
 
@@ -67,7 +67,7 @@ void CopyThroughReplacement(FileSystem& fs, std::string_view source, std::string
 
 bool FileExists(FileSystem& fs, std::string_view name) {
   EntryKind kind = EntryKind::kOther;
-  int error = fs.GetEntryKind(name, &kind);
+  DosError error = fs.GetEntryKind(name, &kind);
   if (error == kDosFileNotFound || error == kDosPathNotFound) return false;
   // A file that cannot be looked at is not taken for a missing one: the
   // program would create it anew or move the wrong files.
@@ -104,7 +104,7 @@ void KeepCopy(FileSystem& fs, std::string_view source, std::string_view dest) {
 
 void CommitReplacement(FileSystem& fs, std::string_view temp, std::string_view dest) {
   if (FileExists(fs, dest)) {
-    int error = fs.CopyPermissions(dest, temp);
+    DosError error = fs.CopyPermissions(dest, temp);
     if (error != kDosOk) StopOnIoError(error, "chmod", temp);
   }
   RenameOrStop(fs, temp, dest);
@@ -113,7 +113,7 @@ void CommitReplacement(FileSystem& fs, std::string_view temp, std::string_view d
 // Refuses, as a copy would, a source that cannot be opened for writing.
 void CheckMovableSource(FileSystem& fs, std::string_view source) {
   uint8_t attributes = 0;
-  int error = fs.GetAttributes(source, &attributes);
+  DosError error = fs.GetAttributes(source, &attributes);
   if (error == kDosOk && (attributes & (kAttrReadOnly | kAttrDirectory | kAttrVolumeLabel))) {
     error = kDosAccessDenied;
   }
@@ -147,7 +147,7 @@ void MoveFile(FileSystem& fs, std::string_view source, std::string_view dest) {
 }
 
 void EraseFile(FileSystem& fs, std::string_view name) {
-  int error = fs.Erase(name);
+  DosError error = fs.Erase(name);
   if (error != kDosOk) StopOnIoError(error, "erase", name);
 }
 

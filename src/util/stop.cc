@@ -8,7 +8,7 @@ void FatalError(std::string message, std::string detail) {
   throw FatalStop{std::move(message), std::move(detail)};
 }
 
-void StopOnIoError(int code, std::string_view operation, std::string_view name) {
+void StopOnIoError(DosError code, std::string_view operation, std::string_view name) {
   std::string location(operation);
   location += ' ';
   location += name;

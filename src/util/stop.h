@@ -3,6 +3,9 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+
+#include "platform/dos_error.h"
 
 namespace keldrix {
 
@@ -18,7 +21,7 @@ struct FatalStop {
 // Thrown by every failing file operation that no message covers. The
 // location names the operation and the DOS name, e.g. "open C:\RA\files.ra".
 struct IoStop {
-  int code;
+  DosError code;
   std::string location;
   // The DOS name the operation failed on.
   std::string name = {};
@@ -26,6 +29,6 @@ struct IoStop {
 
 [[noreturn]] void FatalError(std::string message);
 [[noreturn]] void FatalError(std::string message, std::string detail);
-[[noreturn]] void StopOnIoError(int code, std::string_view operation, std::string_view name);
+[[noreturn]] void StopOnIoError(DosError code, std::string_view operation, std::string_view name);
 
 }  // namespace keldrix

@@ -19,22 +19,22 @@ namespace {
 // every rename that put such a file over an existing one.
 class FlushWatchingFileSystem : public MemoryFileSystem {
  public:
-  int Open(std::string_view name, OpenMode mode, FileId* id) override {
-    int error = MemoryFileSystem::Open(name, mode, id);
+  DosError Open(std::string_view name, OpenMode mode, FileId* id) override {
+    DosError error = MemoryFileSystem::Open(name, mode, id);
     if (error == kDosOk) names_[*id] = FoldedName(name);
     return error;
   }
-  int Write(FileId id, const void* data, size_t size, size_t* count) override {
-    int error = MemoryFileSystem::Write(id, data, size, count);
+  DosError Write(FileId id, const void* data, size_t size, size_t* count) override {
+    DosError error = MemoryFileSystem::Write(id, data, size, count);
     if (*count > 0) unflushed_[names_[id]] = true;
     return error;
   }
-  int Sync(FileId id) override {
-    int error = MemoryFileSystem::Sync(id);
+  DosError Sync(FileId id) override {
+    DosError error = MemoryFileSystem::Sync(id);
     if (error == kDosOk) unflushed_[names_[id]] = false;
     return error;
   }
-  int Rename(std::string_view from, std::string_view to) override {
+  DosError Rename(std::string_view from, std::string_view to) override {
     uint8_t attributes = 0;
     bool replaces = GetAttributes(to, &attributes) == kDosOk;
     std::string source = FoldedName(from);
@@ -46,7 +46,7 @@ class FlushWatchingFileSystem : public MemoryFileSystem {
         if (unflushed && name != source) unflushed_at_replacements.push_back(name);
       }
     }
-    int error = MemoryFileSystem::Rename(from, to);
+    DosError error = MemoryFileSystem::Rename(from, to);
     if (error == kDosOk) {
       unflushed_[FoldedName(to)] = unflushed_[source];
       unflushed_.erase(source);

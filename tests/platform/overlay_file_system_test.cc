@@ -23,7 +23,7 @@ void FillDisk(MemoryFileSystem& fs) {
 
 int WriteFile(FileSystem& fs, std::string_view name, OpenMode mode, std::string_view text) {
   FileId id = 0;
-  int error = fs.Open(name, mode, &id);
+  DosError error = fs.Open(name, mode, &id);
   if (error != kDosOk) return error;
   size_t count = 0;
   error = fs.Write(id, text.data(), text.size(), &count);
@@ -34,7 +34,7 @@ int WriteFile(FileSystem& fs, std::string_view name, OpenMode mode, std::string_
 // What a name shows: its error or attributes, and its content.
 std::string Probe(FileSystem& fs, std::string_view name) {
   uint8_t attributes = 0;
-  int error = fs.GetAttributes(name, &attributes);
+  DosError error = fs.GetAttributes(name, &attributes);
   if (error != kDosOk) return "error " + std::to_string(error);
   std::string content;
   int read = ReadWholeFile(fs, name, &content);
@@ -44,7 +44,7 @@ std::string Probe(FileSystem& fs, std::string_view name) {
 
 std::string Listed(FileSystem& fs, std::string_view pattern) {
   std::vector<std::string> names;
-  int error = fs.Find(pattern, kAttrAny, &names);
+  DosError error = fs.Find(pattern, kAttrAny, &names);
   // The order of a search is the disk's own.
   std::sort(names.begin(), names.end());
   std::string text = "error " + std::to_string(error) + ":";

@@ -96,7 +96,7 @@ class PosixFileSystemTest : public ::testing::Test {
 
   int WriteFile(std::string_view name, const std::string& content) {
     FileId id = 0;
-    int error = fs_->Open(name, OpenMode::kCreate, &id);
+    DosError error = fs_->Open(name, OpenMode::kCreate, &id);
     if (error != kDosOk) return error;
     size_t count = 0;
     error = fs_->Write(id, content.data(), content.size(), &count);
@@ -167,7 +167,7 @@ TEST_F(PosixFileSystemTest, AttributesOfNamesOnMappedAndUnmappedDrives) {
 
   struct Case {
     const char* name;
-    int error;
+    DosError error;
     uint8_t attributes;
   };
   const Case cases[] = {
@@ -400,7 +400,7 @@ TEST_F(PosixFileSystemTest, EntryKindsOfAManyTimesTestedDirectoryComeFromOneRead
 
   auto kind_of = [&](const std::string& name) {
     EntryKind kind = EntryKind::kOther;
-    int error = fs_->GetEntryKind(name, &kind);
+    DosError error = fs_->GetEntryKind(name, &kind);
     if (error != kDosOk) return "error " + std::to_string(error);
     return std::string(kind == EntryKind::kFile        ? "file"
                        : kind == EntryKind::kDirectory ? "directory"
@@ -529,7 +529,7 @@ TEST_F(PosixFileSystemTest, EntryKindsInADirectoryThatCannotBeListedComeFromTheD
       for (int i = 1; i <= 40; ++i) {
         std::string name = "C:\\FDB\\FDB" + std::to_string(i) + ".HDR";
         EntryKind kind = EntryKind::kOther;
-        int error = fs.GetEntryKind(name, &kind);
+        DosError error = fs.GetEntryKind(name, &kind);
         bool right =
             i % 2 == 1 ? error == kDosOk && kind == EntryKind::kFile : error == kDosAccessDenied;
         if (!right) wrong += name + " answered " + std::to_string(error) + "\n";
@@ -613,7 +613,7 @@ TEST_F(PosixFileSystemTest, OpenAnswersTheDosErrorOfEachFailure) {
   struct Case {
     const char* name;
     OpenMode mode;
-    int error;
+    DosError error;
   };
   // The read-only cases hold when the tests run as root as well, who may
   // write any file on the host.
@@ -643,7 +643,7 @@ TEST_F(PosixFileSystemTest, OpenAnswersTheDosErrorOfEachFailure) {
   };
   for (const Case& c : cases) {
     FileId id = -1;
-    int error = fs_->Open(c.name, c.mode, &id);
+    DosError error = fs_->Open(c.name, c.mode, &id);
     EXPECT_EQ(error, c.error) << c.name << " " << ModeName(c.mode);
     if (error == kDosOk) {
       EXPECT_EQ(fs_->Close(id), kDosOk);
@@ -664,7 +664,7 @@ TEST_F(PosixFileSystemTest, NameOperationsAnswerTheDosErrorOfEachFailure) {
   struct Case {
     const char* what;
     std::function<int(FileSystem&)> run;
-    int error;
+    DosError error;
   };
   const Case cases[] = {
       {"erase missing", [](FileSystem& fs) { return fs.Erase("C:\\MISSING.RA"); },
@@ -813,7 +813,7 @@ TEST_F(PosixFileSystemTest, RunningOutOfDescriptorsIsTooManyOpenFiles) {
   low.rlim_cur = static_cast<rlim_t>(probe) + 8;
   ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
   std::vector<FileId> ids;
-  int error = kDosOk;
+  DosError error = kDosOk;
   for (int i = 0; i < 64 && error == kDosOk; ++i) {
     FileId id = -1;
     error = fs_->Open("C:\\files.ra", OpenMode::kReadOnly, &id);
@@ -880,7 +880,7 @@ TEST_F(PosixFileSystemTest, FindListsMatchingEntriesInByteOrder) {
   struct Case {
     const char* pattern;
     uint8_t mask;
-    int error;
+    DosError error;
     std::vector<std::string> names;
   };
   const Case cases[] = {

@@ -15,16 +15,16 @@ namespace {
 // for and the byte counts of every read and write.
 class WatchedFileSystem : public MemoryFileSystem {
  public:
-  int GetAttributes(std::string_view name, uint8_t* attributes) override {
+  DosError GetAttributes(std::string_view name, uint8_t* attributes) override {
     queried.emplace_back(name);
     return MemoryFileSystem::GetAttributes(name, attributes);
   }
-  int Read(FileId id, void* data, size_t size, size_t* count) override {
-    int error = MemoryFileSystem::Read(id, data, size, count);
+  DosError Read(FileId id, void* data, size_t size, size_t* count) override {
+    DosError error = MemoryFileSystem::Read(id, data, size, count);
     reads.push_back(*count);
     return error;
   }
-  int Write(FileId id, const void* data, size_t size, size_t* count) override {
+  DosError Write(FileId id, const void* data, size_t size, size_t* count) override {
     writes.push_back(size);
     return MemoryFileSystem::Write(id, data, size, count);
   }

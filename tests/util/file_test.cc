@@ -15,7 +15,7 @@ namespace {
 // The memory disk, remembering the size of every write that reaches it.
 class RecordingFileSystem : public MemoryFileSystem {
  public:
-  int Write(FileId id, const void* data, size_t size, size_t* count) override {
+  DosError Write(FileId id, const void* data, size_t size, size_t* count) override {
     writes.push_back(size);
     return MemoryFileSystem::Write(id, data, size, count);
   }
