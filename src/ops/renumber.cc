@@ -294,8 +294,7 @@ void Renumbering::KeepChangedListing(const std::string& work_file) {
   }
   std::string backup = name + ".BAK";
   CopyFileOver(run_.fs, name, backup);
-  WriteLine(run_.console,
-            "- " + name + " was changed after the renumbering began, it is kept as " + backup);
+  WriteLine(run_.console, "- " + name + " had been changed, it is kept as " + backup);
 }
 
 void Renumbering::PutListingBack() {
@@ -378,8 +377,8 @@ void Renumbering::RenumberListing() {
   WriteLine(run_.console, "- moving FDB index-files");
   RestoreTemporaries(run_, base_, moves);
   WriteLine(run_.console, "- compiling a new " + run_.listing_name);
-  run_.console.NewLine();
   WriteRenumberedListing();
+  run_.console.NewLine();
   renumbered_ = true;
   run_.import_requested = true;
 }

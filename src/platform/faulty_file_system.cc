@@ -45,6 +45,14 @@ DosError FaultyFileSystem::Sync(FileId id) {
 DosError FaultyFileSystem::Close(FileId id) {
   // Handles are given back even after a kill, as the system does for a dead process.
   if (killed_) return inner_.Close(id);
+  // A kill that lands on a close, which a destructor may make, does not
+  // throw: the handle goes and every later call fails, as after a kill.
+  if (kill_ && calls_ + 1 == fail_at_) {
+    ++calls_;
+    killed_ = true;
+    inner_.Close(id);
+    return kDosAccessDenied;
+  }
   if (DosError error = Enter()) {
     inner_.Close(id);
     return error;

@@ -23,8 +23,9 @@ class FaultyFileSystem : public FileSystem {
     error_ = error;
     kill_ = false;
   }
-  // Call number `n` throws SimulatedKill instead of being carried out; every
-  // later call, but for closing handles, answers access denied.
+  // Call number `n` throws SimulatedKill instead of being carried out (a
+  // close only sets killed()); every later call, but for closing handles,
+  // answers access denied.
   void KillAt(uint64_t n) {
     fail_at_ = n;
     kill_ = true;

@@ -179,8 +179,11 @@ class KilledRuns : public ::testing::Test {
     return shortest;
   }
 
+  // After a kill that leaves a renumbering to finish, the listing is
+  // removed (even kills) or has a line taken out (odd kills): finishing
+  // works from the journal's copy, whatever the file holds.
   void KillAtManyMoments(const std::vector<std::string>& args, const std::string& listing,
-                         bool renumbering) {
+                         bool renumbering, bool meddle = false) {
     LayOut(listing, true);
     auto before = State();
     ASSERT_EQ(RunToEnd(args), 0);
@@ -194,6 +197,7 @@ class KilledRuns : public ::testing::Test {
     // killed before it could do anything counts all the same, since the
     // board must be whole then too.
     int killed_running = 0;
+    int meddled_runs = 0;
     int attempts_made = 0;
     for (int attempt = 0; killed_running < kKillsPerCommand && attempt < 4 * kKillsPerCommand;
          ++attempt) {
@@ -214,6 +218,22 @@ class KilledRuns : public ::testing::Test {
           std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(delay).count()) +
           " us";
       CheckWhole(before, after, where, renumbering);
+      // A journal cut short (its copy of the listing not whole) stands for
+      // a renumbering that had moved nothing yet.
+      std::string journal = ReadHostFile(Ra() / "FDB" / "KELDRIX.JNL");
+      bool meddled = meddle && journal.size() > listing.size() &&
+                     journal.compare(journal.size() - listing.size(), listing.size(), listing) == 0;
+      if (meddled) {
+        ++meddled_runs;
+        if (attempt % 2 == 0) {
+          fs::remove(root_ / "KELDRIX.LST");
+        } else {
+          std::string text = ReadHostFile(root_ / "KELDRIX.LST");
+          size_t second_line = text.find("\r\n") + 2;
+          text.erase(second_line, text.find("\r\n", second_line) + 2 - second_line);
+          WriteHostFile(root_ / "KELDRIX.LST", text);
+        }
+      }
       if (renumbering) {
         int again = RunToEnd(args);
         if (again != 0) {
@@ -235,6 +255,10 @@ class KilledRuns : public ::testing::Test {
         auto expected = after;
         expected.erase("FILESRA.QVR");
         expected.erase("FILESRDX.QVR");
+        if (meddled) {
+          recovered.erase("KELDRIX.LST");
+          expected.erase("KELDRIX.LST");
+        }
         EXPECT_EQ(recovered, expected) << where << ": the second RENUM did not finish the job";
       }
       if (::testing::Test::HasFailure()) return;
@@ -242,6 +266,9 @@ class KilledRuns : public ::testing::Test {
     std::cerr << killed_running << " kills landed while the program ran, in " << attempts_made
               << " attempts\n";
     EXPECT_EQ(killed_running, kKillsPerCommand) << "too few kills landed while the program ran";
+    if (meddle) {
+      EXPECT_GT(meddled_runs, 0);
+    }
   }
 
   fs::path root_;
@@ -256,6 +283,10 @@ TEST_F(KilledRuns, UseWithBackupsLeavesOldOrNewFiles) {
 
 TEST_F(KilledRuns, RenumKilledAnywhereIsFinishedByTheNextRenum) {
   KillAtManyMoments({"RENUM"}, renum_listing_, true);
+}
+
+TEST_F(KilledRuns, RenumFinishedAfterTheListingWasEditedOrRemovedGivesTheSameBoard) {
+  KillAtManyMoments({"RENUM"}, renum_listing_, true, true);
 }
 
 }  // namespace

@@ -2,42 +2,22 @@
 // board leave every file and directory of the board and of the current
 // directory as they were, and write one change per line to a pipe.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 
+#include "support/host_files.h"
 #include "support/run_binary.h"
+#include "support/sample_board_copy.h"
 
 namespace keldrix {
 namespace {
 
 namespace fs = std::filesystem;
-using test_support::RunOnPipe;
-using test_support::RunOptions;
 using test_support::RunResult;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const fs::path& path, const std::string& content) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << content;
-}
-
-// Every name below the directory, with the content of each file.
-std::map<std::string, std::string> Tree(const fs::path& root) {
-  std::map<std::string, std::string> tree;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    std::string name = fs::relative(entry.path(), root).string();
-    tree[name] = entry.is_directory() ? "<directory>" : ReadFile(entry.path());
-  }
-  return tree;
-}
+using testing::HostTree;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -48,42 +28,17 @@ std::vector<std::string> Lines(const std::string& text) {
 
 class PreviewOnDisk : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/keldrix-preview-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    fs::copy(fs::path(KELDRIX_SOURCE_DIR) / "examples" / "board" / "c", root_ / "c",
-             fs::copy_options::recursive);
-    ASSERT_EQ(Run({"MAKE"}).exit_code, 0);
-  }
-  void TearDown() override { fs::remove_all(root_); }
+  void SetUp() override { ASSERT_EQ(Run({"MAKE"}).exit_code, 0); }
 
-  RunResult Run(std::vector<std::string> args) {
-    RunOptions options;
-    options.args = std::move(args);
-    options.env = {"RA=C:\\RA", "KELDRIX_DRIVE_C=" + (root_ / "c").string()};
-    options.cwd = root_.string();
-    return RunOnPipe(KELDRIX_BINARY, options);
-  }
+  RunResult Run(std::vector<std::string> args) { return sample_.Run(std::move(args)); }
 
-  // The listing's lines with their CR LF ends.
-  std::vector<std::string> Listing() {
-    std::vector<std::string> lines;
-    std::string text = ReadFile(root_ / "KELDRIX.LST");
-    for (size_t at = 0; at < text.size();) {
-      size_t end = text.find("\r\n", at);
-      lines.push_back(text.substr(at, end - at));
-      at = end + 2;
-    }
-    return lines;
-  }
+  std::vector<std::string> Listing() { return testing::ReadHostLines(root_ / "KELDRIX.LST"); }
   void WriteListing(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line + "\r\n";
-    WriteFile(root_ / "KELDRIX.LST", text);
+    testing::WriteHostLines(root_ / "KELDRIX.LST", lines);
   }
 
-  fs::path root_;
+  testing::SampleBoardCopy sample_;
+  const fs::path& root_ = sample_.root();
 };
 
 TEST_F(PreviewOnDisk, UseAndRenumLeaveTheBoardAndTheCurrentDirectoryAsTheyWere) {
@@ -94,12 +49,12 @@ TEST_F(PreviewOnDisk, UseAndRenumLeaveTheBoardAndTheCurrentDirectoryAsTheyWere) 
   // Area 5's line is left out: RENUM moves the areas behind it down by one.
   lines.erase(lines.begin() + 5);
   WriteListing(lines);
-  std::map<std::string, std::string> before = Tree(root_);
+  std::map<std::string, std::string> before = HostTree(root_);
 
   for (const char* command : {"USE", "RENUM"}) {
     RunResult preview = Run({command, "/P"});
     EXPECT_EQ(preview.exit_code, 0) << command << "\n" << preview.output << preview.errors;
-    EXPECT_EQ(Tree(root_), before) << command;
+    EXPECT_EQ(HostTree(root_), before) << command;
     std::vector<std::string> out = Lines(preview.output);
     std::string path_row =
         "area 3: FilePath \"C:\\FILES\\COMM\\\" -> \"C:\\FILES\\COMMUNICATION_AND_FAX_PROGRAMS\\\"";
@@ -123,12 +78,12 @@ TEST_F(PreviewOnDisk, RefusedListingGivesTheRealRunsMessageAndWritesNothing) {
   std::vector<std::string> lines = Listing();
   lines[2][46] = 'x';
   WriteListing(lines);
-  std::map<std::string, std::string> before = Tree(root_);
+  std::map<std::string, std::string> before = HostTree(root_);
 
   RunResult preview = Run({"USE", "/P"});
 
   EXPECT_EQ(preview.exit_code, 1);
-  EXPECT_EQ(Tree(root_), before);
+  EXPECT_EQ(HostTree(root_), before);
   RunResult real = Run({"USE"});
   EXPECT_EQ(real.exit_code, 1);
   std::string message = "Error: Area 2 is not correctly cfg'd!";

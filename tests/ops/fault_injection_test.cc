@@ -3,6 +3,7 @@
 // checks after each that nothing of the board was lost or half written.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <set>
 
@@ -29,6 +30,9 @@ struct Scenario {
   // Area lines in listing order: the number typed in the A# column and the
   // FILES.RA record (1-based) whose line it is.
   std::vector<std::pair<int, int>> lines;
+  // Area 6 asks for a directory that cannot be made: the import refuses the
+  // listing after RENUM has moved the FDB files, and the moves are undone.
+  bool refused_after_moves = false;
 };
 
 void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.name; }
@@ -42,7 +46,8 @@ void BuildBoard(Board& board, const Scenario& scenario) {
     AreaRecord r = k == 4 ? UnusedArea(k) : PatternArea(k, static_cast<uint8_t>(17 * k));
     if (k != 4) {
       r.SetByte(area::kArcType, 3);
-      r.SetByte(area::kDevice, 1);
+      r.SetByte(area::kDevice, k == 6 && scenario.refused_after_moves ? 0 : 1);
+      if (k == 6 && scenario.refused_after_moves) r.SetString(area::kFilePath, "C:\\NONE\\A6\\");
       r.SetWord(area::kUploadArea, k == 1 ? 6 : 0);
       r.SetWord(area::kMoveArea, k == 1 ? 5 : 0);
     }
@@ -91,6 +96,7 @@ Outcome RunWithFault(Board& board, const Scenario& scenario, uint64_t at, bool k
   } catch (const SimulatedKill&) {
     outcome.killed = true;
   }
+  outcome.killed = outcome.killed || faulty.killed();
   for (const std::string& row : console.RowTexts()) outcome.report += row + "\n";
   for (const std::string& line : console.stdout_lines()) outcome.report += line + "\n";
   if (calls != nullptr) *calls = faulty.calls();
@@ -134,10 +140,26 @@ std::map<std::string, std::set<std::string>> AllowedFdbNames(const Scenario& sce
       if (new_number.count(k)) {
         names.insert(Fdb(kind, new_number[k], "QVR"));
         names.insert(Fdb(kind, new_number[k], kind));
+        // On the way back, the temporary of the old number.
+        if (scenario.refused_after_moves) names.insert(Fdb(kind, k, "QVR"));
       }
     }
   }
   return allowed;
+}
+
+// Whether `now` is the listing `old` renumbered: the same lines, but for the
+// A#, Upld and Move columns.
+bool IsRenumberedListing(const std::string& now, const std::string& old) {
+  if (now.size() != old.size()) return false;
+  size_t column = 0;
+  for (size_t i = 0; i < now.size(); ++i) {
+    bool renumbered =
+        column < 4 || (column >= 174 && column < 178) || (column >= 179 && column < 183);
+    if (now[i] != old[i] && !renumbered) return false;
+    column = old[i] == '\n' ? 0 : column + 1;
+  }
+  return true;
 }
 
 void CheckNothingLost(const Scenario& scenario, const Files& before, const Files& after_clean,
@@ -148,7 +170,11 @@ void CheckNothingLost(const Scenario& scenario, const Files& before, const Files
         << where << ": " << name << " is neither old nor new";
   }
   std::string listing = ContentOf(now, kListing);
-  EXPECT_TRUE(listing == ContentOf(before, kListing) || listing == ContentOf(after_clean, kListing))
+  // A RENUM refused after its moves has no new listing of its own; in
+  // between it holds the renumbered one.
+  EXPECT_TRUE(
+      listing == ContentOf(before, kListing) || listing == ContentOf(after_clean, kListing) ||
+      (scenario.refused_after_moves && IsRenumberedListing(listing, ContentOf(before, kListing))))
       << where << ": the listing is neither old nor new";
   for (const auto& [content, names] : AllowedFdbNames(scenario, before)) {
     bool found = false;
@@ -177,48 +203,111 @@ Files EndState(const Files& files) {
   return kept;
 }
 
+// The scenario run once without a fault.
+struct CleanRun {
+  Files before;
+  Files after;
+  Outcome outcome;
+  uint64_t calls = 0;
+};
+
+CleanRun RunClean(const Scenario& scenario) {
+  Board board;
+  BuildBoard(board, scenario);
+  CleanRun clean;
+  clean.before = Snapshot(board);
+  clean.outcome = RunWithFault(board, scenario, 0, false, &clean.calls);
+  clean.after = Snapshot(board);
+  return clean;
+}
+
+std::string FaultPlace(bool kill, uint64_t at, uint64_t calls) {
+  return std::string(kill ? "killed" : "failed") + " at call " + std::to_string(at) + " of " +
+         std::to_string(calls);
+}
+
+// Runs the scenario on a fresh board once for every call of its clean run,
+// failing it there and then killing it there, and hands each board to `check`.
+void ForEveryFault(
+    const Scenario& scenario, uint64_t calls,
+    const std::function<void(Board&, const Outcome&, bool, const std::string&)>& check) {
+  for (bool kill : {false, true}) {
+    for (uint64_t at = 1; at <= calls; ++at) {
+      Board board;
+      BuildBoard(board, scenario);
+      Outcome outcome = RunWithFault(board, scenario, at, kill);
+      check(board, outcome, kill, FaultPlace(kill, at, calls));
+      if (::testing::Test::HasFailure()) return;
+    }
+  }
+}
+
 class FaultInjection : public ::testing::TestWithParam<Scenario> {};
 
 TEST_P(FaultInjection, EveryFailingOperationLeavesTheBoardWhole) {
   const Scenario& scenario = GetParam();
-  Board clean;
-  BuildBoard(clean, scenario);
-  Files before = Snapshot(clean);
-  uint64_t calls = 0;
-  Outcome clean_run = RunWithFault(clean, scenario, 0, false, &calls);
+  CleanRun clean = RunClean(scenario);
+  const Files& before = clean.before;
+  const Outcome& clean_run = clean.outcome;
+  uint64_t calls = clean.calls;
   ASSERT_EQ(clean_run.exit_code, 0) << clean_run.report;
-  Files after_clean = Snapshot(clean);
+  const Files& after_clean = clean.after;
   ASSERT_GT(calls, 10u);
 
-  for (bool kill : {false, true}) {
-    for (uint64_t at = 1; at <= calls; ++at) {
-      std::string where = std::string(kill ? "killed" : "failed") + " at call " +
-                          std::to_string(at) + " of " + std::to_string(calls);
-      Board board;
-      BuildBoard(board, scenario);
-      Outcome outcome = RunWithFault(board, scenario, at, kill);
-      if (kill) {
-        EXPECT_TRUE(outcome.killed) << where;
-      } else if (outcome.exit_code == 0) {
-        // A failure that changes nothing of the outcome, such as a failing
-        // directory test of a CD-ROM area, may let the run complete.
-        EXPECT_EQ(EndState(Snapshot(board)), EndState(after_clean)) << where << "\n"
-                                                                    << outcome.report;
-      } else {
-        EXPECT_TRUE(outcome.report.find("Error: ") != std::string::npos ||
-                    outcome.report.find("Runtime error ") != std::string::npos)
-            << where << "\n"
-            << outcome.report;
-      }
-      CheckNothingLost(scenario, before, after_clean, Snapshot(board), where);
+  ForEveryFault(scenario, calls,
+                [&](Board& board, const Outcome& outcome, bool kill, const std::string& where) {
+                  if (kill) {
+                    EXPECT_TRUE(outcome.killed) << where;
+                  } else if (outcome.exit_code == 0) {
+                    // A failure that changes nothing of the outcome, such as a failing
+                    // directory test of a CD-ROM area, may let the run complete.
+                    EXPECT_EQ(EndState(Snapshot(board)), EndState(after_clean)) << where << "\n"
+                                                                                << outcome.report;
+                  } else {
+                    EXPECT_TRUE(outcome.report.find("Error: ") != std::string::npos ||
+                                outcome.report.find("Runtime error ") != std::string::npos)
+                        << where << "\n"
+                        << outcome.report;
+                  }
+                  CheckNothingLost(scenario, before, after_clean, Snapshot(board), where);
 
-      // The same command run again brings the job to its end.
-      Outcome again = RunWithFault(board, scenario, 0, false);
-      ASSERT_EQ(again.exit_code, 0) << where << "\n" << outcome.report << again.report;
-      EXPECT_EQ(EndState(Snapshot(board)), EndState(after_clean)) << where << "\n" << again.report;
-      if (::testing::Test::HasFailure()) return;
-    }
-  }
+                  // The same command run again brings the job to its end.
+                  Outcome again = RunWithFault(board, scenario, 0, false);
+                  ASSERT_EQ(again.exit_code, 0) << where << "\n" << outcome.report << again.report;
+                  EXPECT_EQ(EndState(Snapshot(board)), EndState(after_clean)) << where << "\n"
+                                                                              << again.report;
+                });
+}
+
+// A RENUM whose import is refused after the moves: wherever a failure or a
+// kill stops it, the board is whole, and RENUM run again ends with the same
+// refusal and the board as it was before the first run.
+TEST(FaultInjectionOfAnUndo, EveryFailingOperationLeavesTheBoardAsBefore) {
+  Scenario scenario{"RenumRefused", {"RENUM"}, {{2, 2}, {1, 1}, {3, 3}, {5, 5}, {6, 6}}, true};
+  CleanRun clean = RunClean(scenario);
+  const Files& before = clean.before;
+  const Outcome& clean_run = clean.outcome;
+  uint64_t calls = clean.calls;
+  ASSERT_EQ(clean_run.exit_code, 1) << clean_run.report;
+  ASSERT_NE(clean_run.report.find("Error while creating C:\\NONE\\A6"), std::string::npos)
+      << clean_run.report;
+  ASSERT_NE(clean_run.report.find("renaming #2 to #1"), std::string::npos) << clean_run.report;
+  ASSERT_EQ(EndState(clean.after), EndState(before)) << clean_run.report;
+
+  ForEveryFault(scenario, calls,
+                [&](Board& board, const Outcome& outcome, bool kill, const std::string& where) {
+                  if (!kill) {
+                    EXPECT_NE(outcome.exit_code, 0) << where << "\n" << outcome.report;
+                  }
+                  CheckNothingLost(scenario, before, before, Snapshot(board), where);
+
+                  Outcome again = RunWithFault(board, scenario, 0, false);
+                  EXPECT_EQ(again.exit_code, 1) << where << "\n" << outcome.report << again.report;
+                  EXPECT_EQ(EndState(Snapshot(board)), EndState(before))
+                      << where << "\n"
+                      << outcome.report << again.report;
+                  EXPECT_FALSE(board.Exists("C:\\RA\\FDB\\KELDRIX.JNL")) << where;
+                });
 }
 
 INSTANTIATE_TEST_SUITE_P(

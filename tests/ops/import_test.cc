@@ -111,18 +111,7 @@ AreaRecord Over(const AreaRecord& under, const Fields& f, bool de_flag = false) 
   return r;
 }
 
-// A gap record: the listing fields of the record below zeroed, both flag
-// groups included; offsets 107 to 154 are all listing fields.
-AreaRecord Gap(const AreaRecord& under, uint16_t number) {
-  AreaRecord r = under;
-  r.SetWord(area::kAreaNum, number);
-  r.SetByte(area::kAreaName, 0);
-  r.SetByte(area::kAttrib, 0);
-  r.SetByte(area::kFilePath, 0);
-  for (size_t i = area::kKeepDaysDL; i < area::kKeepDaysFD + 2; ++i) r.SetByte(i, 0);
-  for (size_t i = area::kMoveArea; i <= area::kDevice; ++i) r.SetByte(i, 0);
-  return r;
-}
+AreaRecord Gap(const AreaRecord& under, uint16_t number) { return GapOf(under, number); }
 
 std::string Differences(const AreaRecord& actual, const AreaRecord& expected) {
   std::string diff;
@@ -663,6 +652,40 @@ TEST(ImportListing, RefusedLineKeepsTheFdbFilesItCreatedBeforeTheRefusal) {
   ASSERT_EQ(board.Run({"USE"}), 1);
 
   for (std::string_view kind : {"HDR", "IDX", "TXT"}) EXPECT_TRUE(board.Exists(Fdb(kind, "3")));
+}
+
+TEST(ImportListing, TwoRecordsOfOneAreaStopTheRunBeforeAnythingIsWritten) {
+  Board board;
+  std::vector<AreaRecord> old = PatternStore(5);
+  // Record 2 counts as area 2 by its position; record 5 claims 2 as well.
+  old[1].SetWord(area::kAreaNum, 0);
+  old[4].SetWord(area::kAreaNum, 2);
+  board.WriteAreas(old);
+  board.WriteListing(Listing({Text(Numbered(1))}));
+
+  EXPECT_EQ(board.Run({"USE"}), 1);
+
+  std::vector<std::string> rows = board.ScreenRows();
+  ASSERT_GE(rows.size(), 5u);
+  EXPECT_EQ(rows[3], "\xFE Error: FILES.RA holds two records of area 2!");
+  EXPECT_EQ(rows[4], "  records 2 and 5 are both area 2");
+  EXPECT_EQ(board.File("C:\\RA\\FILES.RA"), FilesRaBytes(old));
+  EXPECT_FALSE(board.Exists("C:\\RA\\files.tmp"));
+  for (std::string_view kind : {"HDR", "IDX", "TXT"}) EXPECT_FALSE(board.Exists(Fdb(kind, "1")));
+}
+
+TEST(ImportListing, EachLineIsMergedWithItsAreasRecordWhereverItStands) {
+  Board board;
+  std::vector<AreaRecord> old = PatternStore(4);
+  std::vector<AreaRecord> stored = {old[3], old[1], old[0], old[2]};
+  board.WriteAreas(stored);
+  Fields one = Numbered(1), three = Numbered(3), four = Numbered(4);
+  board.WriteListing(Listing({Text(one), UnusedLine(2), Text(three), Text(four)}));
+
+  ASSERT_EQ(board.Run({"USE"}), 0) << board.Screen();
+
+  ExpectRecords(board.Areas(),
+                {Over(old[0], one), Gap(old[1], 2), Over(old[2], three), Over(old[3], four)});
 }
 
 TEST(ImportListing, AreaNumberOutOfRangeCreatesNoFdbFiles) {

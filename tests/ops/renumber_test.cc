@@ -2,6 +2,7 @@
 
 #include "formats/area_line.h"
 #include "formats/listing_layout.h"
+#include "formats/renum_journal.h"
 #include "support/board.h"
 
 namespace keldrix::testing {
@@ -285,6 +286,140 @@ TEST_F(RenumberTest, UseRefusesWhileARenumberingIsPending) {
     EXPECT_NE(board.Screen().find("run RENUM again"), std::string::npos) << board.Screen();
     EXPECT_EQ(board.File("C:\\RA\\FILES.RA"), FilesRaBytes(records)) << base;
   }
+}
+
+std::string ListingText(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+TEST_F(RenumberTest, AnImportRefusedAfterTheMovesUndoesThemAndPutsTheListingBack) {
+  AddFdbFiles(board, 3);
+  AddFdbFiles(board, 4);
+  // Area 4 moves to 2 and has a path whose parent is missing, with Dev 0.
+  AreaRecord broken = records[3];
+  broken.SetByte(area::kDevice, 0);
+  broken.SetString(area::kFilePath, "C:\\NOWHERE\\FILES\\");
+  std::vector<std::string> listing = {ListingHeaderLine(), LineNumbered("1", records[0]),
+                                      LineNumbered("3", records[2]), LineNumbered("4", broken)};
+  board.WriteListing(listing);
+  // Area 1 has no FDB files: the import creates them at 1, and the undo erases them.
+  std::vector<std::string> files_before = board.fs.List();
+  std::string listing_before = board.File("KELDRIX.LST");
+
+  EXPECT_EQ(board.Run({"RENUM"}), 1);
+
+  std::vector<std::string> rows = board.ScreenRows();
+  std::string screen = board.Screen();
+  EXPECT_NE(screen.find("renaming #3 to #2\nrenaming #4 to #3\n"), std::string::npos) << screen;
+  // The row that says where the fault is comes first, then the outcome.
+  EXPECT_NE(screen.find("Error: Error while creating C:\\NOWHERE\\FILES\n  line 4, "),
+            std::string::npos)
+      << screen;
+  ASSERT_GE(rows.size(), 2u);
+  EXPECT_EQ(rows[rows.size() - 2],
+            "  - nothing has been changed, the FDB files and the listing are as before")
+      << screen;
+  EXPECT_EQ(rows.back(), "");
+  EXPECT_EQ(board.fs.List(), files_before);
+  EXPECT_EQ(board.File("KELDRIX.LST"), listing_before);
+  EXPECT_EQ(board.File("C:\\RA\\FILES.RA"), FilesRaBytes(records));
+  for (std::string_view kind : {"HDR", "IDX", "TXT"}) {
+    EXPECT_EQ(FdbContent(board, kind, 3), "area 3 " + std::string(kind));
+    EXPECT_EQ(FdbContent(board, kind, 4), "area 4 " + std::string(kind));
+  }
+}
+
+TEST_F(RenumberTest, FinishingWorksFromTheJournalsListingAndKeepsAnEditedOneAsBak) {
+  AddFdbFiles(board, 3);
+  std::vector<std::string> planned = Listing({{"1", 1}, {"3", 3}});
+  board.WriteListing(planned);
+  RenumJournal journal;
+  journal.listing_name = "KELDRIX.LST";
+  journal.old_numbers = {0, 1, 3};
+  WriteRenumJournal(board.fs, "C:\\RA\\FDB\\KELDRIX.JNL", journal);
+  // The run that wrote the journal was killed; the sysop then edited the listing.
+  std::vector<std::string> edited = Listing({{"1", 1}, {"3", 3}, {"4", 4}});
+  board.WriteListing(edited);
+
+  ASSERT_EQ(board.Run({"RENUM"}), 0) << board.Screen();
+
+  std::string screen = board.Screen();
+  EXPECT_NE(screen.find("- finishing the renumbering of KELDRIX.LST that was broken off\n"
+                        "renaming #3 to #2\n"),
+            std::string::npos)
+      << screen;
+  EXPECT_NE(screen.find("- compiling a new KELDRIX.LST\n"
+                        "- KELDRIX.LST had been changed, it is kept as KELDRIX.LST.BAK\n\n"
+                        "building area #2, finished.."),
+            std::string::npos)
+      << screen;
+  EXPECT_EQ(board.File("KELDRIX.LST.BAK"), ListingText(edited));
+  EXPECT_EQ(board.ListingLines(), Listing({{"1", 1}, {"2", 3}}));
+  std::vector<AreaRecord> after = board.Areas();
+  ASSERT_EQ(after.size(), 2u);
+  AreaRecord expected = records[2];
+  expected.SetWord(area::kAreaNum, 2);
+  EXPECT_EQ(after[1].bytes, expected.bytes);
+  EXPECT_EQ(FdbContent(board, "HDR", 2), "area 3 HDR");
+  EXPECT_FALSE(board.Exists("C:\\RA\\FDB\\KELDRIX.JNL"));
+}
+
+TEST_F(RenumberTest, FinishingARemovedListingWritesTheRenumberedOneWithoutBak) {
+  AddFdbFiles(board, 3);
+  board.WriteListing(Listing({{"1", 1}, {"3", 3}}));
+  RenumJournal journal;
+  journal.listing_name = "KELDRIX.LST";
+  journal.old_numbers = {0, 1, 3};
+  WriteRenumJournal(board.fs, "C:\\RA\\FDB\\KELDRIX.JNL", journal);
+  ASSERT_EQ(board.fs.Erase("KELDRIX.LST"), kDosOk);
+
+  ASSERT_EQ(board.Run({"RENUM", "OTHER.LST"}), 0) << board.Screen();
+
+  EXPECT_EQ(board.ListingLines(), Listing({{"1", 1}, {"2", 3}}));
+  EXPECT_FALSE(board.Exists("KELDRIX.LST.BAK"));
+  EXPECT_FALSE(board.Exists("OTHER.LST"));
+  EXPECT_EQ(board.Areas().size(), 2u);
+}
+
+TEST_F(RenumberTest, BrokenOffWhileReplacingFilesRaOnlyFinishesTheReplacement) {
+  std::vector<std::string> planned = Listing({{"1", 1}, {"3", 3}});
+  board.WriteListing(planned);
+  RenumJournal journal;
+  journal.listing_name = "KELDRIX.LST";
+  journal.old_numbers = {0, 1, 3};
+  journal.stage = RenumStage::kCommitting;
+  WriteRenumJournal(board.fs, "C:\\RA\\FDB\\KELDRIX.JNL", journal);
+  // FILES.RA has been replaced already; FILES.RDX has not.
+  board.WriteAreas({records[0], records[2]});
+  board.fs.AddFile("C:\\RA\\rdx.tmp", std::string("\x01\x00\x02\x00", 4));
+
+  ASSERT_EQ(board.Run({"RENUM"}), 0) << board.Screen();
+
+  EXPECT_EQ(board.File("C:\\RA\\FILES.RA"), FilesRaBytes({records[0], records[2]}));
+  EXPECT_EQ(board.File("C:\\RA\\FILES.RDX"), std::string("\x01\x00\x02\x00", 4));
+  EXPECT_FALSE(board.Exists("C:\\RA\\rdx.tmp"));
+  EXPECT_FALSE(board.Exists("C:\\RA\\FDB\\KELDRIX.JNL"));
+  EXPECT_EQ(board.ListingLines(), planned);
+}
+
+TEST_F(RenumberTest, RefusesANewAreaThatWouldTakeTheFdbFilesOfAnAreaWithoutALine) {
+  AddFdbFiles(board, 2);
+  board.WriteListing(
+      {ListingHeaderLine(), LineNumbered("1", records[0]), LineNumbered("    ", records[2])});
+  std::vector<std::string> files_before = board.fs.List();
+
+  EXPECT_EQ(board.Run({"RENUM"}), 1);
+
+  // The message fills more than one row of 80 columns.
+  std::string text;
+  for (const std::string& row : board.ScreenRows()) text += row;
+  EXPECT_NE(text.find("Error: C:\\RA\\FDB\\HDR\\FDB2.HDR belongs to no line of KELDRIX.LST "
+                      "and would be taken by the new area on line 3, please move it away first!"),
+            std::string::npos)
+      << board.Screen();
+  EXPECT_EQ(board.fs.List(), files_before);
 }
 
 }  // namespace

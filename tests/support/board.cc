@@ -57,6 +57,18 @@ AreaRecord UnusedArea(uint16_t number) {
   return r;
 }
 
+AreaRecord GapOf(const AreaRecord& under, uint16_t number) {
+  AreaRecord r = under;
+  r.SetWord(area::kAreaNum, number);
+  r.SetByte(area::kAreaName, 0);
+  r.SetByte(area::kAttrib, 0);
+  r.SetByte(area::kFilePath, 0);
+  // Offsets 107 to 154 are all listing fields.
+  for (size_t i = area::kKeepDaysDL; i < area::kKeepDaysFD + 2; ++i) r.SetByte(i, 0);
+  for (size_t i = area::kMoveArea; i <= area::kDevice; ++i) r.SetByte(i, 0);
+  return r;
+}
+
 AreaRecord PatternArea(uint16_t number, uint8_t seed) {
   AreaRecord r;
   for (size_t i = 0; i < r.bytes.size(); ++i) r.bytes[i] = static_cast<uint8_t>(seed + i * 13);

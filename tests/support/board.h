@@ -33,6 +33,10 @@ std::vector<AreaRecord> ParseFilesRa(const std::string& bytes);
 AreaRecord Area(uint16_t number, std::string_view name, std::string_view path = "C:\\FILES\\");
 // An unused area (empty name) numbered `number`.
 AreaRecord UnusedArea(uint16_t number);
+// The record the import writes for a number without a line or an UNUSED
+// line over `under`: the listing fields empty, both flag groups included,
+// every other byte kept, numbered `number`.
+AreaRecord GapOf(const AreaRecord& under, uint16_t number);
 // A record whose every byte holds a pattern derived from `seed`, with the
 // given number, and a name, a path and numbers that a listing carries unchanged.
 AreaRecord PatternArea(uint16_t number, uint8_t seed);

@@ -18,4 +18,31 @@ void WriteHostFile(const std::filesystem::path& path, const std::string& content
   std::ofstream(path, std::ios::binary) << content;
 }
 
+std::map<std::string, std::string> HostTree(const std::filesystem::path& root) {
+  std::map<std::string, std::string> tree;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    std::string name = std::filesystem::relative(entry.path(), root).string();
+    tree[name] = entry.is_directory() ? "<directory>" : ReadHostFile(entry.path());
+  }
+  return tree;
+}
+
+std::vector<std::string> ReadHostLines(const std::filesystem::path& path) {
+  std::vector<std::string> lines;
+  std::string text = ReadHostFile(path);
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find("\r\n", at);
+    lines.push_back(text.substr(at, end - at));
+    if (end == std::string::npos) break;
+    at = end + 2;
+  }
+  return lines;
+}
+
+void WriteHostLines(const std::filesystem::path& path, const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  WriteHostFile(path, text);
+}
+
 }  // namespace keldrix::testing

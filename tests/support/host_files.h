@@ -3,7 +3,9 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace keldrix::testing {
 
@@ -11,5 +13,12 @@ namespace keldrix::testing {
 std::string ReadHostFile(const std::filesystem::path& path);
 // Writes the bytes, making the directories above the file first.
 void WriteHostFile(const std::filesystem::path& path, const std::string& content);
+
+// Every name below the directory, with the content of each file.
+std::map<std::string, std::string> HostTree(const std::filesystem::path& root);
+// The lines of a text file of CR LF lines, without their ends.
+std::vector<std::string> ReadHostLines(const std::filesystem::path& path);
+// Writes the lines, each ended by CR LF.
+void WriteHostLines(const std::filesystem::path& path, const std::vector<std::string>& lines);
 
 }  // namespace keldrix::testing
