@@ -66,11 +66,12 @@ void RefuseWorkFileAsListing(Run& run) {
 // A new number whose FDB files belong to no line would have them
 // overwritten, or taken by a new area.
 void RefuseTakingFdbFiles(Run& run, std::string_view base, const RenumJournal& journal) {
-  std::vector<bool> moved_away(0x10000);
-  for (uint16_t old_number : journal.old_numbers) moved_away[old_number] = old_number != 0;
+  // By number: whether a line held it before, so that its FDB files belong to a line.
+  std::vector<bool> has_line(0x10000);
+  for (uint16_t old_number : journal.old_numbers) has_line[old_number] = old_number != 0;
   for (size_t n = 1; n < journal.old_numbers.size(); ++n) {
     uint16_t old_number = journal.old_numbers[n];
-    if (old_number == n || moved_away[n]) continue;
+    if (old_number == n || has_line[n]) continue;
     std::string number = LongToStr(static_cast<int32_t>(n));
     for (std::string_view kind : kFdbKinds) {
       std::string target = FdbFileName(base, kind, number);
