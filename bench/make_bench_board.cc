@@ -101,8 +101,9 @@ ConfigRecord MakeConfig() {
 
 // A used area whose every field fits its listing column, varied by number so
 // that the lines differ as on a real board; its name holds letters and a box
-// character of code page 437, as names on a board do.
-AreaRecord MakeArea(uint16_t number) {
+// character of code page 437, as names on a board do. Its uploads go to
+// `upload_area`, an area of the board.
+AreaRecord MakeArea(uint16_t number, uint16_t upload_area) {
   AreaRecord r;
   r.SetWord(area::kAreaNum, number);
   r.SetString(area::kAreaName,
@@ -116,7 +117,7 @@ AreaRecord MakeArea(uint16_t number) {
   r.SetWord(area::kGroup, static_cast<uint16_t>(1 + number % 9));
   r.SetWord(area::kAltGroup, static_cast<uint16_t>(number % 5));
   r.SetWord(area::kDefaultCost, static_cast<uint16_t>(number % 10));
-  r.SetWord(area::kUploadArea, 1);
+  r.SetWord(area::kUploadArea, upload_area);
   for (size_t security : {area::kUploadSec, area::kDownloadSec, area::kListSec}) {
     r.SetWord(security + area::kLevel, static_cast<uint16_t>(10 + number % 50));
     r.SetByte(security + area::kFlags, static_cast<uint8_t>(number & 0x0F));
@@ -206,7 +207,7 @@ int Board(int argc, char** argv) {
     if (n < first) {
       r.SetWord(area::kAreaNum, static_cast<uint16_t>(n));  // unused
     } else {
-      r = MakeArea(static_cast<uint16_t>(n));
+      r = MakeArea(static_cast<uint16_t>(n), static_cast<uint16_t>(first));
       std::string line = keldrix::BuildAreaLine(r, kArchivers, false);
       listing += line + "\r\n";
       add_utf8_line(line);
