@@ -46,9 +46,9 @@
 
 #include "formats/area_line.h"
 #include "formats/area_record.h"
+#include "formats/config_record.h"
 #include "formats/listing_encoding.h"
 #include "formats/listing_layout.h"
-#include "shell/config_record.h"
 
 namespace {
 
@@ -106,8 +106,7 @@ ConfigRecord MakeConfig() {
 AreaRecord MakeArea(uint16_t number, uint16_t upload_area) {
   AreaRecord r;
   r.SetWord(area::kAreaNum, number);
-  r.SetString(area::kAreaName,
-              "Benchmark \xA0rea " + std::to_string(number) + " \xC4 M\x81sik");
+  r.SetString(area::kAreaName, "Benchmark \xA0rea " + std::to_string(number) + " \xC4 M\x81sik");
   r.SetString(area::kFilePath, "C:\\FILES\\A" + std::to_string(number) + "\\");
   r.SetByte(area::kAttrib, static_cast<uint8_t>(area::kNewFileScan | area::kDupeScan |
                                                 ((number & 1) ? area::kLongDescriptions : 0)));

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "formats/area_record.h"
-#include "shell/config_record.h"
+#include "formats/config_record.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "formats/config_record.h"
 #include "platform/memory_file_system.h"
 #include "platform/screen_console.h"
-#include "shell/config_record.h"
 #include "shell/run.h"
 
 namespace {

@@ -2,16 +2,13 @@
 
 #include <algorithm>
 
+#include "util/little_endian.h"
+
 namespace keldrix {
 
-uint16_t AreaRecord::Word(size_t offset) const {
-  return static_cast<uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
-}
+uint16_t AreaRecord::Word(size_t offset) const { return LoadWord(&bytes[offset]); }
 
-void AreaRecord::SetWord(size_t offset, uint16_t value) {
-  bytes[offset] = static_cast<uint8_t>(value & 0xFF);
-  bytes[offset + 1] = static_cast<uint8_t>(value >> 8);
-}
+void AreaRecord::SetWord(size_t offset, uint16_t value) { StoreWord(&bytes[offset], value); }
 
 std::string AreaRecord::String(size_t offset) const {
   size_t length = std::min<size_t>(bytes[offset], area::kStringCapacity);

@@ -1,5 +1,9 @@
 #include "formats/area_store.h"
 
+#include <vector>
+
+#include "util/little_endian.h"
+
 namespace keldrix {
 
 bool AtEndOfStore(File& store) { return store.AtEnd(); }
@@ -12,9 +16,12 @@ void WriteAreaRecord(File& store, const AreaRecord& record) {
   store.WriteExactly(record.bytes.data(), record.bytes.size());
 }
 
-void WriteIndexWord(File& index, uint16_t value) {
-  uint8_t word[2] = {static_cast<uint8_t>(value & 0xFF), static_cast<uint8_t>(value >> 8)};
-  index.WriteExactly(word, sizeof word);
+void WriteIndex(File& index, uint16_t area_count) {
+  std::vector<uint8_t> words(2u * area_count);
+  for (uint32_t k = 1; k <= area_count; ++k) {
+    StoreWord(&words[2 * (k - 1)], static_cast<uint16_t>(k));
+  }
+  index.WriteExactly(words.data(), words.size());
 }
 
 }  // namespace keldrix

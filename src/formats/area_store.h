@@ -15,6 +15,8 @@ bool AtEndOfStore(File& store);
 // Reads the next record whole; a partial record is a disk read error (100).
 void ReadAreaRecord(File& store, AreaRecord& record);
 void WriteAreaRecord(File& store, const AreaRecord& record);
-void WriteIndexWord(File& index, uint16_t value);
+// Writes FILES.RDX for a store of `area_count` records: the words 1 to
+// `area_count`, the position of each area in FILES.RA.
+void WriteIndex(File& index, uint16_t area_count);
 
 }  // namespace keldrix

@@ -13,15 +13,9 @@
 namespace keldrix {
 namespace {
 
-void WriteIndex(Run& run, const std::string& name, uint16_t area_count) {
+void WriteIndexFile(Run& run, const std::string& name, uint16_t area_count) {
   File index = File::Open(run.fs, name, OpenMode::kCreate);
-  std::vector<uint8_t> words;
-  words.reserve(2u * area_count);
-  for (uint32_t k = 1; k <= area_count; ++k) {
-    words.push_back(static_cast<uint8_t>(k & 0xFF));
-    words.push_back(static_cast<uint8_t>(k >> 8));
-  }
-  index.WriteExactly(words.data(), words.size());
+  WriteIndex(index, area_count);
   index.Sync();
   index.Close();
 }
@@ -79,7 +73,7 @@ void MakeBackups(Run& run) {
 void CloseNewStore(Run& run, Import& import) {
   import.files_tmp().Sync();
   import.files_tmp().Close();
-  WriteIndex(run, run.ra_path + "rdx.tmp", import.area_count());
+  WriteIndexFile(run, run.ra_path + "rdx.tmp", import.area_count());
   WriteLine(run.console, ", finished..");
   if (import.index_files_made()) ReportIndexFiles(run, import);
 }

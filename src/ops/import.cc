@@ -19,13 +19,11 @@
 namespace keldrix {
 namespace {
 
-constexpr std::string_view kConversionSysop = "DuskOwlet";
-
 DecodeOptions DecodeOptionsOf(const Run& run, size_t line_number) {
   DecodeOptions options;
   options.line_number = line_number;
   options.de_flag = run.de_flag;
-  options.conversion_mode = run.config.SysopName() == kConversionSysop;
+  options.conversion_mode = run.config.IsConversionSysop();
   options.archivers = &run.archivers;
   return options;
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "shell/help_screen.h"
 #include "shell/unavailable_reason.h"
 #include "util/file_ops.h"
 
@@ -30,21 +29,16 @@ void WriteErrorMark(Console& console) {
 }
 
 int ReportFatalStop(Run& run, const FatalStop& stop) {
-  bool help = !stop.message.empty() && stop.message[0] == '!';
-  if (help) {
-    WriteHelpScreen(run.console);
-  } else {
-    WriteErrorMark(run.console);
-    WriteLine(run.console, "Error: " + stop.message);
-    // Each line of the detail is a row of its own.
-    for (size_t begin = 0; begin < stop.detail.size();) {
-      size_t end = std::min(stop.detail.find('\n', begin), stop.detail.size());
-      WriteLine(run.console, "  " + stop.detail.substr(begin, end - begin));
-      begin = end + 1;
-    }
+  WriteErrorMark(run.console);
+  WriteLine(run.console, "Error: " + stop.message);
+  // Each line of the detail is a row of its own.
+  for (size_t begin = 0; begin < stop.detail.size();) {
+    size_t end = std::min(stop.detail.find('\n', begin), stop.detail.size());
+    WriteLine(run.console, "  " + stop.detail.substr(begin, end - begin));
+    begin = end + 1;
   }
   EraseImportTemporaries(run);
-  return help ? 0 : 1;
+  return 1;
 }
 
 int ReportIoStop(Run& run, const IoStop& stop) {

@@ -1,5 +1,5 @@
-// What the screen and the disk show when a run stops: the help screen or the
-// error line of FatalError with the import's temporaries erased, or the I/O error line.
+// What the screen and the disk show when a run stops: the error line of
+// FatalError with the import's temporaries erased, or the I/O error line.
 #pragma once
 
 #include "shell/run.h"
@@ -11,9 +11,9 @@ namespace keldrix {
 // light red set for the row's text.
 void WriteErrorMark(Console& console);
 
-// Writes the help screen or the error line, erases "rdx.tmp" and "files.tmp"
-// in RaPath once RaPath is known, and answers the exit code: 0 for the help
-// screen, 1 for an error. A failing erase is an I/O error stop.
+// Writes the error line and its detail rows, erases "rdx.tmp" and
+// "files.tmp" in RaPath once RaPath is known, and answers the exit code 1.
+// A failing erase is an I/O error stop.
 int ReportFatalStop(Run& run, const FatalStop& stop);
 
 // Writes "Runtime error NNN at LOCATION." and answers the error number.

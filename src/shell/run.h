@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "formats/area_line.h"
+#include "formats/config_record.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
-#include "shell/config_record.h"
 #include "util/file.h"
 
 namespace keldrix {

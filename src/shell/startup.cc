@@ -24,7 +24,6 @@ namespace keldrix {
 namespace {
 
 constexpr size_t kMaxRaPathLength = 40;
-constexpr std::string_view kConversionSysop = "DuskOwlet";
 constexpr std::string_view kNothingChanged =
     "- nothing has been changed, the FDB files and the listing are as before";
 
@@ -76,7 +75,7 @@ void WriteStartupLines(Run& run) {
   SetColor(console, 11);
   WriteLine(console, kBanner);
   SetColor(console, 3);
-  if (run.config.SysopName() == kConversionSysop && CommandWord(run) == "USE") {
+  if (run.config.IsConversionSysop() && CommandWord(run) == "USE") {
     WriteLine(console, "- DuskOwlet detected, conversion mode activated..");
   }
   console.NewLine();
@@ -136,9 +135,12 @@ void StartAndDispatch(Run& run) {
     WriteLine(run.console, "keldrix " + std::string(kVersion));
     return;
   }
-  if (run.args.empty()) FatalError("!");
   std::string command = CommandWord(run);
-  if (command != "USE" && command != "MAKE" && command != "RENUM") FatalError("!");
+  // Without a command word of its own the run is a request for the help screen.
+  if (command != "USE" && command != "MAKE" && command != "RENUM") {
+    WriteHelpScreen(run.console);
+    return;
+  }
   if (command == "USE") run.import_requested = true;
   ReadCommandLine(run);
   run.ra_path = RaPathFrom(run.env);

@@ -9,7 +9,7 @@
 
 namespace keldrix {
 
-// Thrown by FatalError; a message starting with "!" asks for the help screen.
+// Thrown by FatalError.
 // `detail`, when not empty, is shown on a row of its own below the message:
 // where in the input the fault is and what was found there; each line of it
 // (rows are parted by "\n") is a row of its own.

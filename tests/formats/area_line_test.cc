@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "formats/listing_layout.h"
+#include "support/board.h"
 #include "util/stop.h"
 #include "util/text.h"
 
 namespace keldrix {
 namespace {
 
-const Archivers kArchivers = {"ZIP", "ARJ", "LZH", "RAR", "ARC", "PAK", "ZOO", "SQZ", "HA", ""};
+using testing::kArchivers;
 const std::string kUnused = "---------------[ UNUSED ]---------------";
 
 void SetFlags(AreaRecord& r, size_t security, size_t group, std::vector<uint8_t> values) {

@@ -44,15 +44,6 @@ std::vector<uint16_t> OneTo(uint16_t count) {
   return numbers;
 }
 
-std::string Fdb(std::string_view kind, uint16_t number) {
-  return "C:\\RA\\FDB\\" + std::string(kind) + "\\FDB" + std::to_string(number) + "." +
-         std::string(kind);
-}
-
-void AddFdbFiles(Board& board, uint16_t number) {
-  for (std::string_view kind : {"HDR", "IDX", "TXT"}) board.fs.AddFile(Fdb(kind, number), "");
-}
-
 std::string Words(uint16_t count) {
   std::string bytes;
   for (uint16_t k = 1; k <= count; ++k) {
@@ -81,7 +72,7 @@ class IndexFile : public ::testing::TestWithParam<uint16_t> {};
 TEST_P(IndexFile, HoldsTheWords1ToNForAStoreOfNRecords) {
   uint16_t count = GetParam();
   Board board;
-  for (uint16_t k = 1; k <= count; ++k) AddFdbFiles(board, k);
+  for (uint16_t k = 1; k <= count; ++k) board.AddFdbFiles(k);
   board.fs.AddFile("C:\\RA\\FILES.RDX", "an old index that is longer than the new one");
   board.fs.AddFile("C:\\RA\\rdx.tmp", "left over by an earlier run");
   board.WriteListing(LinesNumbered(OneTo(count)));
@@ -127,7 +118,7 @@ TEST(CommitImport, HeaderOnlyListingCommitsNothing) {
 
 TEST(CommitImport, FinishedFollowsTheLastProgressTextInCyan) {
   Board board;
-  for (uint16_t k = 1; k <= 7; ++k) AddFdbFiles(board, k);
+  for (uint16_t k = 1; k <= 7; ++k) board.AddFdbFiles(k);
   board.WriteListing(LinesNumbered({1, 7}));
 
   ASSERT_EQ(board.Run({"USE"}), 0) << board.Screen();
@@ -143,10 +134,10 @@ TEST(CommitImport, FinishedFollowsTheLastProgressTextInCyan) {
 
 TEST(CommitImport, ReportsTheAreasWhoseIdxFileWasMadeInLightGrey) {
   Board board;
-  for (uint16_t k = 1; k <= 12; ++k) AddFdbFiles(board, k);
-  for (uint16_t k : {3, 5, 12}) board.fs.Erase(Fdb("IDX", k));
-  board.fs.Erase(Fdb("HDR", 4));
-  board.fs.Erase(Fdb("TXT", 6));
+  for (uint16_t k = 1; k <= 12; ++k) board.AddFdbFiles(k);
+  for (uint16_t k : {3, 5, 12}) board.fs.Erase(FdbFile("IDX", k));
+  board.fs.Erase(FdbFile("HDR", 4));
+  board.fs.Erase(FdbFile("TXT", 6));
   board.WriteListing(LinesNumbered(OneTo(12)));
 
   ASSERT_EQ(board.Run({"USE"}), 0) << board.Screen();
@@ -227,8 +218,8 @@ TEST_P(Backups, KeepByteCopiesOfTheOldFilesAndSaySo) {
   std::string old_ra = FilesRaBytes(old);
   std::string old_rdx = "old index bytes";
   board.fs.AddFile("C:\\RA\\FILES.RDX", old_rdx);
-  for (uint16_t k = 1; k <= 3; ++k) AddFdbFiles(board, k);
-  if (GetParam().report) board.fs.Erase(Fdb("IDX", 2));
+  for (uint16_t k = 1; k <= 3; ++k) board.AddFdbFiles(k);
+  if (GetParam().report) board.fs.Erase(FdbFile("IDX", 2));
   board.WriteListing({kHeader, AreaLine(1, "New one"), AreaLine(2, "New two"), AreaLine(3)});
 
   ASSERT_EQ(board.Run({"USE", "/B"}), 0) << board.Screen();
@@ -260,8 +251,8 @@ TEST(CommitImport, SecondBackupRunReplacesTheFirstBackups) {
   Board board;
   board.WriteAreas({Area(1, "First")});
   board.fs.AddFile("C:\\RA\\FILES.RDX", "first index");
-  AddFdbFiles(board, 1);
-  AddFdbFiles(board, 2);
+  board.AddFdbFiles(1);
+  board.AddFdbFiles(2);
   board.WriteListing({kHeader, AreaLine(1, "Second")});
   ASSERT_EQ(board.Run({"USE", "/B"}), 0) << board.Screen();
   std::string ra_after_first = board.File("C:\\RA\\FILES.RA");
@@ -281,7 +272,7 @@ TEST(CommitImport, BackupWithoutFilesRdxKeepsFilesRaAndLeavesOutTheRdxMessage) {
   Board board;
   std::vector<AreaRecord> old = {Area(1, "Old")};
   board.WriteAreas(old);
-  AddFdbFiles(board, 1);
+  board.AddFdbFiles(1);
   board.WriteListing({kHeader, AreaLine(1, "New")});
 
   ASSERT_EQ(board.Run({"USE", "/B"}), 0) << board.Screen();
@@ -302,7 +293,7 @@ TEST(CommitImport, WithoutBackupAMissingFilesRdxIsCreatedAndNoBackupMade) {
   Board board;
   board.WriteAreas({Area(1, "Old")});
   board.fs.AddFile("C:\\RA\\filesra.qvr", "backup of an earlier run");
-  AddFdbFiles(board, 1);
+  board.AddFdbFiles(1);
   board.WriteListing({kHeader, AreaLine(1, "New")});
 
   ASSERT_EQ(board.Run({"USE"}), 0) << board.Screen();
@@ -330,7 +321,7 @@ TEST(CommitImport, BackupsTakeTheNamesTheScreenShowsWhateverAnEarlierBackupWasCa
     board.fs.AddFile("C:\\RA\\FILES.RDX", "old index");
     if (*c.files_ra != 0) board.fs.AddFile("C:\\RA\\" + std::string(c.files_ra), "earlier");
     if (*c.files_rdx != 0) board.fs.AddFile("C:\\RA\\" + std::string(c.files_rdx), "earlier");
-    AddFdbFiles(board, 1);
+    board.AddFdbFiles(1);
     board.WriteListing({kHeader, AreaLine(1, "New")});
 
     ASSERT_EQ(board.Run({"USE", "/B"}), 0) << board.Screen();
@@ -358,7 +349,7 @@ uint64_t UsedBytes(const Board& board) {
 void SetUpFullDiskBoard(Board& board) {
   board.WriteAreas({Area(1, "Old one"), Area(2, "Old two"), Area(3, "Old three")});
   board.fs.AddFile("C:\\RA\\FILES.RDX", Words(3));
-  for (uint16_t k = 1; k <= 5; ++k) AddFdbFiles(board, k);
+  for (uint16_t k = 1; k <= 5; ++k) board.AddFdbFiles(k);
   board.WriteListing({kHeader, AreaLine(1, "New one"), AreaLine(2, "New two"), AreaLine(3),
                       AreaLine(4), AreaLine(5)});
 }

@@ -19,11 +19,6 @@ constexpr const char* kFilesRa = "C:\\RA\\FILES.RA";
 constexpr const char* kFilesRdx = "C:\\RA\\FILES.RDX";
 constexpr const char* kListing = "C:\\KELDRIX.LST";
 
-std::string Fdb(std::string_view kind, int n, std::string_view extension) {
-  return "C:\\RA\\FDB\\" + std::string(kind) + "\\FDB" + std::to_string(n) + "." +
-         std::string(extension);
-}
-
 struct Scenario {
   const char* name;
   std::vector<std::string> args;
@@ -54,8 +49,8 @@ void BuildBoard(Board& board, const Scenario& scenario) {
     records.push_back(r);
     if (k == 4) continue;
     for (std::string_view kind : {"HDR", "IDX", "TXT"}) {
-      board.fs.AddFile(Fdb(kind, k, kind), "fdb " + std::to_string(k) + std::string(kind) +
-                                               std::string(3000, static_cast<char>('a' + k)));
+      board.fs.AddFile(FdbFile(kind, k), "fdb " + std::to_string(k) + std::string(kind) +
+                                             std::string(3000, static_cast<char>('a' + k)));
     }
   }
   board.WriteAreas(records);
@@ -133,15 +128,15 @@ std::map<std::string, std::set<std::string>> AllowedFdbNames(const Scenario& sce
   std::map<std::string, std::set<std::string>> allowed;
   for (int k = 1; k <= 6; ++k) {
     for (std::string_view kind : {"HDR", "IDX", "TXT"}) {
-      std::string old_name = Fdb(kind, k, kind);
+      std::string old_name = FdbFile(kind, k);
       if (!before.count(old_name)) continue;
       std::set<std::string>& names = allowed[before.at(old_name)];
       names.insert(old_name);
       if (new_number.count(k)) {
-        names.insert(Fdb(kind, new_number[k], "QVR"));
-        names.insert(Fdb(kind, new_number[k], kind));
+        names.insert(FdbFile(kind, new_number[k], "QVR"));
+        names.insert(FdbFile(kind, new_number[k], kind));
         // On the way back, the temporary of the old number.
-        if (scenario.refused_after_moves) names.insert(Fdb(kind, k, "QVR"));
+        if (scenario.refused_after_moves) names.insert(FdbFile(kind, k, "QVR"));
       }
     }
   }

@@ -9,8 +9,6 @@
 namespace keldrix::testing {
 namespace {
 
-const Archivers kArchivers = BoardConfig().archivers;
-
 struct HostileListing {
   const char* what;
   // Builds the listing's bytes from the lines MAKE would write.

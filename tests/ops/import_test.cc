@@ -158,17 +158,6 @@ Fields Numbered(uint16_t number, Fields f = {}) {
   return f;
 }
 
-std::string Fdb(std::string_view kind, std::string_view number) {
-  return "C:\\RA\\FDB\\" + std::string(kind) + "\\FDB" + std::string(number) + "." +
-         std::string(kind);
-}
-
-void AddFdbFiles(Board& board, uint16_t number) {
-  for (std::string_view kind : {"HDR", "IDX", "TXT"}) {
-    board.fs.AddFile(Fdb(kind, std::to_string(number)), "kept " + std::string(kind));
-  }
-}
-
 TEST(ImportListing, ListingWithLines1Unused2And4And7GivesSevenRecords) {
   Board board;
   std::vector<AreaRecord> old = PatternStore(5);
@@ -326,8 +315,8 @@ TEST_P(UnusedLineImport, GetsOneGapRecordAndNoFdbFilesWhateverItsLayout) {
   AreaRecord r2 = Gap(old[1], 2);
   ExpectRecords(board.Areas(), {Over(old[0], one), r2, Over(old[2], three)});
   for (std::string_view kind : {"HDR", "IDX", "TXT"}) {
-    EXPECT_FALSE(board.Exists(Fdb(kind, "2"))) << kind;
-    EXPECT_TRUE(board.Exists(Fdb(kind, "3"))) << kind;
+    EXPECT_FALSE(board.Exists(FdbFile(kind, 2))) << kind;
+    EXPECT_TRUE(board.Exists(FdbFile(kind, 3))) << kind;
   }
 }
 
@@ -365,9 +354,9 @@ class FdbFilesImport : public ::testing::TestWithParam<FdbCase> {};
 TEST_P(FdbFilesImport, CreatesTheMissingFilesEmptyAndReportsOnlyAMissingIdx) {
   Board board;
   board.WriteAreas(PatternStore(7));
-  for (uint16_t k = 1; k <= 6; ++k) AddFdbFiles(board, k);
+  for (uint16_t k = 1; k <= 6; ++k) board.AddFdbFiles(k);
   for (std::string_view kind : GetParam().present) {
-    board.fs.AddFile(Fdb(kind, "7"), "kept " + std::string(kind));
+    board.fs.AddFile(FdbFile(kind, 7), "kept " + std::string(kind));
   }
   board.WriteListing(Listing({Text(Numbered(1)), Text(Numbered(7))}));
 
@@ -376,10 +365,10 @@ TEST_P(FdbFilesImport, CreatesTheMissingFilesEmptyAndReportsOnlyAMissingIdx) {
   for (std::string_view kind : {"HDR", "IDX", "TXT"}) {
     bool was_present = std::find(GetParam().present.begin(), GetParam().present.end(), kind) !=
                        GetParam().present.end();
-    EXPECT_EQ(board.fs.Content(Fdb(kind, "7")),
+    EXPECT_EQ(board.fs.Content(FdbFile(kind, 7)),
               was_present ? "kept " + std::string(kind) : std::string())
         << kind;
-    EXPECT_EQ(board.File(Fdb(kind, "1")), "kept " + std::string(kind));
+    EXPECT_EQ(board.File(FdbFile(kind, 1)), FdbText(kind, 1));
   }
   std::string screen = board.Screen();
   EXPECT_EQ(
@@ -403,9 +392,9 @@ TEST(ImportListing, NamesFdbFilesWithoutLeadingZerosOrBlanks) {
 
   ASSERT_EQ(board.Run({"USE"}), 0) << board.Screen();
 
-  EXPECT_EQ(board.File(Fdb("HDR", "7")), "");
-  EXPECT_TRUE(board.Exists(Fdb("IDX", "7")));
-  EXPECT_TRUE(board.Exists(Fdb("TXT", "7")));
+  EXPECT_EQ(board.File(FdbFile("HDR", 7)), "");
+  EXPECT_TRUE(board.Exists(FdbFile("IDX", 7)));
+  EXPECT_TRUE(board.Exists(FdbFile("TXT", 7)));
 }
 
 // FILES.RA and FILES.RDX as a failing import finds and must leave them.
@@ -651,7 +640,7 @@ TEST(ImportListing, RefusedLineKeepsTheFdbFilesItCreatedBeforeTheRefusal) {
 
   ASSERT_EQ(board.Run({"USE"}), 1);
 
-  for (std::string_view kind : {"HDR", "IDX", "TXT"}) EXPECT_TRUE(board.Exists(Fdb(kind, "3")));
+  for (std::string_view kind : {"HDR", "IDX", "TXT"}) EXPECT_TRUE(board.Exists(FdbFile(kind, 3)));
 }
 
 TEST(ImportListing, TwoRecordsOfOneAreaStopTheRunBeforeAnythingIsWritten) {
@@ -671,7 +660,7 @@ TEST(ImportListing, TwoRecordsOfOneAreaStopTheRunBeforeAnythingIsWritten) {
   EXPECT_EQ(rows[4], "  records 2 and 5 are both area 2");
   EXPECT_EQ(board.File("C:\\RA\\FILES.RA"), FilesRaBytes(old));
   EXPECT_FALSE(board.Exists("C:\\RA\\files.tmp"));
-  for (std::string_view kind : {"HDR", "IDX", "TXT"}) EXPECT_FALSE(board.Exists(Fdb(kind, "1")));
+  for (std::string_view kind : {"HDR", "IDX", "TXT"}) EXPECT_FALSE(board.Exists(FdbFile(kind, 1)));
 }
 
 TEST(ImportListing, EachLineIsMergedWithItsAreasRecordWhereverItStands) {
@@ -694,7 +683,7 @@ TEST(ImportListing, AreaNumberOutOfRangeCreatesNoFdbFiles) {
 
   ASSERT_EQ(board.Run({"USE"}), 1);
 
-  for (std::string_view kind : {"HDR", "IDX", "TXT"}) EXPECT_FALSE(board.Exists(Fdb(kind, "0")));
+  for (std::string_view kind : {"HDR", "IDX", "TXT"}) EXPECT_FALSE(board.Exists(FdbFile(kind, 0)));
 }
 
 struct PathCase {

@@ -19,7 +19,6 @@
 namespace keldrix::testing {
 namespace {
 
-const Archivers kArchivers = BoardConfig().archivers;
 constexpr std::string_view kPreviewNote = "- a preview: nothing is written";
 
 std::string LineOf(const AreaRecord& r) { return BuildAreaLine(r, kArchivers, false); }
@@ -139,15 +138,6 @@ std::set<std::string> NamesToMake(const std::vector<std::string>& rows) {
   return made;
 }
 
-// Gives area n its three FDB files.
-void AddFdbFiles(Board& board, int n) {
-  for (std::string_view kind : {"HDR", "IDX", "TXT"}) {
-    board.fs.AddFile(
-        "C:\\RA\\FDB\\" + std::string(kind) + "\\FDB" + std::to_string(n) + "." + std::string(kind),
-        "area " + std::to_string(n));
-  }
-}
-
 // A board of areas 1 to `count`, each with its FDB files and FILES.RDX.
 std::vector<AreaRecord> SmallBoard(Board& board, int count) {
   std::vector<AreaRecord> records;
@@ -155,7 +145,7 @@ std::vector<AreaRecord> SmallBoard(Board& board, int count) {
     AreaRecord r = Area(static_cast<uint16_t>(k), "Area " + std::to_string(k));
     r.SetWord(area::kDownloadSec + area::kLevel, static_cast<uint16_t>(10 * k));
     records.push_back(r);
-    AddFdbFiles(board, k);
+    board.AddFdbFiles(k);
   }
   board.WriteAreas(records);
   board.fs.AddFile("C:\\RA\\FILES.RDX", IndexOf(records.size()));

@@ -8,8 +8,6 @@
 namespace keldrix::testing {
 namespace {
 
-const Archivers kArchivers = BoardConfig().archivers;
-
 std::string LineOf(const AreaRecord& r) { return BuildAreaLine(r, kArchivers, false); }
 
 // A listing line whose A# column reads `number` as typed, filled to four columns.
@@ -19,20 +17,8 @@ std::string LineNumbered(std::string_view number, const AreaRecord& r) {
   return typed + LineOf(r).substr(4);
 }
 
-std::string Fdb(std::string_view kind, int n) {
-  return "C:\\RA\\FDB\\" + std::string(kind) + "\\FDB" + std::to_string(n) + "." +
-         std::string(kind);
-}
-
-// Gives area n FDB files whose content names the area and the kind.
-void AddFdbFiles(Board& board, int n) {
-  for (std::string_view kind : {"HDR", "IDX", "TXT"}) {
-    board.fs.AddFile(Fdb(kind, n), "area " + std::to_string(n) + " " + std::string(kind));
-  }
-}
-
 std::string FdbContent(const Board& board, std::string_view kind, int n) {
-  return board.fs.Content(Fdb(kind, n)).value_or("<missing>");
+  return board.fs.Content(FdbFile(kind, n)).value_or("<missing>");
 }
 
 std::vector<std::string> TempFiles(const Board& board) {
@@ -69,9 +55,9 @@ struct RenumberTest : ::testing::Test {
 };
 
 TEST_F(RenumberTest, ClosesAGapMovingFdbFilesRewritingAndImportingTheListing) {
-  AddFdbFiles(board, 1);
-  AddFdbFiles(board, 3);
-  AddFdbFiles(board, 4);
+  board.AddFdbFiles(1);
+  board.AddFdbFiles(3);
+  board.AddFdbFiles(4);
   board.WriteListing(Listing({{"1   ", 1}, {"3   ", 3}, {"   4", 4}}));
 
   ASSERT_EQ(board.Run({"RENUM"}), 0) << board.Screen();
@@ -86,7 +72,7 @@ TEST_F(RenumberTest, ClosesAGapMovingFdbFilesRewritingAndImportingTheListing) {
     EXPECT_EQ(FdbContent(board, kind, 1), "area 1 " + std::string(kind));
     EXPECT_EQ(FdbContent(board, kind, 2), "area 3 " + std::string(kind));
     EXPECT_EQ(FdbContent(board, kind, 3), "area 4 " + std::string(kind));
-    EXPECT_FALSE(board.fs.Content(Fdb(kind, 4)));
+    EXPECT_FALSE(board.fs.Content(FdbFile(kind, 4)));
   }
   EXPECT_TRUE(TempFiles(board).empty());
   EXPECT_FALSE(board.Exists("C:\\RA\\FDB\\KELDRIX.JNL"));
@@ -116,8 +102,8 @@ TEST_F(RenumberTest, ClosesAGapMovingFdbFilesRewritingAndImportingTheListing) {
 }
 
 TEST_F(RenumberTest, AreasExchangingNumbersKeepTheirOwnFiles) {
-  AddFdbFiles(board, 1);
-  AddFdbFiles(board, 2);
+  board.AddFdbFiles(1);
+  board.AddFdbFiles(2);
   board.WriteListing(Listing({{"2", 2}, {"1", 1}}));
 
   ASSERT_EQ(board.Run({"RENUM"}), 0) << board.Screen();
@@ -150,7 +136,7 @@ TEST_F(RenumberTest, NothingToRenumberLeavesEverythingAlone) {
   for (const Case& c : cases) {
     Board fresh;
     fresh.WriteAreas(records);
-    AddFdbFiles(fresh, 2);
+    fresh.AddFdbFiles(2);
     if (c.listing) {
       fresh.WriteListing(*c.listing);
     } else {
@@ -170,7 +156,7 @@ TEST_F(RenumberTest, NothingToRenumberLeavesEverythingAlone) {
 }
 
 TEST_F(RenumberTest, ABadNumberOnTheLastLineMovesNothing) {
-  AddFdbFiles(board, 3);
+  board.AddFdbFiles(3);
   std::vector<std::string> listing = Listing({{"3", 3}, {"4", 4}});
   listing.push_back("");
   board.WriteListing(listing);
@@ -188,7 +174,7 @@ TEST_F(RenumberTest, ABadNumberOnTheLastLineMovesNothing) {
 }
 
 TEST_F(RenumberTest, ALineTheImportWouldRefuseIsNamedAndMovesNothing) {
-  AddFdbFiles(board, 3);
+  board.AddFdbFiles(3);
   std::vector<std::string> listing = Listing({{"3", 3}, {"4", 4}});
   listing[2][95] = '|';
   board.WriteListing(listing);
@@ -204,7 +190,7 @@ TEST_F(RenumberTest, ALineTheImportWouldRefuseIsNamedAndMovesNothing) {
 }
 
 TEST_F(RenumberTest, AListingWithoutItsHeaderMovesNothing) {
-  AddFdbFiles(board, 3);
+  board.AddFdbFiles(3);
   std::vector<std::string> listing = Listing({{"3", 3}, {"4", 4}});
   listing.erase(listing.begin());
   board.WriteListing(listing);
@@ -223,19 +209,19 @@ TEST_F(RenumberTest, NumbersCountByValueWhateverTheirBlanksAndZeros) {
   for (const char* typed : {"0007", "7   ", "   7"}) {
     Board fresh;
     fresh.WriteAreas(records);
-    AddFdbFiles(fresh, 7);
+    fresh.AddFdbFiles(7);
     fresh.WriteListing(Listing({{typed, 1}}));
 
     ASSERT_EQ(fresh.Run({"RENUM"}), 0) << typed << "\n" << fresh.Screen();
 
     EXPECT_NE(fresh.Screen().find("renaming #7 to #1\n"), std::string::npos) << typed;
     EXPECT_EQ(FdbContent(fresh, "TXT", 1), "area 7 TXT") << typed;
-    EXPECT_FALSE(fresh.fs.Content(Fdb("TXT", 7))) << typed;
+    EXPECT_FALSE(fresh.fs.Content(FdbFile("TXT", 7))) << typed;
   }
 }
 
 TEST_F(RenumberTest, RefusesTheWorkFileAsListing) {
-  AddFdbFiles(board, 3);
+  board.AddFdbFiles(3);
   board.WriteListing(Listing({{"3", 3}}), "Keldrix.New");
   std::vector<std::string> files_before = board.fs.List();
 
@@ -246,7 +232,7 @@ TEST_F(RenumberTest, RefusesTheWorkFileAsListing) {
 }
 
 TEST_F(RenumberTest, StrayTemporariesAreNeverErased) {
-  AddFdbFiles(board, 3);
+  board.AddFdbFiles(3);
   board.fs.AddFile("C:\\RA\\FDB\\IDX\\FDB9.QVR", "only copy");
   board.WriteListing(Listing({{"3", 3}}));
 
@@ -260,8 +246,8 @@ TEST_F(RenumberTest, StrayTemporariesAreNeverErased) {
 }
 
 TEST_F(RenumberTest, RefusesToOverwriteFdbFilesOfAnAreaWithoutALine) {
-  AddFdbFiles(board, 2);
-  AddFdbFiles(board, 3);
+  board.AddFdbFiles(2);
+  board.AddFdbFiles(3);
   board.WriteListing(Listing({{"1", 1}, {"3", 3}}));
 
   EXPECT_EQ(board.Run({"RENUM"}), 1);
@@ -295,8 +281,8 @@ std::string ListingText(const std::vector<std::string>& lines) {
 }
 
 TEST_F(RenumberTest, AnImportRefusedAfterTheMovesUndoesThemAndPutsTheListingBack) {
-  AddFdbFiles(board, 3);
-  AddFdbFiles(board, 4);
+  board.AddFdbFiles(3);
+  board.AddFdbFiles(4);
   // Area 4 moves to 2 and has a path whose parent is missing, with Dev 0.
   AreaRecord broken = records[3];
   broken.SetByte(area::kDevice, 0);
@@ -332,7 +318,7 @@ TEST_F(RenumberTest, AnImportRefusedAfterTheMovesUndoesThemAndPutsTheListingBack
 }
 
 TEST_F(RenumberTest, FinishingWorksFromTheJournalsListingAndKeepsAnEditedOneAsBak) {
-  AddFdbFiles(board, 3);
+  board.AddFdbFiles(3);
   std::vector<std::string> planned = Listing({{"1", 1}, {"3", 3}});
   board.WriteListing(planned);
   RenumJournal journal;
@@ -367,7 +353,7 @@ TEST_F(RenumberTest, FinishingWorksFromTheJournalsListingAndKeepsAnEditedOneAsBa
 }
 
 TEST_F(RenumberTest, FinishingARemovedListingWritesTheRenumberedOneWithoutBak) {
-  AddFdbFiles(board, 3);
+  board.AddFdbFiles(3);
   board.WriteListing(Listing({{"1", 1}, {"3", 3}}));
   RenumJournal journal;
   journal.listing_name = "KELDRIX.LST";
@@ -405,7 +391,7 @@ TEST_F(RenumberTest, BrokenOffWhileReplacingFilesRaOnlyFinishesTheReplacement) {
 }
 
 TEST_F(RenumberTest, RefusesANewAreaThatWouldTakeTheFdbFilesOfAnAreaWithoutALine) {
-  AddFdbFiles(board, 2);
+  board.AddFdbFiles(2);
   board.WriteListing(
       {ListingHeaderLine(), LineNumbered("1", records[0]), LineNumbered("    ", records[2])});
   std::vector<std::string> files_before = board.fs.List();

@@ -198,14 +198,14 @@ TEST(HelpScreen, NotShownForTheCommandWordsInAnyLetterCase) {
   }
 }
 
-TEST(HelpScreen, AMessageBeginningWithExclamationMarkShowsOnlyTheHelpScreen) {
+// The help screen is asked for by the command line alone: a stop whose
+// message begins with "!" is an error like any other.
+TEST(HelpScreen, AMessageBeginningWithExclamationMarkIsAnError) {
   Board board;
   keldrix::Run run(*board.console, board.fs, board.env, {});
   run.ra_path = "C:\\RA\\";
-  board.console->SetAttribute(0x0E);
-  WriteText(*board.console, "text before");
-  EXPECT_EQ(ReportFatalStop(run, FatalStop{"!but this is not shown"}), 0);
-  ExpectHelpScreen(board);
+  EXPECT_EQ(ReportFatalStop(run, FatalStop{"!this is shown"}), 1);
+  EXPECT_EQ(board.ScreenRows(), (std::vector<std::string>{ErrorRow("!this is shown"), ""}));
 }
 
 }  // namespace

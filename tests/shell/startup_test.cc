@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/config_record.h"
 #include "formats/listing_layout.h"
-#include "shell/config_record.h"
 #include "shell/fatal_error.h"
 #include "shell/help_screen.h"
 #include "support/board.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "shell/config_record.h"
+#include "formats/config_record.h"
 
 namespace keldrix::testing {
 namespace {
@@ -90,6 +90,17 @@ AreaRecord PatternArea(uint16_t number, uint8_t seed) {
   return r;
 }
 
+const Archivers kArchivers = {"ZIP", "ARJ", "LZH", "RAR", "ARC", "PAK", "ZOO", "SQZ", "HA", ""};
+
+std::string FdbFile(std::string_view kind, int n, std::string_view extension) {
+  return "C:\\RA\\FDB\\" + std::string(kind) + "\\FDB" + std::to_string(n) + "." +
+         std::string(extension.empty() ? kind : extension);
+}
+
+std::string FdbText(std::string_view kind, int n) {
+  return "area " + std::to_string(n) + " " + std::string(kind);
+}
+
 std::string ErrorRow(const std::string& message) { return "\xFE Error: " + message; }
 
 std::map<std::string, std::optional<std::string>> DiskState(const MemoryFileSystem& fs) {
@@ -119,6 +130,11 @@ void Board::WriteListing(const std::vector<std::string>& lines, std::string_view
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
   fs.AddFile(name, text);
+}
+
+void Board::AddFdbFiles(int n) {
+  for (std::string_view kind : {"HDR", "IDX", "TXT"})
+    fs.AddFile(FdbFile(kind, n), FdbText(kind, n));
 }
 
 int Board::Run(std::vector<std::string> args) {

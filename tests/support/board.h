@@ -16,10 +16,13 @@
 
 namespace keldrix::testing {
 
+// The ArcNames of archivers 1 to 10 in the CONFIG.RA of a test board.
+extern const Archivers kArchivers;
+
 struct BoardConfig {
   std::string sysop_name = "Marta Kessler";
   std::string file_base_path = "C:\\RA\\FDB\\";
-  Archivers archivers = {"ZIP", "ARJ", "LZH", "RAR", "ARC", "PAK", "ZOO", "SQZ", "HA", ""};
+  Archivers archivers = kArchivers;
 };
 
 // 6331 bytes: the fields of `config` over a recognisable pattern.
@@ -41,6 +44,12 @@ AreaRecord GapOf(const AreaRecord& under, uint16_t number);
 // given number, and a name, a path and numbers that a listing carries unchanged.
 AreaRecord PatternArea(uint16_t number, uint8_t seed);
 
+// Area `n`'s FDB file of `kind` (HDR, IDX or TXT) in C:\RA\FDB, under the
+// kind's extension or another one (QVR for the renumbering's temporaries).
+std::string FdbFile(std::string_view kind, int n, std::string_view extension = {});
+// What AddFdbFiles writes in the file: "area N KIND".
+std::string FdbText(std::string_view kind, int n);
+
 // The error line as the screen shows it: "■ Error: " and the message.
 std::string ErrorRow(const std::string& message);
 // Every file and directory of the disk with its content, to compare whole disk states.
@@ -55,6 +64,8 @@ class Board {
   void WriteConfig(const BoardConfig& config);
   void WriteAreas(const std::vector<AreaRecord>& records);
   void WriteListing(const std::vector<std::string>& lines, std::string_view name = "KELDRIX.LST");
+  // Gives area `n` its three FDB files, each holding FdbText.
+  void AddFdbFiles(int n);
 
   // Carries out one run with a fresh console; answers the exit code.
   int Run(std::vector<std::string> args);

@@ -21,6 +21,9 @@ struct ConfigRecord {
   static constexpr size_t kArchiverStride = 126;
 
   std::string SysopName() const { return String(kSysopName); }
+  // The conversion sysop: the import writes area names in conversion mode
+  // and USE says so at start-up.
+  bool IsConversionSysop() const { return SysopName() == "DuskOwlet"; }
   std::string FileBasePath() const { return String(kFileBasePath); }
   void SetFileBasePath(std::string_view path);
   Archivers ArcNames() const;
