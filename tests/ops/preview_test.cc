@@ -315,6 +315,32 @@ const PreviewCase kCases[] = {
       "C:\\RA\\FILES.RDX to rewrite", "KELDRIX.LST to rewrite",
       "2 areas changed, 0 new, 0 unused, 1 dropped; 0 directories and 0 FDB files to make, 6 FDB "
       "files to move"}},
+    {"RenumberingRewritesReferences",
+     [](Board& board) {
+       std::vector<AreaRecord> records = SmallBoard(board, 4);
+       records[0].SetWord(area::kUploadArea, 3);
+       records[2].SetWord(area::kUploadArea, 4);
+       records[3].SetWord(area::kMoveArea, 3);
+       board.WriteAreas(records);
+       board.WriteListing(
+           {ListingHeaderLine(), LineOf(records[0]), LineOf(records[2]), LineOf(records[3])});
+     },
+     {"RENUM"},
+     {"area 1 Area 1: Upld 3 -> 2", "area 2 Area 3: A# 3 -> 2", "area 2: Upld 4 -> 3",
+      "area 3 Area 4: A# 4 -> 3", "area 3: Move 3 -> 2", "area 2 Area 2: dropped",
+      "area 2: FDB files #3 -> #2 (HDR, IDX, TXT)", "area 3: FDB files #4 -> #3 (HDR, IDX, TXT)",
+      "C:\\RA\\FILES.RDX to rewrite", "KELDRIX.LST to rewrite",
+      "3 areas changed, 0 new, 0 unused, 1 dropped; 0 directories and 0 FDB files to make, 6 FDB "
+      "files to move"}},
+    {"RefusedRenumbering",
+     [](Board& board) {
+       std::vector<AreaRecord> records = SmallBoard(board, 3);
+       std::string bad = LineOf(records[2]);
+       bad[59] = 'x';
+       board.WriteListing({ListingHeaderLine(), LineOf(records[0]), bad});
+     },
+     {"RENUM"},
+     {}},
     {"RefusedListing",
      [](Board& board) {
        std::vector<AreaRecord> records = SmallBoard(board, 2);
