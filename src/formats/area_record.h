@@ -48,6 +48,9 @@ constexpr uint8_t kPasswordUpload = 0x40;
 constexpr uint8_t kScanUploads = 0x80;
 }  // namespace area
 
+// The highest area number a listing line may carry.
+constexpr size_t kMaxAreaNumber = 52999;
+
 struct AreaRecord {
   static constexpr size_t kSize = 168;
 

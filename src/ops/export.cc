@@ -6,7 +6,6 @@
 #include "formats/listing_file.h"
 #include "formats/listing_layout.h"
 #include "ops/operations.h"
-#include "shell/fatal_error.h"
 #include "util/file_ops.h"
 #include "util/stop.h"
 #include "util/text.h"
@@ -37,11 +36,11 @@ std::string PreviousListingName(std::string_view listing) {
   return DirectoryPart(listing) + name + ".BAK";
 }
 
-File CreateListing(Run& run, const std::string& temp) {
+File CreateListing(FileSystem& fs, const std::string& listing_name, const std::string& temp) {
   File file;
-  DosError error = File::TryOpen(run.fs, temp, OpenMode::kCreate, &file);
+  DosError error = File::TryOpen(fs, temp, OpenMode::kCreate, &file);
   if (error == kDosPathNotFound) {
-    FatalError(run.listing_name + " cannot be made, its directory does not exist!");
+    FatalError(listing_name + " cannot be made, its directory does not exist!");
   }
   if (error != kDosOk) StopOnIoError(error, "create", temp);
   return file;
@@ -84,61 +83,63 @@ void ShowWarnings(Console& console, const std::vector<std::string>& rows) {
 
 }  // namespace
 
-void ExportListing(Run& run) {
+void ExportListing(Board& board, const Options& options) {
   // The sysop's edits in the listing that is replaced are kept; a listing
   // that would be its own backup could not keep them.
-  std::string previous = PreviousListingName(run.listing_name);
-  if (FileExists(run.fs, run.listing_name) && NamesSameFile(run.fs, previous, run.listing_name)) {
-    FatalError(run.listing_name + " would replace its own backup, name the listing otherwise!");
+  std::string previous = PreviousListingName(options.listing_name);
+  if (FileExists(board.fs, options.listing_name) &&
+      NamesSameFile(board.fs, previous, options.listing_name)) {
+    FatalError(options.listing_name + " would replace its own backup, name the listing otherwise!");
   }
   // The listing is written beside its name and put in its place when whole,
   // so a run that stops leaves the old listing as it was.
-  std::string temp = ReplacementName(run.listing_name);
-  ListingWriter listing(CreateListing(run, temp),
-                        run.utf8_listing ? ListingEncoding::Utf8() : ListingEncoding::Cp437());
+  std::string temp = ReplacementName(options.listing_name);
+  ListingWriter listing(CreateListing(board.fs, options.listing_name, temp),
+                        options.utf8_listing ? ListingEncoding::Utf8() : ListingEncoding::Cp437());
   listing.WriteLine(ListingHeaderLine());
   uint16_t area_count = 0;
   uint16_t previous_number = 0;
   std::vector<std::string> warnings;
   AreaRecord record;
-  while (!AtEndOfStore(run.files_ra)) {
-    ReadAreaRecord(run.files_ra, record);
+  while (!AtEndOfStore(board.files_ra)) {
+    ReadAreaRecord(board.files_ra, record);
     if (!record.IsUnused()) {
       ++area_count;
-      std::string line = BuildAreaLine(record, run.archivers, run.de_flag);
+      std::string line = BuildAreaLine(record, board.archivers, options.de_flag);
       listing.WriteLine(line);
       uint16_t number = record.Word(area::kAreaNum);
       std::vector<LineFault> faults;
       AddAreaNumFaults(faults, number, previous_number);
-      for (LineFault& fault : AreaLineFaults(record, run.archivers)) faults.push_back(fault);
+      for (LineFault& fault : AreaLineFaults(record, board.archivers)) faults.push_back(fault);
       if (!faults.empty()) warnings.push_back(WarningRow(number, faults));
       previous_number = number;
-      ShowProgress(run.console, std::string_view(line).substr(0, kProgressWidth));
-    } else if (run.full_listing) {
+      ShowProgress(board.console, std::string_view(line).substr(0, kProgressWidth));
+    } else if (options.full_listing) {
       ++area_count;
-      ShowUnusedProgress(run.console, record.Word(area::kAreaNum));
-      listing.WriteLine(BuildUnusedLine(area_count, run.ra_path));
+      ShowUnusedProgress(board.console, record.Word(area::kAreaNum));
+      listing.WriteLine(BuildUnusedLine(area_count, board.ra_path));
       std::vector<LineFault> faults;
       AddAreaNumFaults(faults, area_count, previous_number);
       if (!faults.empty()) warnings.push_back(WarningRow(area_count, faults));
       previous_number = area_count;
     }
   }
-  run.console.NewLine();
-  run.console.NewLine();
+  board.console.NewLine();
+  board.console.NewLine();
   // The new listing must be on the disk before it takes the old one's place,
   // and so must the copy of the old one.
-  bool replaces = FileExists(run.fs, run.listing_name);
+  bool replaces = FileExists(board.fs, options.listing_name);
   if (replaces) listing.Sync();
   listing.Close();
-  if (replaces) KeepCopy(run.fs, run.listing_name, previous);
-  CommitReplacement(run.fs, temp, run.listing_name);
-  WriteLine(run.console, run.listing_name + " has been created.. " + LongToStr(area_count) +
-                             " areas processed..");
+  if (replaces) KeepCopy(board.fs, options.listing_name, previous);
+  CommitReplacement(board.fs, temp, options.listing_name);
+  WriteLine(board.console, options.listing_name + " has been created.. " + LongToStr(area_count) +
+                               " areas processed..");
   if (replaces) {
-    WriteLine(run.console, "- the previous " + run.listing_name + " has been kept as " + previous);
+    WriteLine(board.console,
+              "- the previous " + options.listing_name + " has been kept as " + previous);
   }
-  ShowWarnings(run.console, warnings);
+  ShowWarnings(board.console, warnings);
 }
 
 }  // namespace keldrix

@@ -8,10 +8,9 @@
 #include "formats/listing_file.h"
 #include "formats/listing_layout.h"
 #include "formats/renum_journal.h"
+#include "ops/board_drive.h"
 #include "ops/operations.h"
 #include "platform/dos_name.h"
-#include "shell/board_drive.h"
-#include "shell/unavailable_reason.h"
 #include "util/file_ops.h"
 #include "util/stop.h"
 #include "util/text.h"
@@ -19,13 +18,13 @@
 namespace keldrix {
 namespace {
 
-DecodeOptions DecodeOptionsOf(const Run& run, size_t line_number) {
-  DecodeOptions options;
-  options.line_number = line_number;
-  options.de_flag = run.de_flag;
-  options.conversion_mode = run.config.IsConversionSysop();
-  options.archivers = &run.archivers;
-  return options;
+DecodeOptions DecodeOptionsOf(const Board& board, const Options& options, size_t line_number) {
+  DecodeOptions decode;
+  decode.line_number = line_number;
+  decode.de_flag = options.de_flag;
+  decode.conversion_mode = board.config.IsConversionSysop();
+  decode.archivers = &board.archivers;
+  return decode;
 }
 
 // Empties the listing fields of a record; the bytes no listing column
@@ -98,12 +97,12 @@ void Import::ReadAreaNumber(uint16_t previous_line_number, size_t line_number) {
 void Import::LoadRecordOf(uint16_t area) {
   uint16_t source = area;
   if (old_numbers_ != nullptr && area < old_numbers_->size()) source = (*old_numbers_)[area];
-  store_index_.Read(run_.files_ra, source, record_);
+  store_index_.Read(board_.files_ra, source, record_);
 }
 
 void Import::WriteRecord() {
-  run_.console.MoveToColumn(1);
-  WriteText(run_.console, "building area #" + LongToStr(area_count_));
+  board_.console.MoveToColumn(1);
+  WriteText(board_.console, "building area #" + LongToStr(area_count_));
   WriteAreaRecord(files_tmp_, record_);
 }
 
@@ -115,13 +114,13 @@ void Import::WriteGapRecord() {
 }
 
 void Import::CreateMissingFdbFiles() {
-  std::string base = run_.config.FileBasePath();
+  std::string base = board_.config.FileBasePath();
   for (size_t k = 0; k < kFdbKinds.size(); ++k) {
     std::string name = FdbFileName(base, kFdbKinds[k], area_num_text_);
-    if (FileExists(run_.fs, name)) continue;
+    if (FileExists(board_.fs, name)) continue;
     // Created only where no file of that name exists, so that an FDB file is
     // never emptied, whatever the existence test answered.
-    File fdb = File::Open(run_.fs, name, OpenMode::kCreateNew);
+    File fdb = File::Open(board_.fs, name, OpenMode::kCreateNew);
     fdb.Close();
     fdb_made_[current_area_] |= static_cast<uint8_t>(1u << k);
     if (kFdbKinds[k] == "IDX") index_files_made_ = true;
@@ -129,12 +128,13 @@ void Import::CreateMissingFdbFiles() {
 }
 
 void Import::EraseCreatedFdbFiles() {
-  std::string base = run_.config.FileBasePath();
+  std::string base = board_.config.FileBasePath();
   for (size_t area = 1; area < fdb_made_.size(); ++area) {
     if (fdb_made_[area] == 0) continue;
     for (size_t k = 0; k < kFdbKinds.size(); ++k) {
       if (fdb_made_[area] & (1u << k)) {
-        EraseFile(run_.fs, FdbFileName(base, kFdbKinds[k], LongToStr(static_cast<int32_t>(area))));
+        EraseFile(board_.fs,
+                  FdbFileName(base, kFdbKinds[k], LongToStr(static_cast<int32_t>(area))));
       }
     }
     fdb_made_[area] = 0;
@@ -143,15 +143,15 @@ void Import::EraseCreatedFdbFiles() {
 
 void Import::MergeLine(size_t line_number) {
   record_.SetWord(area::kAreaNum, current_area_);
-  std::string path =
-      DecodeAreaLine(line_, record_, DecodeOptionsOf(run_, line_number), area_num_text_);
+  std::string path = DecodeAreaLine(line_, record_, DecodeOptionsOf(board_, options_, line_number),
+                                    area_num_text_);
   // FILES.RA keeps the FilePath as typed; the directory is made on the board's drive.
-  std::string directory = OnBoardDrive(run_.ra_path, path);
-  if (!DirExists(run_.fs, directory) && record_.Byte(area::kDevice) == 0) {
-    DosError error = run_.fs.MakeDirectory(directory);
+  std::string directory = OnBoardDrive(board_.ra_path, path);
+  if (!DirExists(board_.fs, directory) && record_.Byte(area::kDevice) == 0) {
+    DosError error = board_.fs.MakeDirectory(directory);
     if (error != kDosOk) {
       LineFault fault{ColumnsText("FilePath", kFilePathColumn, area::kStringCapacity),
-                      MakeDirectoryFault(run_.fs, directory, error)};
+                      MakeDirectoryFault(board_.fs, directory, error)};
       FatalError("Error while creating " + std::string(path), FaultDetail(line_number, fault));
     }
   }
@@ -188,18 +188,18 @@ void Import::ImportLine(uint16_t previous_line_number, size_t line_number) {
 }
 
 void Import::ReadListing() {
-  if (CommandWord(run_) == "USE" &&
-      FileExists(run_.fs, RenumJournalName(AddBackslash(run_.config.FileBasePath())))) {
+  if (options_.command == Command::kUse &&
+      FileExists(board_.fs, RenumJournalName(AddBackslash(board_.config.FileBasePath())))) {
     FatalError("a renumbering was broken off, run RENUM again to finish it!");
   }
   File file;
-  if (File::TryOpen(run_.fs, run_.listing_name, OpenMode::kReadOnly, &file) != kDosOk) {
-    FatalError("either " + run_.listing_name + " disappeared, or you made a typo!");
+  if (File::TryOpen(board_.fs, listing_name_, OpenMode::kReadOnly, &file) != kDosOk) {
+    FatalError("either " + listing_name_ + " disappeared, or you made a typo!");
   }
   ListingReader listing(std::move(file));
-  CheckListingStart(run_, listing.header(), listing.AtEnd());
-  store_index_ = AreaIndex::Build(run_.files_ra);
-  files_tmp_ = File::Open(run_.fs, run_.ra_path + "files.tmp", OpenMode::kCreate);
+  CheckListingStart(listing_name_, listing.header(), listing.AtEnd());
+  store_index_ = AreaIndex::Build(board_.files_ra);
+  files_tmp_ = File::Open(board_.fs, board_.ra_path + "files.tmp", OpenMode::kCreate);
   files_tmp_.EnableWriteBehind();
   uint16_t previous_line_number = 0;
   // Line 1 is the header.
@@ -212,24 +212,25 @@ void Import::ReadListing() {
   listing.Close();
 }
 
-AreaRecord CheckListingLine(const Run& run, std::string line, std::string_view area_num_text,
-                            size_t line_number) {
+AreaRecord CheckListingLine(const Board& board, const Options& options, std::string line,
+                            std::string_view area_num_text, size_t line_number) {
   AreaRecord fields;
   if (IsUnusedLine(line)) return fields;
   CheckAreaLineLayout(line, area_num_text, line_number);
-  DecodeAreaLine(line, fields, DecodeOptionsOf(run, line_number), area_num_text);
+  DecodeAreaLine(line, fields, DecodeOptionsOf(board, options, line_number), area_num_text);
   return fields;
 }
 
-void CheckListingStart(const Run& run, const std::string& header, bool no_line_follows) {
+void CheckListingStart(const std::string& listing_name, const std::string& header,
+                       bool no_line_follows) {
   if (IsAreaOrUnusedLine(header)) {
-    FatalError(run.listing_name + " lacks its header line!",
+    FatalError(listing_name + " lacks its header line!",
                FaultDetail(1, {{},
                                "the line of area " + TypedAreaNumber(header) +
                                    " stands where the header belongs"}));
   }
   if (no_line_follows) {
-    FatalError(run.listing_name + " holds no area line!",
+    FatalError(listing_name + " holds no area line!",
                header.empty() ? "the file is empty"
                               : "line 1 is taken for the header and no line follows it");
   }

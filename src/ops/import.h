@@ -9,22 +9,25 @@
 
 #include "formats/area_index.h"
 #include "formats/area_record.h"
-#include "shell/run.h"
+#include "ops/board.h"
+#include "ops/options.h"
 #include "util/file.h"
 
 namespace keldrix {
 
 class Import {
  public:
-  explicit Import(Run& run) : run_(run) {}
+  // Imports the listing `listing_name` into `board`.
+  Import(Board& board, const Options& options, std::string listing_name)
+      : board_(board), options_(options), listing_name_(std::move(listing_name)) {}
 
   // After a renumbering: the line of area n is merged with the FILES.RA
   // record of `old_numbers[n]`, 0 standing for a new area that starts from
   // zero bytes. An area it does not reach is merged with its own record.
   void SetOldNumbers(const std::vector<uint16_t>* old_numbers) { old_numbers_ = old_numbers; }
 
-  // Reads FILES.RA's area numbers, then builds "files.tmp" from the listing
-  // ListingName; a fault ends the run through FatalError.
+  // Reads FILES.RA's area numbers, then builds "files.tmp" from the listing; a fault ends the run
+  // through FatalError.
   void ReadListing();
 
   // What the commit needs: the records written, the areas that received a
@@ -54,7 +57,9 @@ class Import {
   void CreateMissingFdbFiles();
   void MergeLine(size_t line_number);
 
-  Run& run_;
+  Board& board_;
+  const Options& options_;
+  std::string listing_name_;
   const std::vector<uint16_t>* old_numbers_ = nullptr;
   AreaIndex store_index_;
   // The record being built; every record written comes from it.

@@ -1,32 +1,35 @@
-// The three jobs of the program over the run state: the export (MAKE), the
+// The three jobs of the program over the board: the export (MAKE), the
 // import with its commit (USE), and the renumbering (RENUM).
 #pragma once
 
-#include "shell/run.h"
+#include <string>
+#include <string_view>
+
+#include "formats/area_record.h"
+#include "ops/board.h"
+#include "ops/options.h"
 
 namespace keldrix {
 
 class Import;
 
-// Writes every record of FILES.RA to the listing ListingName.
-void ExportListing(Run& run);
+// Writes every record of FILES.RA to the listing of the options.
+void ExportListing(Board& board, const Options& options);
 // Tests a listing line as the import will, without writing anything: its
 // layout and every field; a fault ends the run through FatalError, whose
 // detail row names line `line_number` of the listing. Answers the line's
 // fields over zero bytes.
-AreaRecord CheckListingLine(const Run& run, std::string line, std::string_view area_num_text,
-                            size_t line_number);
+AreaRecord CheckListingLine(const Board& board, const Options& options, std::string line,
+                            std::string_view area_num_text, size_t line_number);
 // Refuses a listing whose first line is the line of an area (the header is
 // missing, and skipping it would lose that area) or that holds no line
 // behind its header (it would empty FILES.RA).
-void CheckListingStart(const Run& run, const std::string& header, bool no_line_follows);
+void CheckListingStart(const std::string& listing_name, const std::string& header,
+                       bool no_line_follows);
 // Closes the new store "files.tmp", writes "rdx.tmp" and reports new IDX files.
-void CloseNewStore(Run& run, Import& import);
+void CloseNewStore(Board& board, Import& import);
 // Keeps backups on /B and puts "files.tmp" and "rdx.tmp" in the places of
 // FILES.RA and FILES.RDX; one already moved (by a run that was broken off) is passed over.
-void ReplaceBoardFiles(Run& run);
-// Carries out USE or RENUM on an overlay of the disk, which keeps every
-// write in memory, and shows what the run would change.
-void PreviewOperations(Run& run);
+void ReplaceBoardFiles(Board& board, bool make_backups);
 
 }  // namespace keldrix

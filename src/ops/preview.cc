@@ -1,21 +1,15 @@
-// The preview (/P) of USE and RENUM: the real run carried out on an overlay
-// of the disk, with a console nobody sees, then what it left told against the disk.
+// The report of a preview (/P): what the run carried out on an overlay left
+// there, told against the disk.
+#include "ops/preview.h"
+
 #include "formats/listing_layout.h"
 #include "ops/change_report.h"
-#include "ops/operations.h"
 #include "platform/overlay_file_system.h"
-#include "platform/screen_console.h"
 #include "util/stop.h"
 #include "util/text_file.h"
 
 namespace keldrix {
 namespace {
-
-// The console of the run a preview carries out: it keeps no rows.
-class QuietConsole : public ScreenConsole {
- public:
-  QuietConsole() { set_keep_rows(false); }
-};
 
 // The number each line of the listing on the disk carries: the number its
 // area had before a renumbering gave it the line's position.
@@ -70,35 +64,24 @@ std::vector<FileChange> FileChangesOf(OverlayFileSystem& overlay, FileSystem& di
   return files;
 }
 
-void WriteReport(Run& run, Run& trial, OverlayFileSystem& overlay) {
+}  // namespace
+
+void WritePreviewReport(Board& board, OverlayFileSystem& overlay, const Board& trial,
+                        const Options& options, const std::string& renumbered_listing) {
   std::string files_ra = trial.ra_path + "files.ra";
   BoardChanges changes;
-  ReadWholeFile(run.fs, files_ra, &changes.old_files_ra);
+  ReadWholeFile(board.fs, files_ra, &changes.old_files_ra);
   changes.new_files_ra = changes.old_files_ra;
   ReadWholeFile(overlay, files_ra, &changes.new_files_ra);
   // Only a renumbering that changed numbers asks for the import of RENUM.
-  if (CommandWord(trial) == "RENUM" && trial.import_requested)
-    changes.old_numbers = OldNumbersOf(run.fs, trial.listing_name);
-  changes.files = FileChangesOf(overlay, run.fs, files_ra);
+  if (!renumbered_listing.empty()) changes.old_numbers = OldNumbersOf(board.fs, renumbered_listing);
+  changes.files = FileChangesOf(overlay, board.fs, files_ra);
   changes.file_base_path = trial.config.FileBasePath();
   changes.archivers = &trial.archivers;
-  changes.de_flag = trial.de_flag;
-  WriteLine(run.console, "- a preview: nothing is written");
-  DescribeChanges(changes, [&run](const ReportRow& row) { run.console.WriteLongLine(row); });
-  SetColor(run.console, kReportPlain);
-}
-
-}  // namespace
-
-void PreviewOperations(Run& run) {
-  // The run itself reads FILES.RA through the overlay.
-  run.files_ra.Close();
-  OverlayFileSystem overlay(run.fs);
-  QuietConsole quiet;
-  Run trial(quiet, overlay, run.env, run.args);
-  trial.preview_trial = true;
-  StartAndDispatch(trial);
-  WriteReport(run, trial, overlay);
+  changes.de_flag = options.de_flag;
+  WriteLine(board.console, "- a preview: nothing is written");
+  DescribeChanges(changes, [&board](const ReportRow& row) { board.console.WriteLongLine(row); });
+  SetColor(board.console, kReportPlain);
 }
 
 }  // namespace keldrix

@@ -30,20 +30,20 @@ std::string FdbDirectory(std::string_view base, std::string_view kind) {
   return std::string(base) + std::string(kind) + "\\";
 }
 
-ListingReader OpenListing(Run& run) {
+ListingReader OpenListing(FileSystem& fs, const std::string& listing_name) {
   File file;
-  if (File::TryOpen(run.fs, run.listing_name, OpenMode::kReadOnly, &file) != kDosOk) {
-    FatalError("either " + run.listing_name + " disappeared, or you made a typo!");
+  if (File::TryOpen(fs, listing_name, OpenMode::kReadOnly, &file) != kDosOk) {
+    FatalError("either " + listing_name + " disappeared, or you made a typo!");
   }
   return ListingReader(std::move(file));
 }
 
 // FDB temporaries that no journal accounts for hold the only copy of files
 // that some earlier renumbering moved; they are never erased.
-void RefuseStrayTemporaries(Run& run, std::string_view base) {
+void RefuseStrayTemporaries(FileSystem& fs, std::string_view base) {
   for (std::string_view kind : kFdbKinds) {
     std::vector<std::string> names;
-    DosError error = run.fs.Find(FdbTempPattern(base, kind), kAttrAny, &names);
+    DosError error = fs.Find(FdbTempPattern(base, kind), kAttrAny, &names);
     if (error != kDosOk && error != kDosPathNotFound) {
       StopOnIoError(error, "find", FdbTempPattern(base, kind));
     }
@@ -56,16 +56,16 @@ void RefuseStrayTemporaries(Run& run, std::string_view base) {
   }
 }
 
-void RefuseWorkFileAsListing(Run& run) {
-  if (NamesSameFile(run.fs, run.listing_name, kWorkFile)) {
-    FatalError(run.listing_name +
-               " is the work file of RENUM, please give the listing another name!");
+void RefuseWorkFileAsListing(FileSystem& fs, const std::string& listing_name) {
+  if (NamesSameFile(fs, listing_name, kWorkFile)) {
+    FatalError(listing_name + " is the work file of RENUM, please give the listing another name!");
   }
 }
 
 // A new number whose FDB files belong to no line would have them
 // overwritten, or taken by a new area.
-void RefuseTakingFdbFiles(Run& run, std::string_view base, const RenumJournal& journal) {
+void RefuseTakingFdbFiles(FileSystem& fs, const std::string& listing_name, std::string_view base,
+                          const RenumJournal& journal) {
   // By number: whether a line held it before, so that its FDB files belong to a line.
   std::vector<bool> has_line(0x10000);
   for (uint16_t old_number : journal.old_numbers) has_line[old_number] = old_number != 0;
@@ -76,14 +76,14 @@ void RefuseTakingFdbFiles(Run& run, std::string_view base, const RenumJournal& j
     for (std::string_view kind : kFdbKinds) {
       std::string target = FdbFileName(base, kind, number);
       if (old_number == 0) {
-        if (FileExists(run.fs, target)) {
-          FatalError(target + " belongs to no line of " + run.listing_name +
+        if (FileExists(fs, target)) {
+          FatalError(target + " belongs to no line of " + listing_name +
                      " and would be taken by the new area on line " +
                      LongToStr(static_cast<int32_t>(n + 1)) + ", please move it away first!");
         }
-      } else if (FileExists(run.fs, FdbFileName(base, kind, LongToStr(old_number))) &&
-                 FileExists(run.fs, target)) {
-        FatalError(target + " belongs to no line of " + run.listing_name +
+      } else if (FileExists(fs, FdbFileName(base, kind, LongToStr(old_number))) &&
+                 FileExists(fs, target)) {
+        FatalError(target + " belongs to no line of " + listing_name +
                    " and would be overwritten, please move it away first!");
       }
     }
@@ -92,20 +92,20 @@ void RefuseTakingFdbFiles(Run& run, std::string_view base, const RenumJournal& j
 
 // Moves each renumbered area's FDB files to temporaries named by the new
 // number. A move found done already (after a broken-off run) is only finished.
-void MoveToTemporaries(Run& run, std::string_view base, const std::vector<RenumMove>& moves,
+void MoveToTemporaries(Board& board, std::string_view base, const std::vector<RenumMove>& moves,
                        bool show) {
   for (const RenumMove& move : moves) {
     std::string old_text = LongToStr(move.old_number);
     std::string new_text = LongToStr(move.new_number);
-    if (show) WriteLine(run.console, "renaming #" + old_text + " to #" + new_text);
+    if (show) WriteLine(board.console, "renaming #" + old_text + " to #" + new_text);
     for (std::string_view kind : kFdbKinds) {
       std::string source = FdbFileName(base, kind, old_text);
-      if (!FileExists(run.fs, source)) continue;
+      if (!FileExists(board.fs, source)) continue;
       std::string temp = FdbTempName(base, kind, new_text);
-      if (FileExists(run.fs, temp)) {
-        EraseFile(run.fs, source);
+      if (FileExists(board.fs, temp)) {
+        EraseFile(board.fs, source);
       } else {
-        MoveFile(run.fs, source, temp);
+        MoveFile(board.fs, source, temp);
       }
     }
   }
@@ -114,21 +114,22 @@ void MoveToTemporaries(Run& run, std::string_view base, const std::vector<RenumM
 // Gives every FDB temporary its final name: first those of the planned
 // moves, one by one, then any other a search still finds, so that a board
 // of thousands of areas is not held as a list of names.
-void RestoreTemporaries(Run& run, std::string_view base, const std::vector<RenumMove>& moves) {
+void RestoreTemporaries(FileSystem& fs, std::string_view base,
+                        const std::vector<RenumMove>& moves) {
   for (const RenumMove& move : moves) {
     std::string number = LongToStr(move.new_number);
     for (std::string_view kind : kFdbKinds) {
       std::string temp = FdbTempName(base, kind, number);
-      if (FileExists(run.fs, temp)) MoveFile(run.fs, temp, FdbFileName(base, kind, number));
+      if (FileExists(fs, temp)) MoveFile(fs, temp, FdbFileName(base, kind, number));
     }
   }
   for (std::string_view kind : kFdbKinds) {
     std::vector<std::string> names;
-    DosError error = run.fs.Find(FdbTempPattern(base, kind), kAttrAny, &names);
+    DosError error = fs.Find(FdbTempPattern(base, kind), kAttrAny, &names);
     if (error != kDosOk) StopOnIoError(error, "find", FdbTempPattern(base, kind));
     std::string directory = FdbDirectory(base, kind);
     for (const std::string& name : names) {
-      MoveFile(run.fs, directory + name, directory + FdbFinalNameOfTemp(name, kind));
+      MoveFile(fs, directory + name, directory + FdbFinalNameOfTemp(name, kind));
     }
   }
 }
@@ -185,10 +186,10 @@ void RewriteAreaLinks(std::string& line, const std::vector<uint16_t>& new_of_old
 // file is moved for a listing that cannot be imported.
 void Renumbering::Plan() {
   journal_ = RenumJournal();
-  journal_.listing_name = run_.listing_name;
+  journal_.listing_name = listing_name_;
   journal_.old_numbers.push_back(0);
-  ListingReader listing = OpenListing(run_);
-  CheckListingStart(run_, listing.header(), listing.AtEnd());
+  ListingReader listing = OpenListing(board_.fs, listing_name_);
+  CheckListingStart(listing_name_, listing.header(), listing.AtEnd());
   uint32_t position = 0;
   bool changed = false;
   std::optional<FatalStop> refused;
@@ -199,7 +200,7 @@ void Renumbering::Plan() {
   while (!listing.AtEnd()) {
     std::string line = listing.ReadLine();
     if (++position > kMaxRenumberedAreas) {
-      FatalError(run_.listing_name + " holds more than 9999 areas, RENUM numbers at most 9999!");
+      FatalError(listing_name_ + " holds more than 9999 areas, RENUM numbers at most 9999!");
     }
     // Line 1 is the header.
     size_t line_number = position + 1;
@@ -210,7 +211,8 @@ void Renumbering::Plan() {
     links.push_back({0, 0});
     if (refused) continue;
     try {
-      AreaRecord record = CheckListingLine(run_, line, LongToStr(old_number), line_number);
+      AreaRecord record =
+          CheckListingLine(board_, options_, line, LongToStr(old_number), line_number);
       links.back() = {record.Word(area::kUploadArea), record.Word(area::kMoveArea)};
     } catch (const FatalStop& stop) {
       refused = stop;
@@ -219,7 +221,7 @@ void Renumbering::Plan() {
     if (old_number == 0) continue;
     if (line_of[old_number] != 0) {
       std::string number = LongToStr(old_number);
-      refused = FatalStop{"Area " + number + " stands on two lines of " + run_.listing_name +
+      refused = FatalStop{"Area " + number + " stands on two lines of " + listing_name_ +
                               ", give a new area a blank A#!",
                           "line " + LongToStr(static_cast<int32_t>(position + 1)) + ", column 1: " +
                               number + ", as on line " + LongToStr(line_of[old_number] + 1)};
@@ -243,7 +245,7 @@ void Renumbering::Plan() {
       std::string who =
           old_number != 0 ? "Area " + LongToStr(old_number) : "The new area on line " + line_number;
       FatalError(who + " has " + LongToStr(target) + " in its " + kAreaLinkColumns[c].name +
-                     " column, an area no line of " + run_.listing_name + " holds!",
+                     " column, an area no line of " + listing_name_ + " holds!",
                  "line " + line_number + ", column " +
                      LongToStr(static_cast<int32_t>(kAreaLinkColumns[c].column)) + ": " +
                      LongToStr(target));
@@ -258,8 +260,8 @@ void Renumbering::WriteRenumberedListing() {
   for (size_t n = 1; n < journal_.old_numbers.size(); ++n) {
     new_of_old[journal_.old_numbers[n]] = static_cast<uint16_t>(n);
   }
-  File work_file = File::Open(run_.fs, kWorkFile, OpenMode::kCreate);
-  ListingReader listing(OpenJournalListing(run_.fs, journal_name_, journal_));
+  File work_file = File::Open(board_.fs, kWorkFile, OpenMode::kCreate);
+  ListingReader listing(OpenJournalListing(board_.fs, journal_name_, journal_));
   ListingWriter work(std::move(work_file), listing.encoding());
   work.WriteAsRead(listing.header());
   uint32_t position = 0;
@@ -279,35 +281,35 @@ void Renumbering::WriteRenumberedListing() {
   listing.Close();
   work.Close();
   KeepChangedListing(std::string(kWorkFile));
-  MoveFile(run_.fs, kWorkFile, run_.listing_name);
+  MoveFile(board_.fs, kWorkFile, listing_name_);
 }
 
 // A listing that holds neither the text the renumbering was made from nor
 // the renumbered one was edited meanwhile: it is kept beside it.
 void Renumbering::KeepChangedListing(const std::string& work_file) {
-  const std::string& name = run_.listing_name;
-  if (!FileExists(run_.fs, name)) return;
-  if (SameContent(File::Open(run_.fs, name, OpenMode::kReadOnly),
-                  OpenJournalListing(run_.fs, journal_name_, journal_)) ||
-      SameContent(File::Open(run_.fs, name, OpenMode::kReadOnly),
-                  File::Open(run_.fs, work_file, OpenMode::kReadOnly))) {
+  const std::string& name = listing_name_;
+  if (!FileExists(board_.fs, name)) return;
+  if (SameContent(File::Open(board_.fs, name, OpenMode::kReadOnly),
+                  OpenJournalListing(board_.fs, journal_name_, journal_)) ||
+      SameContent(File::Open(board_.fs, name, OpenMode::kReadOnly),
+                  File::Open(board_.fs, work_file, OpenMode::kReadOnly))) {
     return;
   }
   std::string backup = name + ".BAK";
-  CopyFileOver(run_.fs, name, backup);
-  WriteLine(run_.console, "- " + name + " had been changed, it is kept as " + backup);
+  CopyFileOver(board_.fs, name, backup);
+  WriteLine(board_.console, "- " + name + " had been changed, it is kept as " + backup);
 }
 
 void Renumbering::PutListingBack() {
-  std::string temp = ReplacementName(run_.listing_name);
-  File out = File::Open(run_.fs, temp, OpenMode::kCreate);
-  File in = OpenJournalListing(run_.fs, journal_name_, journal_);
+  std::string temp = ReplacementName(listing_name_);
+  File out = File::Open(board_.fs, temp, OpenMode::kCreate);
+  File in = OpenJournalListing(board_.fs, journal_name_, journal_);
   char block[kCopyBlockSize];
   for (size_t n; (n = in.ReadSome(block, sizeof block)) != 0;) out.WriteExactly(block, n);
   in.Close();
   out.Sync();
   out.Close();
-  CommitReplacement(run_.fs, temp, run_.listing_name);
+  CommitReplacement(board_.fs, temp, listing_name_);
 }
 
 // Moves every FDB file of the plan back to its old number, through
@@ -316,32 +318,32 @@ void Renumbering::UndoMoves() {
   std::vector<RenumMove> moves = journal_.Moves();
   for (RenumMove& move : moves) std::swap(move.old_number, move.new_number);
   if (journal_.stage == RenumStage::kUndoing) {
-    MoveToTemporaries(run_, base_, moves, false);
-    MarkRenumStage(run_.fs, journal_name_, RenumStage::kUndoRestoring);
+    MoveToTemporaries(board_, base_, moves, false);
+    MarkRenumStage(board_.fs, journal_name_, RenumStage::kUndoRestoring);
     journal_.stage = RenumStage::kUndoRestoring;
   }
-  RestoreTemporaries(run_, base_, moves);
+  RestoreTemporaries(board_.fs, base_, moves);
   PutListingBack();
-  EraseFile(run_.fs, journal_name_);
+  EraseFile(board_.fs, journal_name_);
 }
 
 bool Renumbering::ResumeJournal() {
-  if (!FileExists(run_.fs, journal_name_)) return false;
-  if (!ReadRenumJournal(run_.fs, journal_name_, &journal_)) {
+  if (!FileExists(board_.fs, journal_name_)) return false;
+  if (!ReadRenumJournal(board_.fs, journal_name_, &journal_)) {
     // A journal cut short was being written when the run stopped: nothing
     // had been moved yet.
-    EraseFile(run_.fs, journal_name_);
+    EraseFile(board_.fs, journal_name_);
     return false;
   }
-  run_.listing_name = journal_.listing_name;
-  WriteLine(run_.console,
-            "- finishing the renumbering of " + run_.listing_name + " that was broken off");
+  listing_name_ = journal_.listing_name;
+  WriteLine(board_.console,
+            "- finishing the renumbering of " + listing_name_ + " that was broken off");
   return true;
 }
 
 void Renumbering::RenumberListing() {
-  base_ = AddBackslash(run_.config.FileBasePath());
-  run_.config.SetFileBasePath(base_);
+  base_ = AddBackslash(board_.config.FileBasePath());
+  board_.config.SetFileBasePath(base_);
   journal_name_ = RenumJournalName(base_);
   bool resumed = ResumeJournal();
   if (resumed &&
@@ -349,54 +351,53 @@ void Renumbering::RenumberListing() {
     // The import had refused the renumbered listing: the undo is finished,
     // then the listing is renumbered afresh.
     UndoMoves();
-    WriteLine(run_.console, "- it has been undone, the FDB files and the listing are as before");
+    WriteLine(board_.console, "- it has been undone, the FDB files and the listing are as before");
     resumed = false;
   }
   if (resumed && journal_.stage == RenumStage::kCommitting) {
-    ReplaceBoardFiles(run_);
-    EraseFile(run_.fs, journal_name_);
+    ReplaceBoardFiles(board_, options_.make_backups);
+    EraseFile(board_.fs, journal_name_);
     return;
   }
   if (!resumed) {
-    RefuseStrayTemporaries(run_, base_);
-    RefuseWorkFileAsListing(run_);
+    RefuseStrayTemporaries(board_.fs, base_);
+    RefuseWorkFileAsListing(board_.fs, listing_name_);
     Plan();
     if (journal_.old_numbers.empty()) {
-      WriteLine(run_.console, "There's nothing to renumber..");
+      WriteLine(board_.console, "There's nothing to renumber..");
       return;
     }
-    RefuseTakingFdbFiles(run_, base_, journal_);
-    WriteRenumJournal(run_.fs, journal_name_, journal_);
+    RefuseTakingFdbFiles(board_.fs, listing_name_, base_, journal_);
+    WriteRenumJournal(board_.fs, journal_name_, journal_);
   }
   std::vector<RenumMove> moves = journal_.Moves();
   if (journal_.stage == RenumStage::kMoving) {
-    MoveToTemporaries(run_, base_, moves, true);
-    MarkRenumStage(run_.fs, journal_name_, RenumStage::kRestoring);
+    MoveToTemporaries(board_, base_, moves, true);
+    MarkRenumStage(board_.fs, journal_name_, RenumStage::kRestoring);
     journal_.stage = RenumStage::kRestoring;
   }
-  run_.console.NewLine();
-  WriteLine(run_.console, "- moving FDB index-files");
-  RestoreTemporaries(run_, base_, moves);
-  WriteLine(run_.console, "- compiling a new " + run_.listing_name);
+  board_.console.NewLine();
+  WriteLine(board_.console, "- moving FDB index-files");
+  RestoreTemporaries(board_.fs, base_, moves);
+  WriteLine(board_.console, "- compiling a new " + listing_name_);
   WriteRenumberedListing();
-  run_.console.NewLine();
+  board_.console.NewLine();
   renumbered_ = true;
-  run_.import_requested = true;
 }
 
 void Renumbering::MarkCommitting() {
   if (!renumbered_) return;
-  MarkRenumStage(run_.fs, journal_name_, RenumStage::kCommitting);
+  MarkRenumStage(board_.fs, journal_name_, RenumStage::kCommitting);
   journal_.stage = RenumStage::kCommitting;
 }
 
 void Renumbering::Finish() {
-  if (renumbered_) EraseFile(run_.fs, journal_name_);
+  if (renumbered_) EraseFile(board_.fs, journal_name_);
 }
 
 void Renumbering::Undo(Import& import) {
   import.EraseCreatedFdbFiles();
-  MarkRenumStage(run_.fs, journal_name_, RenumStage::kUndoing);
+  MarkRenumStage(board_.fs, journal_name_, RenumStage::kUndoing);
   journal_.stage = RenumStage::kUndoing;
   UndoMoves();
   renumbered_ = false;

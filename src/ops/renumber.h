@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "formats/renum_journal.h"
-#include "shell/run.h"
+#include "ops/board.h"
+#include "ops/options.h"
 
 namespace keldrix {
 
@@ -16,13 +17,18 @@ class Import;
 
 class Renumbering {
  public:
-  explicit Renumbering(Run& run) : run_(run) {}
+  Renumbering(Board& board, const Options& options)
+      : board_(board), options_(options), listing_name_(options.listing_name) {}
 
   // Plans the new numbers, writes the journal, moves the FDB files and
-  // rewrites the listing; sets ImportRequested when anything changed. A
-  // renumbering that was broken off is finished first.
+  // rewrites the listing; renumbered() tells whether anything changed and
+  // the listing is to be imported. A renumbering that was broken off is
+  // finished first.
   void RenumberListing();
   bool renumbered() const { return renumbered_; }
+  // The listing: the one named on the command line, or the one of the
+  // journal of a renumbering that was broken off.
+  const std::string& listing_name() const { return listing_name_; }
   // By new area number: the area's number before the renumbering, 0 for a new area.
   const std::vector<uint16_t>& old_numbers() const { return journal_.old_numbers; }
 
@@ -44,7 +50,9 @@ class Renumbering {
   void KeepChangedListing(const std::string& work_file);
   void PutListingBack();
 
-  Run& run_;
+  Board& board_;
+  const Options& options_;
+  std::string listing_name_;
   std::string base_;
   std::string journal_name_;
   RenumJournal journal_;

@@ -24,4 +24,10 @@ void WriteLine(Console& console, std::string_view text) {
   console.NewLine();
 }
 
+void WriteErrorMark(Console& console) {
+  SetColor(console, 140);
+  WriteText(console, "\xFE ");
+  SetColor(console, 12);
+}
+
 }  // namespace keldrix

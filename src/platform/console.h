@@ -60,5 +60,8 @@ void WriteText(Console& console, std::string_view text);
 
 // Writes the text followed by a line end.
 void WriteLine(Console& console, std::string_view text);
+// The mark an error row begins with, "\xFE " in blinking light red, leaving
+// light red set for the row's text.
+void WriteErrorMark(Console& console);
 
 }  // namespace keldrix

@@ -9,20 +9,20 @@ namespace keldrix {
 namespace {
 
 // An option: its word as typed in capitals (no abbreviations), the flag of
-// the run it sets and the value it sets it to. Every option is taken with
+// the options it sets and the value it sets it to. Every option is taken with
 // every command word; one the command does not read has no effect.
 struct Option {
   std::string_view word;
-  bool Run::*flag;
+  bool Options::*flag;
   bool value;
 };
 
 constexpr Option kOptions[] = {
-    {"/B", &Run::make_backups, true},      {"/D", &Run::de_flag, true},
-    {"/DEFLAG", &Run::de_flag, true},      {"/S", &Run::full_listing, false},
-    {"/SMALL", &Run::full_listing, false}, {"/U", &Run::utf8_listing, true},
-    {"/UTF8", &Run::utf8_listing, true},   {"/P", &Run::preview, true},
-    {"/PREVIEW", &Run::preview, true},
+    {"/B", &Options::make_backups, true},      {"/D", &Options::de_flag, true},
+    {"/DEFLAG", &Options::de_flag, true},      {"/S", &Options::full_listing, false},
+    {"/SMALL", &Options::full_listing, false}, {"/U", &Options::utf8_listing, true},
+    {"/UTF8", &Options::utf8_listing, true},   {"/P", &Options::preview, true},
+    {"/PREVIEW", &Options::preview, true},
 };
 
 const Option* FindOption(std::string_view word) {
@@ -33,26 +33,43 @@ const Option* FindOption(std::string_view word) {
   return nullptr;
 }
 
+// "--version" and "-V", as other command-line tools take them, in exactly
+// these letters; the command words in any letter case; "--help", "-h" and
+// any other word ask for the help screen.
+Command CommandOf(const std::vector<std::string>& args) {
+  if (args.empty()) return Command::kHelp;
+  if (args[0] == "--version" || args[0] == "-V") return Command::kVersion;
+  std::string word = UpperCase(args[0]);
+  if (word == "MAKE") return Command::kMake;
+  if (word == "USE") return Command::kUse;
+  if (word == "RENUM") return Command::kRenum;
+  return Command::kHelp;
+}
+
 }  // namespace
 
 bool IsNativePath(std::string_view word) {
   return !word.empty() && word[0] == '/' && word.find('/', 1) != std::string_view::npos;
 }
 
-void ReadCommandLine(Run& run) {
-  run.full_listing = true;
-  for (size_t i = 1; i < run.args.size(); ++i) {
-    const std::string& word = run.args[i];
+Options ReadCommandLine(const std::vector<std::string>& args) {
+  Options options;
+  options.command = CommandOf(args);
+  if (options.command == Command::kHelp || options.command == Command::kVersion) return options;
+  std::string listing_name;
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& word = args[i];
     if (word.empty() || word[0] != '/' || IsNativePath(word)) {
-      run.listing_name = word;
+      listing_name = word;
       continue;
     }
     const Option* option = FindOption(word);
     // A mistyped option would otherwise leave its flag unset without a word.
     if (option == nullptr) FatalError(word + " is no option of KELDRIX!");
-    run.*(option->flag) = option->value;
+    options.*(option->flag) = option->value;
   }
-  if (run.listing_name.empty()) run.listing_name = "KELDRIX.LST";
+  if (!listing_name.empty()) options.listing_name = listing_name;
+  return options;
 }
 
 }  // namespace keldrix

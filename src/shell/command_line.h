@@ -1,10 +1,12 @@
-// The words of the command line after the command word: the options, found
+// The words of the command line: the command word, then the options, found
 // in one table of the words the program knows, and the listing name.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
-#include "shell/run.h"
+#include "ops/options.h"
 
 namespace keldrix {
 
@@ -13,9 +15,10 @@ namespace keldrix {
 // directory exists.
 bool IsNativePath(std::string_view word);
 
-// Sets the flags of the options and the listing name ("KELDRIX.LST" unless
-// one is given; the last one wins). A word that starts with "/" and is no
-// option of the program stops the run with a message naming it.
-void ReadCommandLine(Run& run);
+// The command and, after a command word, the flags of the options and the
+// listing name ("KELDRIX.LST" unless one is given; the last one wins). A
+// word that starts with "/" and is no option of the program stops the run
+// with a message naming it.
+Options ReadCommandLine(const std::vector<std::string>& args);
 
 }  // namespace keldrix

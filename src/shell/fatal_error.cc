@@ -12,21 +12,15 @@ namespace {
 void EraseImportTemporaries(Run& run) {
   // A preview writes nothing, so it has nothing to erase: a temporary on the
   // disk is some other run's.
-  if (run.ra_path.empty() || run.preview) return;
-  std::string rdx_tmp = run.ra_path + "rdx.tmp";
+  if (run.board.ra_path.empty() || run.options.preview) return;
+  std::string rdx_tmp = run.board.ra_path + "rdx.tmp";
   if (FileExists(run.fs, rdx_tmp)) EraseFile(run.fs, rdx_tmp);
-  std::string files_tmp = run.ra_path + "files.tmp";
+  std::string files_tmp = run.board.ra_path + "files.tmp";
   // The import that wrote it has been left, which closed it.
   if (FileExists(run.fs, files_tmp)) EraseFile(run.fs, files_tmp);
 }
 
 }  // namespace
-
-void WriteErrorMark(Console& console) {
-  SetColor(console, 140);
-  WriteText(console, "\xFE ");
-  SetColor(console, 12);
-}
 
 int ReportFatalStop(Run& run, const FatalStop& stop) {
   WriteErrorMark(run.console);

@@ -7,10 +7,6 @@
 
 namespace keldrix {
 
-// The mark an error row begins with, "\xFE " in blinking light red, leaving
-// light red set for the row's text.
-void WriteErrorMark(Console& console);
-
 // Writes the error line and its detail rows, erases "rdx.tmp" and
 // "files.tmp" in RaPath once RaPath is known, and answers the exit code 1.
 // A failing erase is an I/O error stop.

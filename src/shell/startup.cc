@@ -4,11 +4,14 @@
 
 #include "formats/fdb_names.h"
 #include "formats/renum_journal.h"
+#include "ops/board_drive.h"
 #include "ops/import.h"
 #include "ops/operations.h"
+#include "ops/preview.h"
 #include "ops/renumber.h"
 #include "platform/dos_name.h"
-#include "shell/board_drive.h"
+#include "platform/overlay_file_system.h"
+#include "platform/screen_console.h"
 #include "shell/command_line.h"
 #include "shell/fatal_error.h"
 #include "shell/help_screen.h"
@@ -39,15 +42,15 @@ std::string RaPathFrom(const Environment& env) {
 // MAKE only reads FILES.RA and CONFIG.RA, so a board whose files the sysop
 // may only read can still be exported; USE and RENUM open them as before.
 OpenMode BoardFileMode(const Run& run) {
-  return CommandWord(run) == "MAKE" ? OpenMode::kReadOnly : OpenMode::kReadWrite;
+  return run.options.command == Command::kMake ? OpenMode::kReadOnly : OpenMode::kReadWrite;
 }
 
 void TestFilesRa(Run& run) {
   File test;
-  std::string name = run.ra_path + "files.ra";
+  std::string name = run.board.ra_path + "files.ra";
   DosError error = File::TryOpen(run.fs, name, BoardFileMode(run), &test);
   if (error != kDosOk) {
-    FatalError(run.ra_path + "FILES.RA is not available!",
+    FatalError(run.board.ra_path + "FILES.RA is not available!",
                UnavailableReason(run, name, "FILES.RA", error));
   }
   test.Close();
@@ -55,18 +58,19 @@ void TestFilesRa(Run& run) {
 
 void ReadConfigRecord(Run& run) {
   File config;
-  std::string name = run.ra_path + "config.ra";
+  std::string name = run.board.ra_path + "config.ra";
   DosError error = File::TryOpen(run.fs, name, BoardFileMode(run), &config);
   if (error != kDosOk) {
-    FatalError(run.ra_path + "CONFIG.RA is not available!",
+    FatalError(run.board.ra_path + "CONFIG.RA is not available!",
                UnavailableReason(run, name, "CONFIG.RA", error));
   }
-  config.ReadExactly(run.config.bytes.data(), run.config.bytes.size());
+  config.ReadExactly(run.board.config.bytes.data(), run.board.config.bytes.size());
   config.Close();
-  run.archivers = run.config.ArcNames();
+  run.board.archivers = run.board.config.ArcNames();
   // The FDB files are on the board's drive like every name of RemoteAccess;
   // CONFIG.RA itself is never written.
-  run.config.SetFileBasePath(OnBoardDrive(run.ra_path, run.config.FileBasePath()));
+  run.board.config.SetFileBasePath(
+      OnBoardDrive(run.board.ra_path, run.board.config.FileBasePath()));
 }
 
 void WriteStartupLines(Run& run) {
@@ -75,7 +79,7 @@ void WriteStartupLines(Run& run) {
   SetColor(console, 11);
   WriteLine(console, kBanner);
   SetColor(console, 3);
-  if (run.config.IsConversionSysop() && CommandWord(run) == "USE") {
+  if (run.board.config.IsConversionSysop() && run.options.command == Command::kUse) {
     WriteLine(console, "- DuskOwlet detected, conversion mode activated..");
   }
   console.NewLine();
@@ -87,18 +91,19 @@ constexpr std::string_view kBoardFiles[] = {"files.ra", "files.rdx",   "config.r
                                             "rdx.tmp",  "filesra.qvr", "filesrdx.qvr"};
 
 [[noreturn]] void RefuseListing(const Run& run, std::string_view what) {
-  FatalError(run.listing_name + " is " + std::string(what) + ", name the listing otherwise!");
+  FatalError(run.options.listing_name + " is " + std::string(what) +
+             ", name the listing otherwise!");
 }
 
 void RefuseRaPathFileAsListing(Run& run) {
   for (std::string_view file : kBoardFiles) {
-    std::string name = run.ra_path + std::string(file);
-    if (NamesSameFile(run.fs, run.listing_name, name) ||
-        NamesSameFile(run.fs, run.listing_name, ReplacementName(name))) {
+    std::string name = run.board.ra_path + std::string(file);
+    if (NamesSameFile(run.fs, run.options.listing_name, name) ||
+        NamesSameFile(run.fs, run.options.listing_name, ReplacementName(name))) {
       RefuseListing(run, UpperCase(file) + " of RemoteAccess");
     }
   }
-  if (NamesSameFile(run.fs, run.listing_name, run.ra_path + "keldrix.lck")) {
+  if (NamesSameFile(run.fs, run.options.listing_name, run.board.ra_path + "keldrix.lck")) {
     RefuseListing(run, "KELDRIX.LCK, the lock file of the board");
   }
 }
@@ -106,60 +111,50 @@ void RefuseRaPathFileAsListing(Run& run) {
 // The FDB files of every area (FDB*.HDR in HDR and so on, and the
 // renumbering's FDB*.QVR in all three) and the renumbering's journal.
 void RefuseFileBaseFileAsListing(Run& run) {
-  std::string base = AddBackslash(run.config.FileBasePath());
-  std::string file = FilePart(run.listing_name);
+  std::string base = AddBackslash(run.board.config.FileBasePath());
+  std::string file = FilePart(run.options.listing_name);
   for (std::string_view kind : kFdbKinds) {
     for (std::string_view extension : {kind, std::string_view("QVR")}) {
       if (!MatchesWildcard("FDB*." + std::string(extension), file)) continue;
       std::string fdb_file = base + std::string(kind) + "\\" + file;
-      if (NamesSameFile(run.fs, run.listing_name, fdb_file)) {
+      if (NamesSameFile(run.fs, run.options.listing_name, fdb_file)) {
         RefuseListing(run, UpperCase(file) + " of the file base");
       }
     }
   }
-  if (NamesSameFile(run.fs, run.listing_name, RenumJournalName(base))) {
+  if (NamesSameFile(run.fs, run.options.listing_name, RenumJournalName(base))) {
     RefuseListing(run, "KELDRIX.JNL, the journal of RENUM");
   }
 }
 
-// "--version" and "-V", as other command-line tools take them, in exactly
-// these letters; "--help", "-h" and any other unknown word show the help screen.
-bool AsksForVersion(const Run& run) {
-  return !run.args.empty() && (run.args[0] == "--version" || run.args[0] == "-V");
+// The console of the run a preview carries out: it keeps no rows.
+class QuietConsole : public ScreenConsole {
+ public:
+  QuietConsole() { set_keep_rows(false); }
+};
+
+// Carries out USE or RENUM on an overlay of the disk, which keeps every
+// write in memory, and shows what the run would change.
+void PreviewOperations(Run& run) {
+  // The run itself reads FILES.RA through the overlay.
+  run.board.files_ra.Close();
+  OverlayFileSystem overlay(run.fs);
+  QuietConsole quiet;
+  Run trial(quiet, overlay, run.env, run.args);
+  trial.preview_trial = true;
+  StartAndDispatch(trial);
+  WritePreviewReport(run.board, overlay, trial.board, trial.options, trial.renumbered_listing);
 }
 
-}  // namespace
-
-void StartAndDispatch(Run& run) {
-  if (AsksForVersion(run)) {
-    WriteLine(run.console, "keldrix " + std::string(kVersion));
-    return;
-  }
-  std::string command = CommandWord(run);
-  // Without a command word of its own the run is a request for the help screen.
-  if (command != "USE" && command != "MAKE" && command != "RENUM") {
-    WriteHelpScreen(run.console);
-    return;
-  }
-  if (command == "USE") run.import_requested = true;
-  ReadCommandLine(run);
-  run.ra_path = RaPathFrom(run.env);
-  TestFilesRa(run);
-  ReadConfigRecord(run);
-  WriteStartupLines(run);
-  run.files_ra = File::Open(run.fs, run.ra_path + "files.ra", BoardFileMode(run));
-  run.files_ra.EnableReadAhead();
-  RefuseRaPathFileAsListing(run);
-  RefuseFileBaseFileAsListing(run);
-
-  if (run.preview && !run.preview_trial && CommandWord(run) != "MAKE") {
-    PreviewOperations(run);
-    return;
-  }
-  Renumbering renumbering(run);
-  if (CommandWord(run) == "RENUM") renumbering.RenumberListing();
-  if (run.import_requested) {
-    Import import(run);
+// Carries out the command on the open board: RENUM renumbers and imports
+// the renumbered listing, USE imports, MAKE exports.
+void Dispatch(Run& run) {
+  Board& board = run.board;
+  const Options& options = run.options;
+  Renumbering renumbering(board, options);
+  if (options.command == Command::kRenum) renumbering.RenumberListing();
+  if (options.command == Command::kUse || renumbering.renumbered()) {
+    Import import(board, options, renumbering.listing_name());
     if (renumbering.renumbered()) import.SetOldNumbers(&renumbering.old_numbers());
     try {
       import.ReadListing();
@@ -171,18 +166,43 @@ void StartAndDispatch(Run& run) {
     }
     // Nothing reads FILES.RA after the import, and a system may refuse to
     // replace a file that is still open.
-    run.files_ra.Close();
-    CloseNewStore(run, import);
+    board.files_ra.Close();
+    CloseNewStore(board, import);
     renumbering.MarkCommitting();
-    ReplaceBoardFiles(run);
+    ReplaceBoardFiles(board, options.make_backups);
     renumbering.Finish();
+    if (renumbering.renumbered()) run.renumbered_listing = renumbering.listing_name();
   }
-  if (CommandWord(run) == "MAKE") ExportListing(run);
-  if (run.files_ra.is_open()) run.files_ra.Close();
+  if (options.command == Command::kMake) ExportListing(board, options);
 }
 
-std::string CommandWord(const Run& run) {
-  return run.args.empty() ? std::string() : UpperCase(run.args[0]);
+}  // namespace
+
+void StartAndDispatch(Run& run) {
+  run.options = ReadCommandLine(run.args);
+  if (run.options.command == Command::kVersion) {
+    WriteLine(run.console, "keldrix " + std::string(kVersion));
+    return;
+  }
+  if (run.options.command == Command::kHelp) {
+    WriteHelpScreen(run.console);
+    return;
+  }
+  run.board.ra_path = RaPathFrom(run.env);
+  TestFilesRa(run);
+  ReadConfigRecord(run);
+  WriteStartupLines(run);
+  run.board.files_ra = File::Open(run.fs, run.board.ra_path + "files.ra", BoardFileMode(run));
+  run.board.files_ra.EnableReadAhead();
+  RefuseRaPathFileAsListing(run);
+  RefuseFileBaseFileAsListing(run);
+
+  if (run.options.preview && !run.preview_trial && run.options.command != Command::kMake) {
+    PreviewOperations(run);
+    return;
+  }
+  Dispatch(run);
+  if (run.board.files_ra.is_open()) run.board.files_ra.Close();
 }
 
 int RunProgram(Run& run) {

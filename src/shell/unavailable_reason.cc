@@ -1,5 +1,6 @@
 #include "shell/unavailable_reason.h"
 
+#include "ops/board_drive.h"
 #include "platform/dos_name.h"
 #include "util/file_ops.h"
 #include "util/text.h"
@@ -14,13 +15,6 @@ std::string AccessDeniedReason(std::string_view shown) {
 }
 
 }  // namespace
-
-std::string UnmappedDriveReason(FileSystem& fs, std::string_view name) {
-  char drive = ParseDosName(name).drive;
-  if (drive == 0 || DirExists(fs, std::string(1, drive) + ":\\")) return {};
-  std::string letter(1, drive);
-  return "drive " + letter + ": not mapped, set KELDRIX_DRIVE_" + letter;
-}
 
 std::string UnavailableReason(const Run& run, std::string_view name, std::string_view shown,
                               DosError error) {

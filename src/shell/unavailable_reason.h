@@ -16,10 +16,6 @@ namespace keldrix {
 std::string UnavailableReason(const Run& run, std::string_view name, std::string_view shown,
                               DosError error);
 
-// "drive D: not mapped, set KELDRIX_DRIVE_D" when the name's drive stands for no
-// directory of the host; empty otherwise.
-std::string UnmappedDriveReason(FileSystem& fs, std::string_view name);
-
 // The row below a runtime error: the name's drive is not mapped, or FILES.RA,
 // FILES.RDX or CONFIG.RA may not be read or written; empty otherwise.
 std::string RuntimeErrorReason(FileSystem& fs, const IoStop& stop);

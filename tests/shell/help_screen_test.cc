@@ -203,7 +203,7 @@ TEST(HelpScreen, NotShownForTheCommandWordsInAnyLetterCase) {
 TEST(HelpScreen, AMessageBeginningWithExclamationMarkIsAnError) {
   Board board;
   keldrix::Run run(*board.console, board.fs, board.env, {});
-  run.ra_path = "C:\\RA\\";
+  run.board.ra_path = "C:\\RA\\";
   EXPECT_EQ(ReportFatalStop(run, FatalStop{"!this is shown"}), 1);
   EXPECT_EQ(board.ScreenRows(), (std::vector<std::string>{ErrorRow("!this is shown"), ""}));
 }

@@ -1,6 +1,7 @@
-#include "shell/board_drive.h"
+#include "ops/board_drive.h"
 
 #include "platform/dos_name.h"
+#include "util/file_ops.h"
 #include "util/stop.h"
 
 namespace keldrix {
@@ -17,6 +18,13 @@ std::string OnBoardDrive(std::string_view ra_path, std::string_view name) {
     FatalError(std::string(name) + " names no drive and RA names none, give it a drive letter!");
   }
   return std::string(name);
+}
+
+std::string UnmappedDriveReason(FileSystem& fs, std::string_view name) {
+  char drive = ParseDosName(name).drive;
+  if (drive == 0 || DirExists(fs, std::string(1, drive) + ":\\")) return {};
+  std::string letter(1, drive);
+  return "drive " + letter + ": not mapped, set KELDRIX_DRIVE_" + letter;
 }
 
 }  // namespace keldrix

@@ -1,7 +1,7 @@
 // A name from the root without a drive letter is on the drive of the
 // RemoteAccess directory, not on whatever drive is current; with RA a path
 // of the host such a name stops the run.
-#include "shell/board_drive.h"
+#include "ops/board_drive.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_system.h"
+
 namespace keldrix {
 
 // The name as the program opens it: a name from the root without a drive
@@ -13,5 +15,9 @@ namespace keldrix {
 // the host (/srv/bbs/ra), a name from "\" has no drive to be on: the run stops
 // with a message naming it.
 std::string OnBoardDrive(std::string_view ra_path, std::string_view name);
+
+// "drive D: not mapped, set KELDRIX_DRIVE_D" when the name's drive stands for no
+// directory of the host; empty otherwise.
+std::string UnmappedDriveReason(FileSystem& fs, std::string_view name);
 
 }  // namespace keldrix

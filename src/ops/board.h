@@ -1,0 +1,29 @@
+// The board a run works on: RaPath, the CONFIG.RA record with its archivers
+// and FILES.RA open for reading, with the file system and the console the
+// run reads, writes and shows them through.
+#pragma once
+
+#include <string>
+
+#include "formats/area_line.h"
+#include "formats/config_record.h"
+#include "platform/console.h"
+#include "platform/file_system.h"
+#include "util/file.h"
+
+namespace keldrix {
+
+struct Board {
+  Board(Console& console, FileSystem& fs) : console(console), fs(fs) {}
+
+  Console& console;
+  FileSystem& fs;
+  // The RemoteAccess directory, ending in a backslash.
+  std::string ra_path;
+  ConfigRecord config;
+  // The ArcName of archivers 1 to 10, taken from `config` once it is read.
+  Archivers archivers;
+  File files_ra;
+};
+
+}  // namespace keldrix

@@ -1,0 +1,34 @@
+// What the command line asks for: the command and its options, read once
+// before the board is opened and not changed by the run.
+#pragma once
+
+#include <string>
+
+namespace keldrix {
+
+enum class Command {
+  kHelp,     // no command word, or one the program does not know
+  kVersion,  // "--version" or "-V"
+  kMake,
+  kUse,
+  kRenum,
+};
+
+struct Options {
+  Command command = Command::kHelp;
+  // The listing MAKE writes and USE and RENUM read.
+  std::string listing_name = "KELDRIX.LST";
+  // MAKE writes a line for every record, unused ones included (not /S).
+  bool full_listing = true;
+  // /D: the flag columns carry the NotFlags rather than the Flags.
+  bool de_flag = false;
+  // /B: USE keeps FILES.RA and FILES.RDX as FILESRA.QVR and FILESRDX.QVR.
+  bool make_backups = false;
+  // /U: MAKE writes the listing in UTF-8.
+  bool utf8_listing = false;
+  // /P: USE and RENUM are carried out on an overlay and what they would
+  // change is shown.
+  bool preview = false;
+};
+
+}  // namespace keldrix
