@@ -201,18 +201,22 @@ std::optional<LineFault> SeparatorFault(std::string_view line) {
 }
 
 // The bytes that end a line or the listing when read back, and NUL, which
-// the layout check refuses.
-bool BreaksLine(char c) { return c == '\0' || c == '\n' || c == '\r' || c == '\x1A'; }
+// the layout check refuses. A UTF-8 listing writes CR, LF and Ctrl-Z as
+// their glyphs.
+bool BreaksLine(char c, bool utf8_listing) {
+  if (c == '\0') return true;
+  return !utf8_listing && (c == '\n' || c == '\r' || c == '\x1A');
+}
 
 // A text column the export writes: its label, where it starts and its width.
 void AddTextFaults(std::vector<LineFault>& faults, std::string_view label, size_t column,
-                   size_t width, std::string_view text) {
+                   size_t width, std::string_view text, bool utf8_listing) {
   std::string where = ColumnsText(label, column, width);
   if (text.size() > width) {
     faults.push_back({where, "'" + std::string(text) + "' is too wide for its column"});
   }
   for (size_t i = 0; i < text.size(); ++i) {
-    if (!BreaksLine(text[i])) continue;
+    if (!BreaksLine(text[i], utf8_listing)) continue;
     faults.push_back({where, CharacterText(text[i]) + " at column " +
                                  LongToStr(static_cast<int32_t>(column + i)) + " breaks the line"});
   }
@@ -273,16 +277,17 @@ bool IsUnusedLine(std::string_view line) {
   return Columns(line, kNameColumn, kUnusedText.size()) == kUnusedText;
 }
 
-std::vector<LineFault> AreaLineFaults(const AreaRecord& record, const Archivers& archivers) {
+std::vector<LineFault> AreaLineFaults(const AreaRecord& record, const Archivers& archivers,
+                                      bool utf8_listing) {
   std::vector<LineFault> faults;
   AddTextFaults(faults, "AreaName", kNameColumn, area::kStringCapacity,
-                record.String(area::kAreaName));
+                record.String(area::kAreaName), utf8_listing);
   AddNumberFaults(faults, record, kGroupAndLevelColumns);
   AddNumberFaults(faults, record, kCostToKeepColumns);
-  AddTextFaults(faults, "Arc", kArcColumn, kArcWidth, ArcText(record, archivers));
+  AddTextFaults(faults, "Arc", kArcColumn, kArcWidth, ArcText(record, archivers), utf8_listing);
   AddNumberFaults(faults, record, kAreaLinkColumns);
   AddTextFaults(faults, "FilePath", kFilePathColumn, area::kStringCapacity,
-                record.String(area::kFilePath));
+                record.String(area::kFilePath), utf8_listing);
   return faults;
 }
 

@@ -38,9 +38,11 @@ std::string NotAscendingText(uint16_t number, uint16_t previous);
 
 // What in the area line of a record the import would refuse, column by
 // column: a value too wide for its columns, or a byte that breaks the line
-// (CR, LF, Ctrl-Z, NUL). The flags are bytes and always fit. The A# column
-// is the export's, which knows the number it writes; empty when the line imports.
-std::vector<LineFault> AreaLineFaults(const AreaRecord& record, const Archivers& archivers);
+// (CR, LF, Ctrl-Z, NUL; in a UTF-8 listing, which writes the first three as
+// glyphs, only NUL). The flags are bytes and always fit. The A# column is
+// the export's, which knows the number it writes; empty when the line imports.
+std::vector<LineFault> AreaLineFaults(const AreaRecord& record, const Archivers& archivers,
+                                      bool utf8_listing = false);
 
 // Every separator column must hold a blank, no byte may be NUL, and column
 // 226 must not exist; otherwise the run ends through FatalError naming the

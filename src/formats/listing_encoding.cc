@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 
+#include "formats/listing_layout.h"
 #include "platform/cp437.h"
 #include "util/stop.h"
 #include "util/text.h"
@@ -50,9 +51,8 @@ std::string FaultText(const Utf8Char& c, std::string_view bytes) {
 
 [[noreturn]] void RefuseCharacter(size_t line_number, size_t column, const Utf8Char& c,
                                   std::string_view bytes) {
-  FatalError("the supplied file is incorrect and unusable!",
-             "line " + std::to_string(line_number) + ", column " + std::to_string(column) + ": " +
-                 FaultText(c, bytes));
+  LineFault fault{"column " + LongToStr(static_cast<int32_t>(column)), FaultText(c, bytes)};
+  FatalError("the supplied file is incorrect and unusable!", FaultDetail(line_number, fault));
 }
 
 // The UTF-8 of a byte of the listing: its glyph, or the byte itself for

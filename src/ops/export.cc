@@ -110,7 +110,9 @@ void ExportListing(Board& board, const Options& options) {
       uint16_t number = record.Word(area::kAreaNum);
       std::vector<LineFault> faults;
       AddAreaNumFaults(faults, number, previous_number);
-      for (LineFault& fault : AreaLineFaults(record, board.archivers)) faults.push_back(fault);
+      for (LineFault& fault : AreaLineFaults(record, board.archivers, options.utf8_listing)) {
+        faults.push_back(fault);
+      }
       if (!faults.empty()) warnings.push_back(WarningRow(number, faults));
       previous_number = number;
       ShowProgress(board.console, std::string_view(line).substr(0, kProgressWidth));

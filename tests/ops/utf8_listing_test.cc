@@ -123,6 +123,46 @@ TEST(Utf8Listing, EverySpellingOfTheOptionAsksForUtf8) {
   }
 }
 
+TEST(Utf8Listing, MakeWarnsOnlyOfNulWhichNoListingCarries) {
+  struct Case {
+    const char* what;
+    std::string name;
+    std::string warning;  // empty: none, and USE gives FILES.RA back
+  };
+  const Case cases[] = {
+      {"CR", "Wide\r", ""},
+      {"LF", "\nWide", ""},
+      {"Ctrl-Z",
+       "Wi\x1A"
+       "de",
+       ""},
+      {"NUL", std::string("Wi\0de", 5),
+       "\xFE Area 2, AreaName (columns 6-45): the byte 0x00 at column 8 breaks the line"},
+  };
+  for (const Case& c : cases) {
+    Board board;
+    std::vector<AreaRecord> records = StoreNamed({"One", c.name}, {});
+    board.WriteAreas(records);
+    std::string files_ra = board.File("C:\\RA\\FILES.RA");
+
+    ASSERT_EQ(board.Run({"MAKE", "/U"}), 0) << board.Screen();
+
+    std::vector<std::string> rows = board.ScreenRows();
+    while (!rows.empty() && rows.back().empty()) rows.pop_back();
+    ASSERT_GE(rows.size(), 2u);
+    if (c.warning.empty()) {
+      EXPECT_EQ(rows.back(), "KELDRIX.LST has been created.. 2 areas processed..") << c.what;
+      EXPECT_EQ(board.ListingLines().size(), 3u) << c.what;
+      ASSERT_EQ(board.Run({"USE"}), 0) << c.what << "\n" << board.Screen();
+      EXPECT_EQ(board.File("C:\\RA\\FILES.RA"), files_ra) << c.what;
+    } else {
+      EXPECT_EQ(rows.back(), c.warning) << c.what;
+      EXPECT_EQ(board.Run({"USE"}), 1) << c.what;
+      EXPECT_EQ(board.File("C:\\RA\\FILES.RA"), files_ra) << c.what;
+    }
+  }
+}
+
 // Names with every byte from 0x01 to 0xFF, 40 to a name, none ending in a
 // blank (the import drops trailing blanks); paths with every byte but the
 // small letters (the import upper-cases them), 39 to a path before its "\".
