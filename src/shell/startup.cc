@@ -45,25 +45,23 @@ OpenMode BoardFileMode(const Run& run) {
   return run.options.command == Command::kMake ? OpenMode::kReadOnly : OpenMode::kReadWrite;
 }
 
-void TestFilesRa(Run& run) {
-  File test;
-  std::string name = run.board.ra_path + "files.ra";
-  DosError error = File::TryOpen(run.fs, name, BoardFileMode(run), &test);
+// Opens the board file `file` in RaPath, shown as `shown` (FILES.RA,
+// CONFIG.RA); one that cannot be opened stops the run, saying why.
+File OpenBoardFile(Run& run, std::string_view file, std::string_view shown) {
+  File opened;
+  std::string name = run.board.ra_path + std::string(file);
+  DosError error = File::TryOpen(run.fs, name, BoardFileMode(run), &opened);
   if (error != kDosOk) {
-    FatalError(run.board.ra_path + "FILES.RA is not available!",
-               UnavailableReason(run, name, "FILES.RA", error));
+    FatalError(run.board.ra_path + std::string(shown) + " is not available!",
+               UnavailableReason(run, name, shown, error));
   }
-  test.Close();
+  return opened;
 }
 
+void TestFilesRa(Run& run) { OpenBoardFile(run, "files.ra", "FILES.RA").Close(); }
+
 void ReadConfigRecord(Run& run) {
-  File config;
-  std::string name = run.board.ra_path + "config.ra";
-  DosError error = File::TryOpen(run.fs, name, BoardFileMode(run), &config);
-  if (error != kDosOk) {
-    FatalError(run.board.ra_path + "CONFIG.RA is not available!",
-               UnavailableReason(run, name, "CONFIG.RA", error));
-  }
+  File config = OpenBoardFile(run, "config.ra", "CONFIG.RA");
   config.ReadExactly(run.board.config.bytes.data(), run.board.config.bytes.size());
   config.Close();
   run.board.archivers = run.board.config.ArcNames();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "formats/listing_layout.h"
+#include "support/area_fields.h"
 #include "support/board.h"
 #include "util/stop.h"
 #include "util/text.h"
@@ -17,73 +18,36 @@ namespace keldrix {
 namespace {
 
 using testing::kArchivers;
+using testing::Over;
 const std::string kUnused = "---------------[ UNUSED ]---------------";
 
 void SetFlags(AreaRecord& r, size_t security, size_t group, std::vector<uint8_t> values) {
   for (size_t i = 0; i < 4; ++i) r.SetByte(security + group + i, values[i]);
 }
 
-// Sets every field that the listing carries.
-struct Fields {
-  uint16_t number;
-  std::string name;
-  std::vector<uint16_t> groups;  // Group, AltGroup 1 to 3
-  std::vector<uint16_t> levels;  // download, list, upload
-  uint8_t attrib;
-  uint8_t all_groups;
-  uint16_t cost;
-  uint8_t device;
-  uint8_t age;
-  uint16_t keep_dl;
-  uint16_t keep_fd;
-  uint8_t arc_type;
-  uint16_t upload_area;
-  uint16_t move_area;
-  std::string path;
-};
-
-void SetFields(AreaRecord& r, const Fields& f) {
-  r.SetWord(area::kAreaNum, f.number);
-  r.SetString(area::kAreaName, f.name);
-  r.SetWord(area::kGroup, f.groups[0]);
-  for (size_t i = 0; i < 3; ++i) r.SetWord(area::kAltGroup + 2 * i, f.groups[i + 1]);
-  r.SetWord(area::kDownloadSec + area::kLevel, f.levels[0]);
-  r.SetWord(area::kListSec + area::kLevel, f.levels[1]);
-  r.SetWord(area::kUploadSec + area::kLevel, f.levels[2]);
-  r.SetByte(area::kAttrib, f.attrib);
-  r.SetByte(area::kAllGroups, f.all_groups);
-  r.SetWord(area::kDefaultCost, f.cost);
-  r.SetByte(area::kDevice, f.device);
-  r.SetByte(area::kMinAge, f.age);
-  r.SetWord(area::kKeepDaysDL, f.keep_dl);
-  r.SetWord(area::kKeepDaysFD, f.keep_fd);
-  r.SetByte(area::kArcType, f.arc_type);
-  r.SetWord(area::kUploadArea, f.upload_area);
-  r.SetWord(area::kMoveArea, f.move_area);
-  r.SetString(area::kFilePath, f.path);
-}
-
 // Area 1: attributes 1, 3 and 8 set, in all groups, zip archives.
 AreaRecord UploadsArea() {
-  AreaRecord r;
-  SetFields(r, {.number = 1,
-                .name = "Uploads",
-                .groups = {1, 2, 3, 4},
-                .levels = {10, 20, 30},
-                .attrib = 0x89,
-                .all_groups = 1,
-                .cost = 5,
-                .device = 0,
-                .age = 18,
-                .keep_dl = 30,
-                .keep_fd = 60,
-                .arc_type = 1,
-                .upload_area = 2,
-                .move_area = 3,
-                .path = "C:\\FILES\\UPLOADS\\"});
-  SetFlags(r, area::kDownloadSec, area::kFlags, {1, 2, 3, 4});
-  SetFlags(r, area::kListSec, area::kFlags, {5, 6, 7, 8});
-  SetFlags(r, area::kUploadSec, area::kFlags, {9, 10, 255, 0});
+  AreaRecord r = Over(AreaRecord(), {.number = 1,
+                                     .name = "Uploads",
+                                     .group = 1,
+                                     .alt = {2, 3, 4},
+                                     .dl_level = 10,
+                                     .ls_level = 20,
+                                     .ul_level = 30,
+                                     .dl_flags = {1, 2, 3, 4},
+                                     .ls_flags = {5, 6, 7, 8},
+                                     .ul_flags = {9, 10, 255, 0},
+                                     .attrib = 0x89,
+                                     .all_groups = true,
+                                     .cost = 5,
+                                     .device = 0,
+                                     .age = 18,
+                                     .keep_dl = 30,
+                                     .keep_fd = 60,
+                                     .arc_type = 1,
+                                     .upload = 2,
+                                     .move = 3,
+                                     .path = "C:\\FILES\\UPLOADS\\"});
   SetFlags(r, area::kDownloadSec, area::kNotFlags, {11, 12, 13, 14});
   SetFlags(r, area::kListSec, area::kNotFlags, {15, 16, 17, 18});
   SetFlags(r, area::kUploadSec, area::kNotFlags, {19, 20, 21, 22});
@@ -112,25 +76,28 @@ const std::string kUploadsDeFlagLine = kUploadsLine.substr(0, 79) + " 11  12  13
 
 // Every column as wide as it gets.
 AreaRecord FullArea() {
-  AreaRecord r;
-  SetFields(r, {.number = 9999,
-                .name = "ABCDEFGHIJKLMNOPQRSTUVWXYZ 0123456789 !#",
-                .groups = {99, 10, 0, 99},
-                .levels = {65535, 0, 100},
-                .attrib = 0xFF,
-                .all_groups = 2,
-                .cost = 999,
-                .device = 255,
-                .age = 255,
-                .keep_dl = 999,
-                .keep_fd = 0,
-                .arc_type = 9,
-                .upload_area = 9999,
-                .move_area = 1000,
-                .path = "D:\\BBS\\DOWNLOADS\\CDROM\\SHAREWARE\\GAMES1\\"});
-  for (size_t security : {area::kDownloadSec, area::kListSec, area::kUploadSec}) {
-    SetFlags(r, security, area::kFlags, {255, 255, 255, 255});
-  }
+  AreaRecord r = Over(AreaRecord(), {.number = 9999,
+                                     .name = "ABCDEFGHIJKLMNOPQRSTUVWXYZ 0123456789 !#",
+                                     .group = 99,
+                                     .alt = {10, 0, 99},
+                                     .dl_level = 65535,
+                                     .ls_level = 0,
+                                     .ul_level = 100,
+                                     .dl_flags = {255, 255, 255, 255},
+                                     .ls_flags = {255, 255, 255, 255},
+                                     .ul_flags = {255, 255, 255, 255},
+                                     .attrib = 0xFF,
+                                     .cost = 999,
+                                     .device = 255,
+                                     .age = 255,
+                                     .keep_dl = 999,
+                                     .keep_fd = 0,
+                                     .arc_type = 9,
+                                     .upload = 9999,
+                                     .move = 1000,
+                                     .path = "D:\\BBS\\DOWNLOADS\\CDROM\\SHAREWARE\\GAMES1\\"});
+  // Only bit 0 of AllGroups is the line's column 9.
+  r.SetByte(area::kAllGroups, 2);
   return r;
 }
 
@@ -424,21 +391,24 @@ TEST(DecodeAreaLine, ChangesNoByteOutsideTheFieldsOfTheLine) {
     SCOPED_TRACE(de_flag ? "DeFlag" : "no DeFlag");
     // The line of one record, decoded over a record full of another pattern.
     AreaRecord source = PatternRecord(0x3C);
-    SetFields(source, {.number = 4,
-                       .name = "Source of the line",
-                       .groups = {12, 3, 0, 99},
-                       .levels = {1000, 65535, 7},
-                       .attrib = 0xA5,
-                       .all_groups = 1,
-                       .cost = 250,
-                       .device = 3,
-                       .age = 21,
-                       .keep_dl = 14,
-                       .keep_fd = 999,
-                       .arc_type = 3,
-                       .upload_area = 17,
-                       .move_area = 4242,
-                       .path = "C:\\FILES\\SOURCE\\"});
+    source = Over(source, {.number = 4,
+                           .name = "Source of the line",
+                           .group = 12,
+                           .alt = {3, 0, 99},
+                           .dl_level = 1000,
+                           .ls_level = 65535,
+                           .ul_level = 7,
+                           .attrib = 0xA5,
+                           .all_groups = true,
+                           .cost = 250,
+                           .device = 3,
+                           .age = 21,
+                           .keep_dl = 14,
+                           .keep_fd = 999,
+                           .arc_type = 3,
+                           .upload = 17,
+                           .move = 4242,
+                           .path = "C:\\FILES\\SOURCE\\"});
     AreaRecord target = PatternRecord(0xC3);
     std::string path = Decode(BuildAreaLine(source, kArchivers, de_flag), target, de_flag);
     EXPECT_EQ(path, "C:\\FILES\\SOURCE");

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/area_fields.h"
 #include "support/board.h"
 
 namespace keldrix::testing {
@@ -17,101 +18,13 @@ namespace {
 constexpr std::string_view kUnusedName = "---------------[ UNUSED ]---------------";
 const std::string kHeader = "A#   header line, not looked at by the import";
 
-std::string Left(std::string_view text, size_t width) {
-  std::string s(text);
-  if (s.size() < width) s.append(width - s.size(), ' ');
-  return s;
-}
-
-std::string Right(unsigned value, size_t width) {
-  std::string s = std::to_string(value);
-  if (s.size() < width) s.insert(0, width - s.size(), ' ');
-  return s;
-}
-
-// The columns of one area line, as the sysop would type them.
-struct Fields {
-  uint16_t number = 1;
-  std::string name = "Uploads";
-  uint16_t group = 1;
-  std::array<uint16_t, 3> alt = {2, 3, 4};
-  uint16_t dl_level = 10, ls_level = 20, ul_level = 30;
-  std::array<uint8_t, 4> dl_flags = {1, 2, 3, 4}, ls_flags = {5, 6, 7, 8},
-                         ul_flags = {9, 10, 11, 255};
-  uint8_t attrib = area::kNewFileScan | area::kLongDescriptions | area::kScanUploads;
-  bool all_groups = true;
-  uint16_t cost = 5;
-  uint8_t device = 0, age = 18;
-  uint16_t keep_dl = 30, keep_fd = 365;
-  std::string arc = "ARJ";  // as typed in the Arc column
-  uint8_t arc_type = 2;     // the archiver it names
-  uint16_t upload = 0, move = 12;
-  std::string path = "C:\\FILES\\";
-  // What the record holds; empty: the path as typed.
-  std::string stored_name, stored_path;
-};
-
-std::string Text(const Fields& f) {
-  std::string line = Left(std::to_string(f.number), 4) + " " + Left(f.name, 40) + "  ";
-  line += Right(f.group, 2) + " " + Right(f.alt[0], 2) + " " + Right(f.alt[1], 2) + " " +
-          Right(f.alt[2], 2) + "  ";
-  line += Right(f.dl_level, 5) + " " + Right(f.ls_level, 5) + " " + Right(f.ul_level, 5) + "  ";
-  for (const auto* flags : {&f.dl_flags, &f.ls_flags, &f.ul_flags}) {
-    for (uint8_t flag : *flags) line += Right(flag, 3) + " ";
-    line += " ";
-  }
-  // Attributes 1 to 8 are Attrib bits 0, 1, 3, 4, 2, 5, 6, 7.
-  for (int bit : {0, 1, 3, 4, 2, 5, 6, 7}) line += (f.attrib & (1 << bit)) ? "Y " : "N ";
-  line += f.all_groups ? "Y  " : "N  ";
-  line += Right(f.cost, 3) + " " + Right(f.device, 3) + " " + Right(f.age, 3) + " " +
-          Right(f.keep_dl, 3) + " " + Right(f.keep_fd, 3) + "  ";
-  line += Left(f.arc, 3) + " " + Right(f.upload, 4) + " " + Right(f.move, 4) + "  ";
-  return line + f.path;
-}
-
 std::string UnusedLine(uint16_t number) {
-  return Left(std::to_string(number), 4) + " " + std::string(kUnusedName) +
+  std::string typed = std::to_string(number);
+  typed.resize(4, ' ');
+  return typed + " " + std::string(kUnusedName) +
          "   0  0  0  0      0     0     0    0   0   0   0    0   0   0   0    0   0   0   0 "
          " Y Y N N Y N N Y N    0   0   0   0   0  ZIP    0    0  C:\\RA\\         ";
 }
-
-// The record a line makes: its fields laid over the record below it.
-AreaRecord Over(const AreaRecord& under, const Fields& f, bool de_flag = false) {
-  AreaRecord r = under;
-  r.SetWord(area::kAreaNum, f.number);
-  r.SetString(area::kAreaName, f.stored_name.empty() ? f.name : f.stored_name);
-  r.SetByte(area::kAttrib, f.attrib);
-  r.SetString(area::kFilePath, f.stored_path.empty() ? f.path : f.stored_path);
-  r.SetWord(area::kKeepDaysDL, f.keep_dl);
-  r.SetWord(area::kKeepDaysFD, f.keep_fd);
-  r.SetWord(area::kMoveArea, f.move);
-  r.SetByte(area::kMinAge, f.age);
-  r.SetByte(area::kArcType, f.arc_type);
-  r.SetWord(area::kGroup, f.group);
-  // Column 9 is bit 0 of AllGroups; the other bits stay as they were.
-  r.SetByte(area::kAllGroups,
-            static_cast<uint8_t>((under.Byte(area::kAllGroups) & 0xFE) | (f.all_groups ? 1 : 0)));
-  r.SetWord(area::kDefaultCost, f.cost);
-  r.SetWord(area::kUploadArea, f.upload);
-  struct Block {
-    size_t offset;
-    uint16_t level;
-    const std::array<uint8_t, 4>& flags;
-  };
-  for (const Block& b : {Block{area::kUploadSec, f.ul_level, f.ul_flags},
-                         Block{area::kDownloadSec, f.dl_level, f.dl_flags},
-                         Block{area::kListSec, f.ls_level, f.ls_flags}}) {
-    r.SetWord(b.offset + area::kLevel, b.level);
-    for (size_t i = 0; i < 4; ++i) {
-      r.SetByte(b.offset + (de_flag ? area::kNotFlags : area::kFlags) + i, b.flags[i]);
-    }
-  }
-  for (size_t i = 0; i < 3; ++i) r.SetWord(area::kAltGroup + 2 * i, f.alt[i]);
-  r.SetByte(area::kDevice, f.device);
-  return r;
-}
-
-AreaRecord Gap(const AreaRecord& under, uint16_t number) { return GapOf(under, number); }
 
 std::string Differences(const AreaRecord& actual, const AreaRecord& expected) {
   std::string diff;
@@ -176,8 +89,8 @@ TEST(ImportListing, ListingWithLines1Unused2And4And7GivesSevenRecords) {
   // an UNUSED line included; what FILES.RA does not hold starts from zero bytes.
   AreaRecord none;
   ExpectRecords(board.Areas(),
-                {Over(old[0], one), Gap(old[1], 2), Gap(old[2], 3), Over(old[3], four),
-                 Gap(old[4], 5), Gap(none, 6), Over(none, seven)});
+                {Over(old[0], one), GapOf(old[1], 2), GapOf(old[2], 3), Over(old[3], four),
+                 GapOf(old[4], 5), GapOf(none, 6), Over(none, seven)});
 }
 
 TEST(ImportListing, FirstLineNumbered3OverFiveRecords) {
@@ -189,7 +102,7 @@ TEST(ImportListing, FirstLineNumbered3OverFiveRecords) {
 
   ASSERT_EQ(board.Run({"USE"}), 0) << board.Screen();
 
-  ExpectRecords(board.Areas(), {Gap(old[0], 1), Gap(old[1], 2), Over(old[2], three)});
+  ExpectRecords(board.Areas(), {GapOf(old[0], 1), GapOf(old[1], 2), Over(old[2], three)});
 }
 
 TEST(ImportListing, EmptyFilesRaLeavesEveryByteNoColumnWritesZero) {
@@ -206,7 +119,7 @@ TEST(ImportListing, EmptyFilesRaLeavesEveryByteNoColumnWritesZero) {
   ASSERT_EQ(board.Run({"USE"}), 0) << board.Screen();
 
   AreaRecord none;
-  ExpectRecords(board.Areas(), {Over(none, one), Gap(none, 2), Over(none, three), Gap(none, 4),
+  ExpectRecords(board.Areas(), {Over(none, one), GapOf(none, 2), Over(none, three), GapOf(none, 4),
                                 Over(none, Numbered(5))});
   std::vector<AreaRecord> records = board.Areas();
   ASSERT_EQ(records.size(), 5u);
@@ -229,8 +142,8 @@ TEST(ImportListing, LinesBeyondTheEndOfFilesRaStartFromZeroBytes) {
   ASSERT_EQ(board.Run({"USE"}), 0) << board.Screen();
 
   AreaRecord none;
-  ExpectRecords(board.Areas(), {Over(old[0], one), Gap(old[1], 2), Gap(none, 3), Over(none, four),
-                                Gap(none, 5), Over(none, six)});
+  ExpectRecords(board.Areas(), {Over(old[0], one), GapOf(old[1], 2), GapOf(none, 3),
+                                Over(none, four), GapOf(none, 5), Over(none, six)});
   std::vector<AreaRecord> records = board.Areas();
   ASSERT_EQ(records.size(), 6u);
   for (size_t i = 2; i < 6; ++i) EXPECT_EQ(UncarriedRanges(records[i]), std::string(31, '\0'));
@@ -246,8 +159,8 @@ TEST(ImportListing, GapsBehindTheEndOfFilesRaHoldZeroBytes) {
   ASSERT_EQ(board.Run({"USE"}), 0) << board.Screen();
 
   AreaRecord none;
-  ExpectRecords(board.Areas(),
-                {Over(old[0], one), Gap(none, 2), Gap(none, 3), Gap(none, 4), Over(none, five)});
+  ExpectRecords(board.Areas(), {Over(old[0], one), GapOf(none, 2), GapOf(none, 3), GapOf(none, 4),
+                                Over(none, five)});
 }
 
 TEST(ImportListing, MergesWithARecordNumberedBelowItsPosition) {
@@ -312,7 +225,7 @@ TEST_P(UnusedLineImport, GetsOneGapRecordAndNoFdbFilesWhateverItsLayout) {
 
   ASSERT_EQ(board.Run({"USE"}), 0) << board.Screen();
 
-  AreaRecord r2 = Gap(old[1], 2);
+  AreaRecord r2 = GapOf(old[1], 2);
   ExpectRecords(board.Areas(), {Over(old[0], one), r2, Over(old[2], three)});
   for (std::string_view kind : {"HDR", "IDX", "TXT"}) {
     EXPECT_FALSE(board.Exists(FdbFile(kind, 2))) << kind;
@@ -340,7 +253,7 @@ TEST(ImportListing, UnusedLineBeyondTheEndOfFilesRaGetsOneGap) {
   // Behind the end of FILES.RA every record starts from zero bytes.
   AreaRecord none;
   ExpectRecords(board.Areas(),
-                {Over(old[0], Numbered(1)), Gap(none, 2), Gap(none, 3), Gap(none, 4)});
+                {Over(old[0], Numbered(1)), GapOf(none, 2), GapOf(none, 3), GapOf(none, 4)});
 }
 
 struct FdbCase {
@@ -674,7 +587,7 @@ TEST(ImportListing, EachLineIsMergedWithItsAreasRecordWhereverItStands) {
   ASSERT_EQ(board.Run({"USE"}), 0) << board.Screen();
 
   ExpectRecords(board.Areas(),
-                {Over(old[0], one), Gap(old[1], 2), Over(old[2], three), Over(old[3], four)});
+                {Over(old[0], one), GapOf(old[1], 2), Over(old[2], three), Over(old[3], four)});
 }
 
 TEST(ImportListing, AreaNumberOutOfRangeCreatesNoFdbFiles) {
