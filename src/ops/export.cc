@@ -1,11 +1,12 @@
 // The export (MAKE): every record of FILES.RA as one line of the listing.
+#include "ops/export.h"
+
 #include <vector>
 
 #include "formats/area_line.h"
 #include "formats/area_store.h"
 #include "formats/listing_file.h"
 #include "formats/listing_layout.h"
-#include "ops/operations.h"
 #include "util/file_ops.h"
 #include "util/stop.h"
 #include "util/text.h"
@@ -83,65 +84,66 @@ void ShowWarnings(Console& console, const std::vector<std::string>& rows) {
 
 }  // namespace
 
-void ExportListing(Board& board, const Options& options) {
+// Writes the line of the record just read, when the listing carries it,
+// and keeps a warning row for what of it the import would refuse.
+void Export::WriteRecordLine(ListingWriter& listing) {
+  std::vector<LineFault> faults;
+  uint16_t number = 0;
+  if (!record_.IsUnused()) {
+    ++area_count_;
+    std::string line = BuildAreaLine(record_, board_.archivers, options_.de_flag);
+    listing.WriteLine(line);
+    number = record_.Word(area::kAreaNum);
+    AddAreaNumFaults(faults, number, previous_number_);
+    for (LineFault& fault : AreaLineFaults(record_, board_.archivers, options_.utf8_listing)) {
+      faults.push_back(fault);
+    }
+    ShowProgress(board_.console, std::string_view(line).substr(0, kProgressWidth));
+  } else if (options_.full_listing) {
+    ++area_count_;
+    ShowUnusedProgress(board_.console, record_.Word(area::kAreaNum));
+    listing.WriteLine(BuildUnusedLine(area_count_, board_.ra_path));
+    number = area_count_;
+    AddAreaNumFaults(faults, number, previous_number_);
+  } else {
+    return;
+  }
+  if (!faults.empty()) warnings_.push_back(WarningRow(number, faults));
+  previous_number_ = number;
+}
+
+void Export::WriteListing() {
+  const std::string& name = options_.listing_name;
   // The sysop's edits in the listing that is replaced are kept; a listing
   // that would be its own backup could not keep them.
-  std::string previous = PreviousListingName(options.listing_name);
-  if (FileExists(board.fs, options.listing_name) &&
-      NamesSameFile(board.fs, previous, options.listing_name)) {
-    FatalError(options.listing_name + " would replace its own backup, name the listing otherwise!");
+  std::string previous = PreviousListingName(name);
+  if (FileExists(board_.fs, name) && NamesSameFile(board_.fs, previous, name)) {
+    FatalError(name + " would replace its own backup, name the listing otherwise!");
   }
   // The listing is written beside its name and put in its place when whole,
   // so a run that stops leaves the old listing as it was.
-  std::string temp = ReplacementName(options.listing_name);
-  ListingWriter listing(CreateListing(board.fs, options.listing_name, temp),
-                        options.utf8_listing ? ListingEncoding::Utf8() : ListingEncoding::Cp437());
+  std::string temp = ReplacementName(name);
+  ListingWriter listing(CreateListing(board_.fs, name, temp),
+                        options_.utf8_listing ? ListingEncoding::Utf8() : ListingEncoding::Cp437());
   listing.WriteLine(ListingHeaderLine());
-  uint16_t area_count = 0;
-  uint16_t previous_number = 0;
-  std::vector<std::string> warnings;
-  AreaRecord record;
-  while (!AtEndOfStore(board.files_ra)) {
-    ReadAreaRecord(board.files_ra, record);
-    if (!record.IsUnused()) {
-      ++area_count;
-      std::string line = BuildAreaLine(record, board.archivers, options.de_flag);
-      listing.WriteLine(line);
-      uint16_t number = record.Word(area::kAreaNum);
-      std::vector<LineFault> faults;
-      AddAreaNumFaults(faults, number, previous_number);
-      for (LineFault& fault : AreaLineFaults(record, board.archivers, options.utf8_listing)) {
-        faults.push_back(fault);
-      }
-      if (!faults.empty()) warnings.push_back(WarningRow(number, faults));
-      previous_number = number;
-      ShowProgress(board.console, std::string_view(line).substr(0, kProgressWidth));
-    } else if (options.full_listing) {
-      ++area_count;
-      ShowUnusedProgress(board.console, record.Word(area::kAreaNum));
-      listing.WriteLine(BuildUnusedLine(area_count, board.ra_path));
-      std::vector<LineFault> faults;
-      AddAreaNumFaults(faults, area_count, previous_number);
-      if (!faults.empty()) warnings.push_back(WarningRow(area_count, faults));
-      previous_number = area_count;
-    }
+  while (!AtEndOfStore(board_.files_ra)) {
+    ReadAreaRecord(board_.files_ra, record_);
+    WriteRecordLine(listing);
   }
-  board.console.NewLine();
-  board.console.NewLine();
+  board_.console.NewLine();
+  board_.console.NewLine();
   // The new listing must be on the disk before it takes the old one's place,
   // and so must the copy of the old one.
-  bool replaces = FileExists(board.fs, options.listing_name);
+  bool replaces = FileExists(board_.fs, name);
   if (replaces) listing.Sync();
   listing.Close();
-  if (replaces) KeepCopy(board.fs, options.listing_name, previous);
-  CommitReplacement(board.fs, temp, options.listing_name);
-  WriteLine(board.console, options.listing_name + " has been created.. " + LongToStr(area_count) +
-                               " areas processed..");
-  if (replaces) {
-    WriteLine(board.console,
-              "- the previous " + options.listing_name + " has been kept as " + previous);
-  }
-  ShowWarnings(board.console, warnings);
+  if (replaces) KeepCopy(board_.fs, name, previous);
+  CommitReplacement(board_.fs, temp, name);
+  WriteLine(board_.console,
+            name + " has been created.. " + LongToStr(area_count_) + " areas processed..");
+  if (replaces)
+    WriteLine(board_.console, "- the previous " + name + " has been kept as " + previous);
+  ShowWarnings(board_.console, warnings_);
 }
 
 }  // namespace keldrix

@@ -1,5 +1,5 @@
-// The three jobs of the program over the board: the export (MAKE), the
-// import with its commit (USE), and the renumbering (RENUM).
+// What the jobs of the program share over the board: the tests of a listing
+// line and of a listing's start, and the commit of an import (USE, RENUM).
 #pragma once
 
 #include <string>
@@ -13,8 +13,6 @@ namespace keldrix {
 
 class Import;
 
-// Writes every record of FILES.RA to the listing of the options.
-void ExportListing(Board& board, const Options& options);
 // Tests a listing line as the import will, without writing anything: its
 // layout and every field; a fault ends the run through FatalError, whose
 // detail row names line `line_number` of the listing. Answers the line's

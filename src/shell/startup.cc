@@ -5,6 +5,7 @@
 #include "formats/fdb_names.h"
 #include "formats/renum_journal.h"
 #include "ops/board_drive.h"
+#include "ops/export.h"
 #include "ops/import.h"
 #include "ops/operations.h"
 #include "ops/preview.h"
@@ -171,7 +172,7 @@ void Dispatch(Run& run) {
     renumbering.Finish();
     if (renumbering.renumbered()) run.renumbered_listing = renumbering.listing_name();
   }
-  if (options.command == Command::kMake) ExportListing(board, options);
+  if (options.command == Command::kMake) Export(board, options).WriteListing();
 }
 
 }  // namespace

@@ -1,0 +1,37 @@
+// The export (MAKE): every record of FILES.RA written as one line of the
+// listing, with a row for each line the import would refuse as it stands.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "formats/area_record.h"
+#include "formats/listing_file.h"
+#include "ops/board.h"
+#include "ops/options.h"
+
+namespace keldrix {
+
+class Export {
+ public:
+  Export(Board& board, const Options& options) : board_(board), options_(options) {}
+
+  // Writes the listing of the options from FILES.RA, keeps the listing it
+  // replaces as <name>.BAK, and shows what the import would refuse.
+  void WriteListing();
+
+ private:
+  void WriteRecordLine(ListingWriter& listing);
+
+  Board& board_;
+  const Options& options_;
+  // The record just read from FILES.RA.
+  AreaRecord record_;
+  // The lines written, and the number of the last one.
+  uint16_t area_count_ = 0;
+  uint16_t previous_number_ = 0;
+  std::vector<std::string> warnings_;
+};
+
+}  // namespace keldrix
