@@ -14,6 +14,7 @@
 #include "formats/listing_file.h"
 #include "formats/listing_layout.h"
 #include "formats/renum_journal.h"
+#include "ops/fdb_moves.h"
 #include "ops/import.h"
 #include "ops/operations.h"
 #include "util/file_ops.h"
@@ -26,34 +27,12 @@ namespace {
 constexpr std::string_view kWorkFile = "keldrix.new";
 constexpr uint32_t kMaxRenumberedAreas = 9999;
 
-std::string FdbDirectory(std::string_view base, std::string_view kind) {
-  return std::string(base) + std::string(kind) + "\\";
-}
-
 ListingReader OpenListing(FileSystem& fs, const std::string& listing_name) {
   File file;
   if (File::TryOpen(fs, listing_name, OpenMode::kReadOnly, &file) != kDosOk) {
     FatalError("either " + listing_name + " disappeared, or you made a typo!");
   }
   return ListingReader(std::move(file));
-}
-
-// FDB temporaries that no journal accounts for hold the only copy of files
-// that some earlier renumbering moved; they are never erased.
-void RefuseStrayTemporaries(FileSystem& fs, std::string_view base) {
-  for (std::string_view kind : kFdbKinds) {
-    std::vector<std::string> names;
-    DosError error = fs.Find(FdbTempPattern(base, kind), kAttrAny, &names);
-    if (error != kDosOk && error != kDosPathNotFound) {
-      StopOnIoError(error, "find", FdbTempPattern(base, kind));
-    }
-    if (!names.empty()) {
-      FatalError(FdbDirectory(base, kind) + names.front() +
-                 " is left from a renumbering that was broken off: give each FDB*.QVR in " +
-                 FdbDirectory(base, kind) + " its ." + std::string(kind) +
-                 " name again or move it away, then run RENUM again!");
-    }
-  }
 }
 
 void RefuseWorkFileAsListing(FileSystem& fs, const std::string& listing_name) {
@@ -86,50 +65,6 @@ void RefuseTakingFdbFiles(FileSystem& fs, const std::string& listing_name, std::
         FatalError(target + " belongs to no line of " + listing_name +
                    " and would be overwritten, please move it away first!");
       }
-    }
-  }
-}
-
-// Moves each renumbered area's FDB files to temporaries named by the new
-// number. A move found done already (after a broken-off run) is only finished.
-void MoveToTemporaries(Board& board, std::string_view base, const std::vector<RenumMove>& moves,
-                       bool show) {
-  for (const RenumMove& move : moves) {
-    std::string old_text = LongToStr(move.old_number);
-    std::string new_text = LongToStr(move.new_number);
-    if (show) WriteLine(board.console, "renaming #" + old_text + " to #" + new_text);
-    for (std::string_view kind : kFdbKinds) {
-      std::string source = FdbFileName(base, kind, old_text);
-      if (!FileExists(board.fs, source)) continue;
-      std::string temp = FdbTempName(base, kind, new_text);
-      if (FileExists(board.fs, temp)) {
-        EraseFile(board.fs, source);
-      } else {
-        MoveFile(board.fs, source, temp);
-      }
-    }
-  }
-}
-
-// Gives every FDB temporary its final name: first those of the planned
-// moves, one by one, then any other a search still finds, so that a board
-// of thousands of areas is not held as a list of names.
-void RestoreTemporaries(FileSystem& fs, std::string_view base,
-                        const std::vector<RenumMove>& moves) {
-  for (const RenumMove& move : moves) {
-    std::string number = LongToStr(move.new_number);
-    for (std::string_view kind : kFdbKinds) {
-      std::string temp = FdbTempName(base, kind, number);
-      if (FileExists(fs, temp)) MoveFile(fs, temp, FdbFileName(base, kind, number));
-    }
-  }
-  for (std::string_view kind : kFdbKinds) {
-    std::vector<std::string> names;
-    DosError error = fs.Find(FdbTempPattern(base, kind), kAttrAny, &names);
-    if (error != kDosOk) StopOnIoError(error, "find", FdbTempPattern(base, kind));
-    std::string directory = FdbDirectory(base, kind);
-    for (const std::string& name : names) {
-      MoveFile(fs, directory + name, directory + FdbFinalNameOfTemp(name, kind));
     }
   }
 }
