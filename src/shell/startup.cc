@@ -1,5 +1,5 @@
-// Start-up and dispatch: the command word, the options, RaPath, the FILES.RA
-// test, the CONFIG.RA record, the start-up lines, then the operations.
+// Start-up and dispatch: the command line, RaPath, the FILES.RA test, the
+// CONFIG.RA record, the start-up lines, then the jobs, or their preview on an overlay.
 #include <string>
 
 #include "formats/fdb_names.h"

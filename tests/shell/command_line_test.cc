@@ -49,6 +49,54 @@ TEST(CommandLine, AWordThatIsNoOptionStopsTheRunBeforeAnythingIsRead) {
   }
 }
 
+TEST(CommandLine, ReadOnceIntoTheCommandAndItsOptions) {
+  struct Case {
+    std::vector<std::string> args;
+    Command command;
+    std::string listing_name = "KELDRIX.LST";
+    bool full_listing = true, de_flag = false, make_backups = false, utf8_listing = false,
+         preview = false;
+  };
+  const Case cases[] = {
+      {{}, Command::kHelp},
+      {{"--version"}, Command::kVersion},
+      {{"-V", "/BB"}, Command::kVersion},
+      {{"--VERSION"}, Command::kHelp},
+      {{"-v"}, Command::kHelp},
+      // Words after an unknown command word are not read.
+      {{"LIST", "/BB", "my.lst"}, Command::kHelp},
+      {{"make"}, Command::kMake},
+      {{"USE", "/b", "my.lst"}, Command::kUse, "my.lst", true, false, true},
+      {{"MAKE", "/SMALL", "/d", "/U", "a.lst", "B.LST"},
+       Command::kMake,
+       "B.LST",
+       false,
+       true,
+       false,
+       true},
+      {{"RENUM", "/srv/bbs/areas.lst", "/P"},
+       Command::kRenum,
+       "/srv/bbs/areas.lst",
+       true,
+       false,
+       false,
+       false,
+       true},
+      {{"USE", "my.lst", ""}, Command::kUse},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? std::string("no words") : c.args[0]);
+    Options options = ReadCommandLine(c.args);
+    EXPECT_EQ(options.command, c.command);
+    EXPECT_EQ(options.listing_name, c.listing_name);
+    EXPECT_EQ(options.full_listing, c.full_listing);
+    EXPECT_EQ(options.de_flag, c.de_flag);
+    EXPECT_EQ(options.make_backups, c.make_backups);
+    EXPECT_EQ(options.utf8_listing, c.utf8_listing);
+    EXPECT_EQ(options.preview, c.preview);
+  }
+}
+
 TEST(CommandLine, TheHelpScreenComesBeforeTheOptions) {
   Board board;
   EXPECT_EQ(board.Run({"LIST", "/BB"}), 0);
