@@ -37,13 +37,14 @@ std::string PreviousListingName(std::string_view listing) {
   return DirectoryPart(listing) + name + ".BAK";
 }
 
-File CreateListing(FileSystem& fs, const std::string& listing_name, const std::string& temp) {
+// Creates the temporary the new listing is written to; answers its name in `*temp`.
+File CreateListing(FileSystem& fs, const std::string& listing_name, std::string* temp) {
   File file;
-  DosError error = File::TryOpen(fs, temp, OpenMode::kCreate, &file);
+  DosError error = CreateReplacement(fs, listing_name, &file, temp);
   if (error == kDosPathNotFound) {
     FatalError(listing_name + " cannot be made, its directory does not exist!");
   }
-  if (error != kDosOk) StopOnIoError(error, "create", temp);
+  if (error != kDosOk) StopOnIoError(error, "create", *temp);
   return file;
 }
 
@@ -122,8 +123,8 @@ void Export::WriteListing() {
   }
   // The listing is written beside its name and put in its place when whole,
   // so a run that stops leaves the old listing as it was.
-  std::string temp = ReplacementName(name);
-  ListingWriter listing(CreateListing(board_.fs, name, temp),
+  std::string temp;
+  ListingWriter listing(CreateListing(board_.fs, name, &temp),
                         options_.utf8_listing ? ListingEncoding::Utf8() : ListingEncoding::Cp437());
   listing.WriteLine(ListingHeaderLine());
   while (!AtEndOfStore(board_.files_ra)) {

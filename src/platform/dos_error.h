@@ -10,9 +10,14 @@ enum DosError : int {
   kDosPathNotFound = 3,
   kDosTooManyOpenFiles = 4,
   kDosAccessDenied = 5,
+  kDosLockViolation = 33,
   kDosDiskReadError = 100,
   kDosDiskWriteError = 101,
   kDosFileNotOpen = 103,
+  // Not a DOS number: a name that matches two or more files on a host that
+  // tells letter case apart. It never reaches the I/O error stop; the run
+  // stops with a message that names the files.
+  kDosAmbiguousName = 200,
 };
 
 }  // namespace keldrix

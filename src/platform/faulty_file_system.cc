@@ -60,6 +60,11 @@ DosError FaultyFileSystem::Close(FileId id) {
   return inner_.Close(id);
 }
 
+DosError FaultyFileSystem::Lock(FileId id, LockMode mode) {
+  if (DosError error = Enter()) return error;
+  return inner_.Lock(id, mode);
+}
+
 DosError FaultyFileSystem::Erase(std::string_view name) {
   if (DosError error = Enter()) return error;
   return inner_.Erase(name);
@@ -73,6 +78,11 @@ DosError FaultyFileSystem::Rename(std::string_view from, std::string_view to) {
 DosError FaultyFileSystem::MakeDirectory(std::string_view name) {
   if (DosError error = Enter()) return error;
   return inner_.MakeDirectory(name);
+}
+
+DosError FaultyFileSystem::ClearReadOnly(std::string_view name) {
+  if (DosError error = Enter()) return error;
+  return inner_.ClearReadOnly(name);
 }
 
 DosError FaultyFileSystem::GetAttributes(std::string_view name, uint8_t* attributes) {
@@ -95,6 +105,16 @@ bool FaultyFileSystem::SameFile(std::string_view a, std::string_view b) {
 DosError FaultyFileSystem::CopyPermissions(std::string_view from, std::string_view to) {
   if (DosError error = Enter()) return error;
   return inner_.CopyPermissions(from, to);
+}
+
+DosError FaultyFileSystem::FollowLink(std::string_view name, std::string* target) {
+  if (DosError error = Enter()) return error;
+  return inner_.FollowLink(name, target);
+}
+
+DosError FaultyFileSystem::Spellings(std::string_view name, std::vector<std::string>* names) {
+  if (DosError error = Enter()) return error;
+  return inner_.Spellings(name, names);
 }
 
 }  // namespace keldrix

@@ -40,13 +40,17 @@ class FaultyFileSystem : public FileSystem {
   DosError Seek(FileId id, uint64_t position) override;
   DosError Sync(FileId id) override;
   DosError Close(FileId id) override;
+  DosError Lock(FileId id, LockMode mode) override;
   DosError Erase(std::string_view name) override;
   DosError Rename(std::string_view from, std::string_view to) override;
   DosError MakeDirectory(std::string_view name) override;
+  DosError ClearReadOnly(std::string_view name) override;
   DosError GetAttributes(std::string_view name, uint8_t* attributes) override;
   DosError Find(std::string_view pattern, uint8_t mask, std::vector<std::string>* names) override;
   bool SameFile(std::string_view a, std::string_view b) override;
   DosError CopyPermissions(std::string_view from, std::string_view to) override;
+  DosError FollowLink(std::string_view name, std::string* target) override;
+  DosError Spellings(std::string_view name, std::vector<std::string>* names) override;
 
  private:
   // Counts the call; answers the error it is to fail with, or kDosOk.

@@ -21,6 +21,12 @@ enum class OpenMode {
   kCreateNew,  // a new file only: an existing name answers access denied
 };
 
+// How a file is locked: shared with other shared holders, or by one holder alone.
+enum class LockMode {
+  kShared,
+  kExclusive,
+};
+
 // Attribute bits of a directory entry.
 enum : uint8_t {
   kAttrReadOnly = 0x01,
@@ -56,12 +62,19 @@ class FileSystem {
   // Makes what was written durable before the call returns.
   virtual DosError Sync(FileId id) = 0;
   virtual DosError Close(FileId id) = 0;
+  // Locks an open file until it is closed, without waiting: a lock that
+  // conflicts with one another open file holds answers kDosLockViolation.
+  // The system lets a lock go when the process that holds it ends, however
+  // it ends.
+  virtual DosError Lock(FileId id, LockMode mode) = 0;
 
   virtual DosError Erase(std::string_view name) = 0;
   // Gives a file a new name in the same directory, replacing a file of that
   // name in one step; a replacement is durable when the call returns.
   virtual DosError Rename(std::string_view from, std::string_view to) = 0;
   virtual DosError MakeDirectory(std::string_view name) = 0;
+  // Takes the read-only attribute off a file, so that it may be written or erased.
+  virtual DosError ClearReadOnly(std::string_view name) = 0;
   virtual DosError GetAttributes(std::string_view name, uint8_t* attributes) = 0;
   // What a name is, without its attributes. A host may answer it from a
   // directory it has read once, kept right for the changes made through it;
@@ -87,6 +100,20 @@ class FileSystem {
   virtual bool SameFile(std::string_view a, std::string_view b) = 0;
   // Gives `to` the permissions (and, where allowed, the owner) of `from`.
   virtual DosError CopyPermissions(std::string_view from, std::string_view to) = 0;
+  // The name of the file that a symbolic link leads to, at the end of a
+  // chain of links; for a name that is no link, the name itself.
+  virtual DosError FollowLink(std::string_view name, std::string* target) {
+    *target = std::string(name);
+    return kDosOk;
+  }
+  // The names on the host of the entries that the last component of a DOS
+  // name matches, where there are two or more that differ only in letter
+  // case (the case of kDosAmbiguousName); empty on a host that ignores case.
+  virtual DosError Spellings(std::string_view name, std::vector<std::string>* names) {
+    (void)name;
+    names->clear();
+    return kDosOk;
+  }
 };
 
 }  // namespace keldrix

@@ -112,7 +112,7 @@ DosError MemoryFileSystem::Open(std::string_view name, OpenMode mode, FileId* id
     return kDosFileNotFound;
   }
   *id = next_id_++;
-  open_[*id] = OpenFile{node->data, 0, writable};
+  open_[*id] = OpenFile{node->data, 0, writable, std::nullopt};
   return kDosOk;
 }
 
@@ -165,6 +165,21 @@ DosError MemoryFileSystem::Sync(FileId id) { return open_.count(id) ? kDosOk : k
 
 DosError MemoryFileSystem::Close(FileId id) { return open_.erase(id) ? kDosOk : kDosFileNotOpen; }
 
+DosError MemoryFileSystem::Lock(FileId id, LockMode mode) {
+  auto it = open_.find(id);
+  if (it == open_.end()) return kDosFileNotOpen;
+  // Locks belong to the file, not to its name: every open file on the same
+  // data counts.
+  for (const auto& [other_id, other] : open_) {
+    if (other_id == id || other.data != it->second.data || !other.lock) continue;
+    if (mode == LockMode::kExclusive || *other.lock == LockMode::kExclusive) {
+      return kDosLockViolation;
+    }
+  }
+  it->second.lock = mode;
+  return kDosOk;
+}
+
 DosError MemoryFileSystem::Erase(std::string_view name) {
   Resolved r = Resolve(name);
   if (r.error != kDosOk) return r.error;
@@ -201,6 +216,16 @@ DosError MemoryFileSystem::MakeDirectory(std::string_view name) {
   if (r.error != kDosOk) return r.error;
   if (r.parent_key.empty() || Lookup(r.key) != nullptr) return kDosAccessDenied;
   nodes_[r.key] = Node{r.spelled, true, kAttrDirectory, 0755, nullptr};
+  return kDosOk;
+}
+
+DosError MemoryFileSystem::ClearReadOnly(std::string_view name) {
+  Resolved r = Resolve(name);
+  if (r.error != kDosOk) return r.error;
+  Node* node = Lookup(r.key);
+  if (node == nullptr) return kDosFileNotFound;
+  node->attributes &= static_cast<uint8_t>(~kAttrReadOnly);
+  node->mode |= 0200;
   return kDosOk;
 }
 

@@ -25,9 +25,11 @@ class MemoryFileSystem : public FileSystem {
   DosError Seek(FileId id, uint64_t position) override;
   DosError Sync(FileId id) override;
   DosError Close(FileId id) override;
+  DosError Lock(FileId id, LockMode mode) override;
   DosError Erase(std::string_view name) override;
   DosError Rename(std::string_view from, std::string_view to) override;
   DosError MakeDirectory(std::string_view name) override;
+  DosError ClearReadOnly(std::string_view name) override;
   DosError GetAttributes(std::string_view name, uint8_t* attributes) override;
   DosError Find(std::string_view pattern, uint8_t mask, std::vector<std::string>* names) override;
   bool SameFile(std::string_view a, std::string_view b) override;
@@ -62,6 +64,7 @@ class MemoryFileSystem : public FileSystem {
     std::shared_ptr<std::string> data;
     uint64_t position = 0;
     bool writable = false;
+    std::optional<LockMode> lock;
   };
 
   // The key of a name (its folded full path) and whether its parent is a directory.

@@ -303,6 +303,31 @@ DosError OverlayFileSystem::Close(FileId id) {
   return error;
 }
 
+DosError OverlayFileSystem::Lock(FileId id, LockMode mode) {
+  // The run an overlay serves is a trial within a run that holds the board
+  // lock on the disk itself.
+  (void)mode;
+  return handles_.count(id) ? kDosOk : kDosFileNotOpen;
+}
+
+DosError OverlayFileSystem::ClearReadOnly(std::string_view name) {
+  EntryKind kind = EntryKind::kOther;
+  uint8_t attributes = 0;
+  DosError error = KindOf(name, &kind, &attributes);
+  if (error != kDosOk) return error;
+  if (kind != EntryKind::kFile) return kDosAccessDenied;
+  Key k = KeyOf(name);
+  if (Entry* entry = Lookup(k.key)) {
+    entry->attributes &= static_cast<uint8_t>(~kAttrReadOnly);
+  } else {
+    // The disk's file, read where it is, without the attribute from now on.
+    entries_[k.key] =
+        Entry{OverlayChange::kMoved, std::string(name),
+              static_cast<uint8_t>(attributes & ~kAttrReadOnly), nullptr, std::string(name)};
+  }
+  return kDosOk;
+}
+
 DosError OverlayFileSystem::Erase(std::string_view name) {
   EntryKind kind = EntryKind::kOther;
   uint8_t attributes = 0;

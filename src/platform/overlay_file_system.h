@@ -38,9 +38,11 @@ class OverlayFileSystem : public FileSystem {
   DosError Seek(FileId id, uint64_t position) override;
   DosError Sync(FileId id) override;
   DosError Close(FileId id) override;
+  DosError Lock(FileId id, LockMode mode) override;
   DosError Erase(std::string_view name) override;
   DosError Rename(std::string_view from, std::string_view to) override;
   DosError MakeDirectory(std::string_view name) override;
+  DosError ClearReadOnly(std::string_view name) override;
   DosError GetAttributes(std::string_view name, uint8_t* attributes) override;
   DosError GetEntryKind(std::string_view name, EntryKind* kind) override;
   DosError Find(std::string_view pattern, uint8_t mask, std::vector<std::string>* names) override;

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -939,14 +940,35 @@ DosError PosixFileSystem::Close(FileId id) {
   return kDosOk;
 }
 
+DosError PosixFileSystem::Lock(FileId id, LockMode mode) {
+  OpenFile* file = Handle(id);
+  if (file == nullptr) return kDosFileNotOpen;
+  // flock: the lock belongs to this opening, goes with its close or the end
+  // of the process, and conflicts with the locks of other openings, in this
+  // process too.
+  int operation = (mode == LockMode::kExclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
+  int rc;
+  do {
+    rc = flock(file->fd, operation);
+  } while (rc != 0 && errno == EINTR);
+  if (rc == 0) return kDosOk;
+  if (errno == EWOULDBLOCK) return kDosLockViolation;
+  return DosErrorOf(errno, Doing::kLookUp);
+}
+
+DosError PosixFileSystem::StatEntry(std::string_view name, Resolved* r, struct stat* st) {
+  *r = Resolve(name);
+  if (r->error != kDosOk) return r->error;
+  if (r->walked_directory) return kDosAccessDenied;
+  if (!r->exists) return kDosFileNotFound;
+  int error = StatOf(r->path, st);
+  return error == 0 ? kDosOk : DosErrorOf(error, Doing::kLookUp);
+}
+
 DosError PosixFileSystem::Erase(std::string_view name) {
-  Resolved r = Resolve(name);
-  if (r.error != kDosOk) return r.error;
-  if (r.walked_directory) return kDosAccessDenied;
-  if (!r.exists) return kDosFileNotFound;
+  Resolved r;
   struct stat st;
-  int error = StatOf(r.path, &st);
-  if (error != 0) return DosErrorOf(error, Doing::kLookUp);
+  if (DosError error = StatEntry(name, &r, &st)) return error;
   if (S_ISDIR(st.st_mode) || IsReadOnly(st)) return kDosAccessDenied;
   if (unlink(r.path.c_str()) != 0) return DosErrorOf(errno, Doing::kChange);
   cache_->Remove(r.directory_key, r.leaf);
@@ -1014,6 +1036,17 @@ DosError PosixFileSystem::MakeDirectory(std::string_view name) {
     return errno == ENOENT ? kDosPathNotFound : DosErrorOf(errno, Doing::kChange);
   }
   cache_->Add(r.directory_key, r.leaf, kEntryDirectory);
+  return kDosOk;
+}
+
+DosError PosixFileSystem::ClearReadOnly(std::string_view name) {
+  Resolved r;
+  struct stat st;
+  if (DosError error = StatEntry(name, &r, &st)) return error;
+  if (!IsReadOnly(st)) return kDosOk;
+  if (chmod(r.path.c_str(), (st.st_mode & 07777) | S_IWUSR) != 0) {
+    return DosErrorOf(errno, Doing::kChange);
+  }
   return kDosOk;
 }
 

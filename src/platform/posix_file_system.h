@@ -28,9 +28,11 @@ class PosixFileSystem : public FileSystem {
   DosError Seek(FileId id, uint64_t position) override;
   DosError Sync(FileId id) override;
   DosError Close(FileId id) override;
+  DosError Lock(FileId id, LockMode mode) override;
   DosError Erase(std::string_view name) override;
   DosError Rename(std::string_view from, std::string_view to) override;
   DosError MakeDirectory(std::string_view name) override;
+  DosError ClearReadOnly(std::string_view name) override;
   DosError GetAttributes(std::string_view name, uint8_t* attributes) override;
   DosError GetEntryKind(std::string_view name, EntryKind* kind) override;
   DosError Find(std::string_view pattern, uint8_t mask, std::vector<std::string>* names) override;
@@ -76,6 +78,9 @@ class PosixFileSystem : public FileSystem {
                   const std::string& component, bool from_scan, std::string* actual, bool* found,
                   char* type, struct stat* st);
   OpenFile* Handle(FileId id);
+  // Resolves a name that is to be an existing entry below a directory, and
+  // takes its stat (following a link).
+  DosError StatEntry(std::string_view name, Resolved* r, struct stat* st);
   // Counts what was written to a new file and has the disk start taking it
   // every 256 KiB.
   void StartWriteBack(OpenFile* file, size_t written);

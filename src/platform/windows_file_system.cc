@@ -482,17 +482,51 @@ DosError WindowsFileSystem::Close(FileId id) {
   return kDosOk;
 }
 
-DosError WindowsFileSystem::Erase(std::string_view name) {
-  Resolved r = Resolve(name);
-  if (r.error != kDosOk) return r.error;
-  if (r.names_directory) return kDosAccessDenied;
-  DWORD attributes = 0;
+DosError WindowsFileSystem::Lock(FileId id, LockMode mode) {
+  OpenFile* file = Handle(id);
+  if (file == nullptr) return kDosFileNotOpen;
+  // The first byte, whether or not the file has one: Windows lets the lock
+  // go with the handle or the end of the process.
+  OVERLAPPED at = {};
+  DWORD flags =
+      LOCKFILE_FAIL_IMMEDIATELY | (mode == LockMode::kExclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+  if (LockFileEx(file->handle, flags, 0, 1, 0, &at) != 0) return kDosOk;
+  DWORD error = GetLastError();
+  if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) return kDosLockViolation;
+  return DosErrorOf(error, Doing::kLookUp);
+}
+
+DosError WindowsFileSystem::AttributesOfEntry(std::string_view name, Resolved* r,
+                                              unsigned long* attributes) {
+  *r = Resolve(name);
+  if (r->error != kDosOk) return r->error;
+  if (r->names_directory) return kDosAccessDenied;
+  DWORD found = 0;
   DWORD error = 0;
-  if (!AttributesOf(r.path, &attributes, &error)) return DosErrorOf(error, Doing::kLookUp);
+  if (!AttributesOf(r->path, &found, &error)) return DosErrorOf(error, Doing::kLookUp);
+  *attributes = found;
+  return kDosOk;
+}
+
+DosError WindowsFileSystem::Erase(std::string_view name) {
+  Resolved r;
+  DWORD attributes = 0;
+  if (DosError error = AttributesOfEntry(name, &r, &attributes)) return error;
   if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
     return kDosAccessDenied;
   }
   if (DeleteFileW(r.path.c_str()) == 0) return DosErrorOf(GetLastError(), Doing::kChange);
+  return kDosOk;
+}
+
+DosError WindowsFileSystem::ClearReadOnly(std::string_view name) {
+  Resolved r;
+  DWORD attributes = 0;
+  if (DosError error = AttributesOfEntry(name, &r, &attributes)) return error;
+  if ((attributes & FILE_ATTRIBUTE_READONLY) == 0) return kDosOk;
+  if (SetFileAttributesW(r.path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY) == 0) {
+    return DosErrorOf(GetLastError(), Doing::kChange);
+  }
   return kDosOk;
 }
 

@@ -27,9 +27,11 @@ class WindowsFileSystem : public FileSystem {
   DosError Seek(FileId id, uint64_t position) override;
   DosError Sync(FileId id) override;
   DosError Close(FileId id) override;
+  DosError Lock(FileId id, LockMode mode) override;
   DosError Erase(std::string_view name) override;
   DosError Rename(std::string_view from, std::string_view to) override;
   DosError MakeDirectory(std::string_view name) override;
+  DosError ClearReadOnly(std::string_view name) override;
   DosError GetAttributes(std::string_view name, uint8_t* attributes) override;
   DosError Find(std::string_view pattern, uint8_t mask, std::vector<std::string>* names) override;
   bool SameFile(std::string_view a, std::string_view b) override;
@@ -47,6 +49,9 @@ class WindowsFileSystem : public FileSystem {
   // The open file of an id; nullptr when the id is not open or its file was
   // let go for a replacement.
   OpenFile* Handle(FileId id);
+  // Resolves a name that is to be an existing entry, file or directory, and
+  // reads its Windows attributes.
+  DosError AttributesOfEntry(std::string_view name, Resolved* r, unsigned long* attributes);
   // Closes the handles of this object on the file at `path`, so that Windows
   // lets the file be replaced; answers whether there were any.
   bool LetGoOf(const std::wstring& path);

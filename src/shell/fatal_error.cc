@@ -10,9 +10,10 @@ namespace keldrix {
 namespace {
 
 void EraseImportTemporaries(Run& run) {
-  // A preview writes nothing, so it has nothing to erase: a temporary on the
-  // disk is some other run's.
-  if (run.board.ra_path.empty() || run.options.preview) return;
+  // Only a run that holds the board alone may take the temporaries for its
+  // own: a refused run, an export or a preview (which writes nothing) leaves
+  // those of a running import be.
+  if (!run.board_locked_exclusively || run.options.preview) return;
   std::string rdx_tmp = run.board.ra_path + "rdx.tmp";
   if (FileExists(run.fs, rdx_tmp)) EraseFile(run.fs, rdx_tmp);
   std::string files_tmp = run.board.ra_path + "files.tmp";

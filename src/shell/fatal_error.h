@@ -8,8 +8,8 @@
 namespace keldrix {
 
 // Writes the error line and its detail rows, erases "rdx.tmp" and
-// "files.tmp" in RaPath once RaPath is known, and answers the exit code 1.
-// A failing erase is an I/O error stop.
+// "files.tmp" in RaPath when the run holds the board lock alone, and answers
+// the exit code 1. A failing erase is an I/O error stop.
 int ReportFatalStop(Run& run, const FatalStop& stop);
 
 // Writes "Runtime error NNN at LOCATION." and answers the error number.

@@ -27,6 +27,10 @@ struct Run {
 
   Options options;
   Board board;
+  // The lock file of the board, open and locked until the run ends; for USE
+  // and RENUM exclusively, so that what lies in RaPath is this run's alone.
+  File board_lock;
+  bool board_locked_exclusively = false;
   // The listing RENUM renumbered and imported (the journal's, when a
   // renumbering that was broken off was finished); empty when none was.
   std::string renumbered_listing;

@@ -13,6 +13,7 @@
 #include "platform/dos_name.h"
 #include "platform/overlay_file_system.h"
 #include "platform/screen_console.h"
+#include "shell/board_lock.h"
 #include "shell/command_line.h"
 #include "shell/fatal_error.h"
 #include "shell/help_screen.h"
@@ -188,6 +189,7 @@ void StartAndDispatch(Run& run) {
     return;
   }
   run.board.ra_path = RaPathFrom(run.env);
+  TakeBoardLock(run);
   TestFilesRa(run);
   ReadConfigRecord(run);
   WriteStartupLines(run);

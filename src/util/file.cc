@@ -58,6 +58,11 @@ DosError File::TryOpen(FileSystem& fs, std::string_view name, OpenMode mode, Fil
   return kDosOk;
 }
 
+DosError File::TryLock(LockMode mode) {
+  if (fs_ == nullptr) return kDosFileNotOpen;
+  return fs_->Lock(id_, mode);
+}
+
 void File::Stop(DosError code, std::string_view operation) const {
   StopOnIoError(code, operation, name_);
 }

@@ -31,6 +31,10 @@ class File {
 
   bool is_open() const { return fs_ != nullptr; }
 
+  // Locks the file until it is closed, without waiting; answers the DOS
+  // error, kDosLockViolation when another opening holds a conflicting lock.
+  DosError TryLock(LockMode mode);
+
   // Reads in large blocks from now on; for a file that is only read, from
   // front to back. Its length is taken once.
   void EnableReadAhead();

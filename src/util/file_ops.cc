@@ -1,6 +1,9 @@
 #include "util/file_ops.h"
 
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <random>
 #include <vector>
 
 #include "util/file.h"
@@ -34,26 +37,40 @@ void RenameOrStop(FileSystem& fs, std::string_view from, std::string_view to) {
   if (error != kDosOk) StopOnIoError(error, "rename", from);
 }
 
-// How a copy is made: how its source is opened, and whether a copy that
-// replaces no file must be on the disk too.
+// How a copy is made: how its source is opened, whether a copy that
+// replaces no file must be on the disk too, and whose permissions it takes:
+// a backup those of the file it copies, a move those of the file it
+// replaces (a new file those the system gives it).
 struct CopyWay {
   OpenMode source_mode;
   bool sync_always;
+  bool keeps_source_permissions;
 };
 
 void CopyThroughReplacement(FileSystem& fs, std::string_view source, std::string_view dest,
                             CopyWay way) {
   if (fs.SameFile(source, dest)) StopOnIoError(kDosAccessDenied, "move", source);
   File in = File::Open(fs, source, way.source_mode);
-  std::string temp = ReplacementName(dest);
-  File out = File::Open(fs, temp, OpenMode::kCreate);
+  File out;
+  std::string temp;
+  DosError error = CreateReplacement(fs, dest, &out, &temp);
+  if (error != kDosOk) StopOnIoError(error, "create", temp);
   try {
     CopyBlocks(in, out);
+    bool replaces = FileExists(fs, dest);
     // The new content must be on the disk before it replaces old content.
-    if (way.sync_always || FileExists(fs, dest)) out.Sync();
+    if (way.sync_always || replaces) out.Sync();
     out.Close();
     in.Close();
-    CommitReplacement(fs, temp, dest);
+    if (way.keeps_source_permissions) {
+      error = fs.CopyPermissions(source, temp);
+      // A copy of a read-only file may still be replaced by the next copy.
+      if (error == kDosOk) error = fs.ClearReadOnly(temp);
+      if (error != kDosOk) StopOnIoError(error, "chmod", temp);
+      RenameOrStop(fs, temp, dest);
+    } else {
+      CommitReplacement(fs, temp, dest);
+    }
   } catch (const IoStop&) {
     // The half-written replacement is of no use to anyone; the old content
     // of dest and the source are still whole.
@@ -94,12 +111,35 @@ bool NamesSameFile(FileSystem& fs, std::string_view a, std::string_view b) {
 
 std::string ReplacementName(std::string_view dest) { return std::string(dest) + ".kx~"; }
 
+DosError CreateReplacement(FileSystem& fs, std::string_view dest, File* file, std::string* temp) {
+  *temp = ReplacementName(dest);
+  DosError error = File::TryOpen(fs, *temp, OpenMode::kCreateNew, file);
+  // Access denied: the name is taken, or the directory may not be written,
+  // which the names of its own then show.
+  if (error != kDosAccessDenied) return error;
+  std::random_device device;
+  std::mt19937 random(device() ^ static_cast<uint32_t>(
+                                     std::chrono::steady_clock::now().time_since_epoch().count()));
+  constexpr int kTries = 64;
+  for (int i = 0; i < kTries; ++i) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, ".%08x", static_cast<unsigned>(random()));
+    std::string own = std::string(dest) + suffix + ".kx~";
+    error = File::TryOpen(fs, own, OpenMode::kCreateNew, file);
+    if (error != kDosAccessDenied) {
+      if (error == kDosOk) *temp = own;
+      return error;
+    }
+  }
+  return error;
+}
+
 void CopyFileOver(FileSystem& fs, std::string_view source, std::string_view dest) {
-  CopyThroughReplacement(fs, source, dest, {OpenMode::kReadWrite, false});
+  CopyThroughReplacement(fs, source, dest, {OpenMode::kReadWrite, false, true});
 }
 
 void KeepCopy(FileSystem& fs, std::string_view source, std::string_view dest) {
-  CopyThroughReplacement(fs, source, dest, {OpenMode::kReadOnly, true});
+  CopyThroughReplacement(fs, source, dest, {OpenMode::kReadOnly, true, true});
 }
 
 void CommitReplacement(FileSystem& fs, std::string_view temp, std::string_view dest) {
@@ -128,7 +168,7 @@ void MoveFile(FileSystem& fs, std::string_view source, std::string_view dest) {
     StopOnIoError(kDosAccessDenied, "move", source);
   }
   if (!same_directory) {
-    CopyFileOver(fs, source, dest);
+    CopyThroughReplacement(fs, source, dest, {OpenMode::kReadWrite, false, false});
     EraseFile(fs, source);
     return;
   }

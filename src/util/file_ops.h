@@ -7,6 +7,7 @@
 
 #include "platform/dos_name.h"
 #include "platform/file_system.h"
+#include "util/file.h"
 
 namespace keldrix {
 
@@ -28,13 +29,21 @@ bool NamesSameFile(FileSystem& fs, std::string_view a, std::string_view b);
 // renamed over `dest`.
 std::string ReplacementName(std::string_view dest);
 
+// Creates the file to which new content for `dest` is written before it
+// replaces it: ReplacementName(dest), or when that name is taken (another
+// export to the same listing writes it now, or a stopped one left it) a name
+// of its own beside it, so that no two runs ever write one temporary.
+// Answers the DOS error of the create; `*temp` is the name created or tried.
+DosError CreateReplacement(FileSystem& fs, std::string_view dest, File* file, std::string* temp);
+
 // Puts a flushed and closed `temp` in the place of `dest`: it takes the
 // permissions of the `dest` it replaces and is renamed over it in one step.
 void CommitReplacement(FileSystem& fs, std::string_view temp, std::string_view dest);
 
-// Copies `source` to `dest`: the content goes to ReplacementName(dest), is
-// flushed, takes the permissions of the `dest` it replaces and is renamed
-// over it. A failure is an I/O error stop; `dest` then holds its old content.
+// Copies `source` to `dest`: the content goes to a replacement made by
+// CreateReplacement, is flushed, takes the permissions (mode, and owner and
+// group where the system allows) of `source`, and is renamed over `dest`. A
+// failure is an I/O error stop; `dest` then holds its old content.
 void CopyFileOver(FileSystem& fs, std::string_view source, std::string_view dest);
 // Copies `source` to `dest` as a backup, the way CopyFileOver does, but
 // reads `source` only, and the copy is on the disk before this returns, also
@@ -42,7 +51,8 @@ void CopyFileOver(FileSystem& fs, std::string_view source, std::string_view dest
 void KeepCopy(FileSystem& fs, std::string_view source, std::string_view dest);
 // Moves `source` to `dest`: within one directory by renaming it (flushed
 // first when it replaces a file, taking that file's permissions), across
-// directories by CopyFileOver and then erasing `source`. Source and dest
+// directories by a copy as CopyFileOver makes it, with the permissions of
+// the file it replaces, and then erasing `source`. Source and dest
 // naming the same file stop the run with access denied before anything changes.
 void MoveFile(FileSystem& fs, std::string_view source, std::string_view dest);
 // Erases a file; a failure is an I/O error stop.

@@ -49,6 +49,8 @@ class BoardNames : public ::testing::Test {
     root_ = pattern;
     WriteHostFile(Ra() / "CONFIG.RA", ConfigRaBytes(BoardConfig()));
     WriteHostFile(Ra() / "FILES.RA", FilesRaBytes({Area(1, "Uploads"), Area(2, "Games")}));
+    // The lock file that the first run on a board makes.
+    WriteHostFile(Ra() / "keldrix.lck", "");
     for (const char* kind : {"HDR", "IDX", "TXT"}) {
       WriteHostFile(Ra() / "FDB" / kind / ("FDB1." + std::string(kind)), "fdb of area 1");
     }

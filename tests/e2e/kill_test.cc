@@ -1,6 +1,7 @@
 // Runs the real program on a board of 5000 areas and kills it with SIGKILL
 // at many moments of a USE /B and of a RENUM; after each kill the board's
-// files are whole, and a RENUM run again finishes the renumbering.
+// files are whole, the lock the killed run held blocks no one, and a RENUM
+// run again finishes the renumbering.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -16,6 +17,7 @@
 #include "formats/area_line.h"
 #include "formats/listing_layout.h"
 #include "support/board.h"
+#include "support/host_board.h"
 #include "support/host_files.h"
 
 namespace keldrix::testing {
@@ -97,31 +99,8 @@ class KilledRuns : public ::testing::Test {
     WriteHostFile(root_ / "KELDRIX.LST", listing);
   }
 
-  pid_t Start(const std::vector<std::string>& args) {
-    pid_t pid = fork();
-    if (pid == 0) {
-      if (chdir(root_.c_str()) != 0) _exit(127);
-      int null = open("/dev/null", O_WRONLY);
-      dup2(null, 1);
-      dup2(null, 2);
-      std::vector<std::string> env = {"RA=C:\\RA", "KELDRIX_DRIVE_C=" + (root_ / "c").string()};
-      std::vector<char*> argv = {const_cast<char*>(KELDRIX_BINARY)};
-      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      std::vector<char*> envp;
-      for (std::string& e : env) envp.push_back(e.data());
-      envp.push_back(nullptr);
-      execve(KELDRIX_BINARY, argv.data(), envp.data());
-      _exit(127);
-    }
-    return pid;
-  }
-
-  int Wait(pid_t pid) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-  }
+  pid_t Start(const std::vector<std::string>& args) { return StartOnHostBoard(root_, args); }
+  int Wait(pid_t pid) { return WaitForRun(pid); }
 
   int RunToEnd(const std::vector<std::string>& args) { return Wait(Start(args)); }
 
@@ -232,6 +211,14 @@ class KilledRuns : public ::testing::Test {
           size_t second_line = text.find("\r\n") + 2;
           text.erase(second_line, text.find("\r\n", second_line) + 2 - second_line);
           WriteHostFile(root_ / "KELDRIX.LST", text);
+        }
+      }
+      if (!renumbering) {
+        // The killed run held the board lock; the system let it go.
+        ASSERT_EQ(RunToEnd(args), 0) << where << ": the next run is blocked";
+        auto next = State();
+        for (const char* name : {"FILES.RA", "FILES.RDX"}) {
+          EXPECT_EQ(next[name], after.at(name)) << where << ": " << name << " after the next run";
         }
       }
       if (renumbering) {

@@ -964,5 +964,44 @@ TEST_F(PosixFileSystemTest, CopyPermissionsGivesTheTargetTheSourcesModeAndOwner)
   EXPECT_EQ(st.st_mode & 07777, 0444u);
 }
 
+// --- Lock and ClearReadOnly ----------------------------------------------------------
+
+TEST_F(PosixFileSystemTest, LocksOfTwoOpeningsConflictAsTheirModesSay) {
+  WriteHostFile("KELDRIX.LCK", "");
+  struct Case {
+    LockMode first;
+    LockMode second;
+    int answer;
+  };
+  const Case cases[] = {
+      {LockMode::kShared, LockMode::kShared, kDosOk},
+      {LockMode::kShared, LockMode::kExclusive, kDosLockViolation},
+      {LockMode::kExclusive, LockMode::kShared, kDosLockViolation},
+      {LockMode::kExclusive, LockMode::kExclusive, kDosLockViolation},
+  };
+  for (const Case& c : cases) {
+    FileId first = -1, second = -1;
+    ASSERT_EQ(fs_->Open("C:\\keldrix.lck", OpenMode::kReadOnly, &first), kDosOk);
+    ASSERT_EQ(fs_->Open("C:\\KELDRIX.LCK", OpenMode::kReadOnly, &second), kDosOk);
+    EXPECT_EQ(fs_->Lock(first, c.first), kDosOk);
+    EXPECT_EQ(fs_->Lock(second, c.second), c.answer);
+    // Closing the first opening lets its lock go.
+    EXPECT_EQ(fs_->Close(first), kDosOk);
+    EXPECT_EQ(fs_->Lock(second, c.second), kDosOk);
+    EXPECT_EQ(fs_->Close(second), kDosOk);
+  }
+  EXPECT_EQ(fs_->Lock(99, LockMode::kShared), kDosFileNotOpen);
+}
+
+TEST_F(PosixFileSystemTest, ClearReadOnlyLetsAReadOnlyFileBeErased) {
+  WriteHostFile("RDX.TMP", "left over");
+  ASSERT_EQ(chmod(Host("RDX.TMP").c_str(), 0440), 0);
+  EXPECT_EQ(fs_->Erase("C:\\rdx.tmp"), kDosAccessDenied);
+  EXPECT_EQ(fs_->ClearReadOnly("C:\\rdx.tmp"), kDosOk);
+  EXPECT_EQ(HostMode("RDX.TMP"), 0640u);
+  EXPECT_EQ(fs_->Erase("C:\\rdx.tmp"), kDosOk);
+  EXPECT_EQ(fs_->ClearReadOnly("C:\\rdx.tmp"), kDosFileNotFound);
+}
+
 }  // namespace
 }  // namespace keldrix

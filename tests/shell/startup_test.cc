@@ -383,28 +383,44 @@ TEST(StartUp, OptionsAndListingNameOfUseInAnyOrder) {
   EXPECT_EQ(run_use({"USE", "other.lst", "my.lst"}), without_backups);
 }
 
-TEST(StartUp, FatalErrorErasesLeftoverTemporariesOnceRaPathIsKnown) {
+TEST(StartUp, FatalErrorErasesLeftoverTemporariesOfAnImportOnly) {
   struct Case {
     const char* what;
     std::optional<std::string> ra;
     std::vector<std::string> args;
     std::string dir;  // where the leftovers lie
     std::string message;
+    // An import holds the board alone; an export shares it with other
+    // exports and leaves an import's temporaries be.
+    bool erased;
   };
   const Case cases[] = {
       {"listing missing",
        "C:\\RA",
        {"USE", "missing.lst"},
        "C:\\RA\\",
-       "either missing.lst disappeared, or you made a typo!"},
+       "either missing.lst disappeared, or you made a typo!",
+       true},
       {"listing missing for RENUM",
        "C:\\RA\\",
        {"RENUM", "gone.lst"},
        "C:\\RA\\",
-       "either gone.lst disappeared, or you made a typo!"},
-      {"CONFIG.RA missing", "C:\\RA", {"MAKE"}, "C:\\RA\\", "C:\\RA\\CONFIG.RA is not available!"},
+       "either gone.lst disappeared, or you made a typo!",
+       true},
+      {"CONFIG.RA missing for USE",
+       "C:\\RA",
+       {"USE"},
+       "C:\\RA\\",
+       "C:\\RA\\CONFIG.RA is not available!",
+       true},
+      {"CONFIG.RA missing for MAKE",
+       "C:\\RA",
+       {"MAKE"},
+       "C:\\RA\\",
+       "C:\\RA\\CONFIG.RA is not available!",
+       false},
       // RA unset: RaPath is the root of the current drive.
-      {"RA unset", std::nullopt, {"MAKE"}, "C:\\", "\\FILES.RA is not available!"},
+      {"RA unset", std::nullopt, {"USE"}, "C:\\", "\\FILES.RA is not available!", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -418,8 +434,8 @@ TEST(StartUp, FatalErrorErasesLeftoverTemporariesOnceRaPathIsKnown) {
     board.fs.AddFile(other + "rdx.tmp", "not ours");
     EXPECT_EQ(board.Run(c.args), 1);
     EXPECT_NE(board.Screen().find(ErrorRow(c.message) + "\n"), std::string::npos) << board.Screen();
-    EXPECT_FALSE(board.Exists(c.dir + "rdx.tmp"));
-    EXPECT_FALSE(board.Exists(c.dir + "files.tmp"));
+    EXPECT_EQ(board.Exists(c.dir + "rdx.tmp"), !c.erased);
+    EXPECT_EQ(board.Exists(c.dir + "files.tmp"), !c.erased);
     EXPECT_EQ(board.File(other + "rdx.tmp"), "not ours");
   }
 }

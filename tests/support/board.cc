@@ -116,6 +116,9 @@ Board::Board() {
   fs.AddDirectory("C:\\FILES");
   WriteConfig(BoardConfig());
   WriteAreas({});
+  // The lock file that the first run on a board makes, so that what a run
+  // writes is all that a test sees change.
+  fs.AddFile("C:\\RA\\keldrix.lck", "");
 }
 
 void Board::WriteConfig(const BoardConfig& config) {

@@ -58,7 +58,7 @@ std::map<std::string, std::optional<std::string>> DiskState(const MemoryFileSyst
 class Board {
  public:
   // Drive C: with C:\RA (RA=C:\RA), CONFIG.RA from BoardConfig, an empty
-  // FILES.RA, the FDB directories and C:\FILES.
+  // FILES.RA, the lock file, the FDB directories and C:\FILES.
   Board();
 
   void WriteConfig(const BoardConfig& config);

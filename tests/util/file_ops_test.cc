@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -281,6 +282,40 @@ TEST(KeepCopy, CopiesASourceItMayOnlyReadAndLeavesItAsItWas) {
   EXPECT_EQ(fs.Content("C:\\LISTS\\AREAS.LST"), Bytes(5000));
   EXPECT_EQ(fs.List(), (std::vector<std::string>{"C:", "C:\\LISTS", "C:\\LISTS\\AREAS.BAK",
                                                  "C:\\LISTS\\AREAS.LST"}));
+}
+
+// A backup takes the permissions of the file it copies, whatever the backup
+// it replaces had; a move takes those of the file it replaces.
+TEST(CopyFileOver, CopiesTakeThePermissionsOfTheirSourceAndMovesThoseTheyReplace) {
+  using Copy = void (*)(FileSystem&, std::string_view, std::string_view);
+  struct Case {
+    const char* what;
+    Copy copy;
+    std::optional<int> old_dest_mode;
+    int source_mode;
+    int mode;
+  };
+  const Case cases[] = {
+      {"a new backup", CopyFileOver, std::nullopt, 0660, 0660},
+      {"a backup over an older one", CopyFileOver, 0600, 0660, 0660},
+      {"a kept listing", KeepCopy, 0644, 0640, 0640},
+      {"a backup of a read-only file", CopyFileOver, 0600, 0440, 0640},
+      {"a move over a file of another directory", MoveFile, 0600, 0664, 0600},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem fs;
+    fs.AddFile("C:\\RA\\FILES.RA", "records");
+    fs.SetMode("C:\\RA\\FILES.RA", c.source_mode);
+    fs.AddDirectory("C:\\BACKUP");
+    if (c.old_dest_mode) {
+      fs.AddFile("C:\\BACKUP\\FILESRA.QVR", "older");
+      fs.SetMode("C:\\BACKUP\\FILESRA.QVR", *c.old_dest_mode);
+    }
+    c.copy(fs, "C:\\RA\\FILES.RA", "C:\\BACKUP\\FILESRA.QVR");
+    EXPECT_EQ(fs.Content("C:\\BACKUP\\FILESRA.QVR"), "records");
+    EXPECT_EQ(fs.Mode("C:\\BACKUP\\FILESRA.QVR"), c.mode);
+  }
 }
 
 }  // namespace

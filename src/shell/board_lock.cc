@@ -1,0 +1,42 @@
+#include "shell/board_lock.h"
+
+#include "util/stop.h"
+
+namespace keldrix {
+namespace {
+
+// Opens the lock file, making it when there is none. Only reading is asked
+// for: a lock needs no more, and a sysop may keep the file read-only. Two
+// runs that make it at once meet at the same file.
+DosError OpenLockFile(FileSystem& fs, const std::string& name, File* file) {
+  DosError error = File::TryOpen(fs, name, OpenMode::kReadOnly, file);
+  if (error != kDosFileNotFound) return error;
+  error = File::TryOpen(fs, name, OpenMode::kCreateNew, file);
+  if (error != kDosAccessDenied) return error;
+  // Made by another run in the meantime, or a directory that may not be written.
+  DosError again = File::TryOpen(fs, name, OpenMode::kReadOnly, file);
+  return again == kDosFileNotFound ? error : again;
+}
+
+}  // namespace
+
+void TakeBoardLock(Run& run) {
+  // A preview writes nothing: it shares the board as an export does.
+  bool exclusive = run.options.command != Command::kMake && !run.options.preview;
+  std::string name = run.board.ra_path + std::string(kBoardLockName);
+  File lock;
+  DosError error = OpenLockFile(run.fs, name, &lock);
+  // Nothing can be written in a RaPath that does not exist; an export may
+  // read a board whose directory it may not write.
+  if (error == kDosPathNotFound || (error == kDosAccessDenied && !exclusive)) return;
+  if (error != kDosOk) StopOnIoError(error, "create", name);
+  error = lock.TryLock(exclusive ? LockMode::kExclusive : LockMode::kShared);
+  if (error == kDosLockViolation) {
+    FatalError("another KELDRIX run is using this board, try again when it ends!");
+  }
+  if (error != kDosOk) StopOnIoError(error, "lock", name);
+  run.board_lock = std::move(lock);
+  run.board_locked_exclusively = exclusive;
+}
+
+}  // namespace keldrix
