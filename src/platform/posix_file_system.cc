@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/dos_name.h"
+#include "platform/posix_errors.h"
 
 namespace keldrix {
 
@@ -222,52 +223,6 @@ class NameIndex {
   std::vector<uint32_t> slots_ = std::vector<uint32_t>(16, kEmpty);
   size_t used_slots_ = 0;  // not empty: holding a name or a removed one
 };
-
-// What a failing call was doing, for the choice of the DOS number.
-enum class Doing {
-  kLookUp,  // finding or inspecting a name
-  kChange,  // creating, removing or renaming a name, changing its mode
-  kRead,
-  kWrite,
-};
-
-DosError DosErrorOf(int error, Doing doing) {
-  switch (error) {
-    case ENOENT:
-      return kDosFileNotFound;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-      return kDosPathNotFound;
-    case EMFILE:
-    case ENFILE:
-      return kDosTooManyOpenFiles;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-    case EEXIST:
-    case ETXTBSY:
-    case EBUSY:
-    case ENOTEMPTY:
-    case EXDEV:
-      return kDosAccessDenied;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-      return kDosDiskWriteError;
-    case EIO:
-      return doing == Doing::kRead || doing == Doing::kLookUp ? kDosDiskReadError
-                                                              : kDosDiskWriteError;
-    default:
-      return doing == Doing::kWrite ? kDosDiskWriteError : kDosAccessDenied;
-  }
-}
-
-// The error of a directory on the way: a missing one is "path not found".
-DosError PathErrorOf(int error) {
-  return error == ENOENT ? kDosPathNotFound : DosErrorOf(error, Doing::kLookUp);
-}
 
 std::string JoinPath(const std::string& directory, const std::string& name) {
   if (!directory.empty() && directory.back() == '/') return directory + name;
