@@ -1,6 +1,7 @@
 #include "platform/cp437.h"
 
 #include <array>
+#include <utility>
 #include <vector>
 
 #include "util/utf8.h"
@@ -50,6 +51,21 @@ const std::vector<uint8_t>& BytesOfGlyphs() {
   return bytes;
 }
 
+// The wide character of every byte: the byte itself below 0x80, its glyph above.
+const std::array<wchar_t, 256>& WideOfBytes() {
+  static const std::array<wchar_t, 256> table = [] {
+    std::array<wchar_t, 256> chars{};
+    for (int b = 0; b < 256; ++b) {
+      chars[b] = b < 0x80
+                     ? static_cast<wchar_t>(b)
+                     : static_cast<wchar_t>(
+                           DecodeUtf8Char(Cp437GlyphUtf8(static_cast<uint8_t>(b)), 0).code_point);
+    }
+    return chars;
+  }();
+  return table;
+}
+
 }  // namespace
 
 std::string_view Cp437GlyphUtf8(uint8_t ch) {
@@ -70,6 +86,27 @@ std::optional<uint8_t> Cp437FromUnicode(char32_t code_point) {
   const std::vector<uint8_t>& bytes = BytesOfGlyphs();
   if (code_point >= bytes.size() || bytes[code_point] == 0) return std::nullopt;
   return bytes[code_point];
+}
+
+std::wstring Cp437ToWide(std::string_view text) {
+  const std::array<wchar_t, 256>& table = WideOfBytes();
+  std::wstring wide;
+  wide.reserve(text.size());
+  for (char c : text) wide += table[static_cast<uint8_t>(c)];
+  return wide;
+}
+
+bool WideToCp437(std::wstring_view wide, std::string* text) {
+  std::string bytes;
+  bytes.reserve(wide.size());
+  for (wchar_t c : wide) {
+    char32_t code_point = static_cast<char32_t>(c);
+    std::optional<uint8_t> byte = Cp437FromUnicode(code_point);
+    if (!byte || (code_point >= 0x80 && *byte < 0x80)) return false;
+    bytes += static_cast<char>(*byte);
+  }
+  *text = std::move(bytes);
+  return true;
 }
 
 }  // namespace keldrix

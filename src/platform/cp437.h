@@ -18,4 +18,12 @@ std::string Cp437ToUtf8(std::string_view text);
 // character and its glyph (U+0001 and U+263A "☺") both give 0x01.
 std::optional<uint8_t> Cp437FromUnicode(char32_t code_point);
 
+// Code page 437 bytes as the wide text of a host's file names (UTF-16 on
+// Windows), and back: bytes below 0x80 stay as they are, the bytes above
+// become the glyphs of the DOS screen.
+std::wstring Cp437ToWide(std::string_view text);
+// Answers false, with `*text` unchanged, when a character has no byte above
+// 0x7F in code page 437 (the glyphs of control bytes name none in a file name).
+bool WideToCp437(std::wstring_view wide, std::string* text);
+
 }  // namespace keldrix

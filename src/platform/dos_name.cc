@@ -27,6 +27,16 @@ void SplitAtLastDot(std::string_view name, std::string_view* base, std::string_v
 
 }  // namespace
 
+bool EndsWithDot(std::string_view name) {
+  size_t end = name.size();
+  while (end > 0 && IsDosSeparator(name[end - 1])) --end;
+  size_t start = end;
+  while (start > 0 && !IsDosSeparator(name[start - 1])) --start;
+  std::string_view last = name.substr(start, end - start);
+  if (start == 0 && last.size() >= 2 && last[1] == ':') last.remove_prefix(2);
+  return last == ".";
+}
+
 DosName ParseDosName(std::string_view name) {
   DosName parsed;
   if (name.size() >= 2 && name[1] == ':' &&

@@ -17,6 +17,10 @@ struct DosName {
 // "\" and "/" both separate the components of a DOS name.
 inline bool IsDosSeparator(char c) { return c == '\\' || c == '/'; }
 
+// Whether the last component of a DOS name is "." ("C:\RA\." names the
+// directory C:\RA itself, and only when that is a directory).
+bool EndsWithDot(std::string_view name);
+
 // Takes a name apart at its separators; empty components are dropped.
 DosName ParseDosName(std::string_view name);
 

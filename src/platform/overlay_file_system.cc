@@ -21,8 +21,6 @@ std::string ChildKey(const std::string& parent, std::string_view folded_name) {
   return key;
 }
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
 // The key of a name: its drive, whether it is rooted, and its components in
 // capitals with "." and ".." resolved, so that every spelling of a name meets.
 // Made in one pass: a run asks for tens of thousands of names.
@@ -55,11 +53,11 @@ Key KeyOf(std::string_view name) {
     key += ':';
     i = 2;
   }
-  if (i < name.size() && IsSeparator(name[i])) key += '\\';
+  if (i < name.size() && IsDosSeparator(name[i])) key += '\\';
   const size_t prefix = key.size();
   while (i < name.size()) {
     size_t end = i;
-    while (end < name.size() && !IsSeparator(name[end])) ++end;
+    while (end < name.size() && !IsDosSeparator(name[end])) ++end;
     std::string_view component = name.substr(i, end - i);
     i = end + 1;
     if (component.empty() || component == ".") continue;

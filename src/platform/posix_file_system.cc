@@ -235,20 +235,6 @@ std::string JoinPath(const std::string& root, const std::vector<std::string>& pa
   return path;
 }
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-// Whether the last component of a DOS name is "." ("C:\RA\." names the
-// directory C:\RA itself and fails unless it is one).
-bool EndsWithDot(std::string_view name) {
-  size_t end = name.size();
-  while (end > 0 && IsSeparator(name[end - 1])) --end;
-  size_t start = end;
-  while (start > 0 && !IsSeparator(name[start - 1])) --start;
-  std::string_view last = name.substr(start, end - start);
-  if (start == 0 && last.size() >= 2 && last[1] == ':') last.remove_prefix(2);
-  return last == ".";
-}
-
 // DOS keeps a read-only attribute; here it is a regular file that its owner
 // may not write. The program honours it even where the host would not (root).
 bool IsReadOnly(const struct stat& st) {
@@ -464,9 +450,9 @@ namespace {
 // another form.
 bool SplitPlainName(std::string_view name, std::string_view* directory, std::string_view* leaf,
                     bool* ends_with_dot) {
-  bool drive = name.size() >= 3 && name[1] == ':' && IsSeparator(name[2]);
-  if (!drive && (name.empty() || !IsSeparator(name[0]))) return false;
-  *ends_with_dot = name.size() >= 2 && name.back() == '.' && IsSeparator(name[name.size() - 2]);
+  bool drive = name.size() >= 3 && name[1] == ':' && IsDosSeparator(name[2]);
+  if (!drive && (name.empty() || !IsDosSeparator(name[0]))) return false;
+  *ends_with_dot = name.size() >= 2 && name.back() == '.' && IsDosSeparator(name[name.size() - 2]);
   if (*ends_with_dot) name.remove_suffix(2);
   size_t cut = name.find_last_of("\\/");
   if (cut == std::string_view::npos || cut + 1 == name.size()) return false;

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "platform/ansi_console.h"
+#include "platform/cp437.h"
 #include "platform/drive_map.h"
 #include "platform/system.h"
 #include "platform/transcript_console.h"

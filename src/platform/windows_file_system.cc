@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -79,48 +78,12 @@ DosError PathErrorOf(DWORD error) {
   return error == ERROR_FILE_NOT_FOUND ? kDosPathNotFound : DosErrorOf(error, Doing::kLookUp);
 }
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 bool IsWideSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
-
-// Whether the last component of a DOS name is "." ("C:\RA\." names the
-// directory C:\RA itself and fails unless it is one).
-bool EndsWithDot(std::string_view name) {
-  size_t end = name.size();
-  while (end > 0 && IsSeparator(name[end - 1])) --end;
-  size_t start = end;
-  while (start > 0 && !IsSeparator(name[start - 1])) --start;
-  std::string_view last = name.substr(start, end - start);
-  if (start == 0 && last.size() >= 2 && last[1] == ':') last.remove_prefix(2);
-  return last == ".";
-}
 
 std::wstring JoinPath(const std::wstring& directory, const std::wstring& name) {
   if (directory.empty()) return name;
   if (IsWideSeparator(directory.back())) return directory + name;
   return directory + L"\\" + name;
-}
-
-// The code point of a glyph of one character, given as UTF-8.
-wchar_t DecodeGlyph(std::string_view utf8) {
-  auto byte = [&](size_t i) { return static_cast<unsigned>(static_cast<uint8_t>(utf8[i])); };
-  if (utf8.size() == 1) return static_cast<wchar_t>(byte(0));
-  if (utf8.size() == 2) return static_cast<wchar_t>(((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F));
-  return static_cast<wchar_t>(((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) |
-                              (byte(2) & 0x3F));
-}
-
-// The UTF-16 character of every byte of code page 437: the glyphs of the DOS
-// screen above 0x7F, the bytes themselves below (names hold no glyphs there).
-const std::array<wchar_t, 256>& Cp437Table() {
-  static const std::array<wchar_t, 256> table = [] {
-    std::array<wchar_t, 256> chars{};
-    for (int b = 0; b < 256; ++b) {
-      chars[b] =
-          b < 0x80 ? static_cast<wchar_t>(b) : DecodeGlyph(Cp437GlyphUtf8(static_cast<uint8_t>(b)));
-    }
-    return chars;
-  }();
-  return table;
 }
 
 bool IsDotEntry(const wchar_t* name) {
@@ -214,31 +177,6 @@ constexpr DWORD kDosAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN
 
 }  // namespace
 
-std::wstring Cp437ToWide(std::string_view text) {
-  const std::array<wchar_t, 256>& table = Cp437Table();
-  std::wstring wide;
-  wide.reserve(text.size());
-  for (char c : text) wide += table[static_cast<uint8_t>(c)];
-  return wide;
-}
-
-bool WideToCp437(std::wstring_view wide, std::string* text) {
-  const std::array<wchar_t, 256>& table = Cp437Table();
-  std::string bytes;
-  bytes.reserve(wide.size());
-  for (wchar_t c : wide) {
-    if (c < 0x80) {
-      bytes += static_cast<char>(c);
-      continue;
-    }
-    auto at = std::find(table.begin() + 0x80, table.end(), c);
-    if (at == table.end()) return false;
-    bytes += static_cast<char>(at - table.begin());
-  }
-  *text = std::move(bytes);
-  return true;
-}
-
 struct WindowsFileSystem::Resolved {
   DosError error = kDosOk;
   // The Windows path of the name.
@@ -295,7 +233,8 @@ WindowsFileSystem::Resolved WindowsFileSystem::Resolve(std::string_view name) co
   DosName parsed = ParseDosName(name);
   std::wstring root;  // empty: relative to the current directory
   size_t first = 0;
-  bool unc = parsed.drive == 0 && name.size() >= 2 && IsSeparator(name[0]) && IsSeparator(name[1]);
+  bool unc =
+      parsed.drive == 0 && name.size() >= 2 && IsDosSeparator(name[0]) && IsDosSeparator(name[1]);
   if (parsed.drive != 0) {
     auto drive = drives_.find(parsed.drive);
     root = drive != drives_.end() ? drive->second

@@ -63,11 +63,4 @@ class WindowsFileSystem : public FileSystem {
   FileId next_id_ = 1;
 };
 
-// Code page 437 bytes as the UTF-16 text of the Windows API, and back.
-// Bytes below 0x80 stay as they are.
-std::wstring Cp437ToWide(std::string_view text);
-// Answers false, with `*text` unchanged, when a character has no byte in
-// code page 437.
-bool WideToCp437(std::wstring_view wide, std::string* text);
-
 }  // namespace keldrix

@@ -27,5 +27,28 @@ TEST(Cp437FromUnicode, HasNoByteForCharactersCodePage437Lacks) {
   }
 }
 
+TEST(Cp437ToWide, GivesEveryByteBackFromItsCharacter) {
+  for (int b = 1; b < 256; ++b) {
+    std::string byte(1, static_cast<char>(b));
+    std::string back;
+    ASSERT_TRUE(WideToCp437(Cp437ToWide(byte), &back)) << b;
+    EXPECT_EQ(back, byte) << b;
+  }
+}
+
+TEST(Cp437ToWide, TakesHighBytesToTheirGlyphsAndLeavesTheOthers) {
+  // 0x84 is "ä", 0xE1 "ß" and 0x7F "⌂"; a name holds no glyphs below 0x80.
+  EXPECT_EQ(Cp437ToWide("\x84rger\xE1.txt"), L"\u00e4rger\u00df.txt");
+  EXPECT_EQ(Cp437ToWide(std::string_view("\x01\x7F", 2)), std::wstring(L"\x01\x7F"));
+}
+
+TEST(WideToCp437, RefusesACharacterWithNoByteAboveAsciiAndLeavesTheTextAlone) {
+  for (std::wstring_view wide : {L"\u4e2d", L"a\u20ac", L"\u263a", L"\u2302"}) {
+    std::string unchanged = "kept";
+    EXPECT_FALSE(WideToCp437(wide, &unchanged));
+    EXPECT_EQ(unchanged, "kept");
+  }
+}
+
 }  // namespace
 }  // namespace keldrix

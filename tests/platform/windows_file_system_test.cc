@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "platform/system.h"
 
 namespace keldrix {
@@ -153,16 +154,6 @@ TEST_F(WindowsFileSystemTest, CodePage437NamesAreTheirUnicodeCharacters) {
   std::vector<std::string> names;
   ASSERT_EQ(Fs().Find("X:\\RA\\*.TXT", kAttrAny, &names), kDosOk);
   EXPECT_EQ(names, std::vector<std::string>{"\x84rger\xE1.txt"});
-  // Every byte comes back from its character.
-  for (int b = 1; b < 256; ++b) {
-    std::string byte(1, static_cast<char>(b));
-    std::string back;
-    ASSERT_TRUE(WideToCp437(Cp437ToWide(byte), &back)) << b;
-    EXPECT_EQ(back, byte) << b;
-  }
-  std::string unchanged = "kept";
-  EXPECT_FALSE(WideToCp437(L"\u4e2d", &unchanged));
-  EXPECT_EQ(unchanged, "kept");
 }
 
 TEST_F(WindowsFileSystemTest, MissingNamesAnswerFileOrPathNotFound) {
