@@ -34,10 +34,21 @@ const std::string& ListingReader::ReadLine() {
   return line_;
 }
 
-std::string_view ListingReader::AsRead(size_t column) const {
-  std::string_view line = as_read_;
-  size_t skip = encoding_.utf8 ? Utf8PrefixLength(line, column - 1) : column - 1;
-  return skip < line.size() ? line.substr(skip) : std::string_view();
+std::string ListingReader::AsReadWith(std::string_view edited) const {
+  if (!encoding_.utf8) return std::string(edited);
+  std::string line;
+  size_t at = 0;  // where the character of column i + 1 starts in as_read_
+  for (size_t i = 0; i < edited.size(); ++i) {
+    size_t next = at;
+    if (next < as_read_.size()) next += DecodeUtf8Char(as_read_, next).length;
+    if (i < line_.size() && edited[i] == line_[i]) {
+      line.append(as_read_, at, next - at);
+    } else {
+      AppendUtf8Line(edited.substr(i, 1), &line);
+    }
+    at = next;
+  }
+  return line;
 }
 
 ListingWriter::ListingWriter(File file, ListingEncoding encoding)

@@ -29,9 +29,11 @@ class ListingReader {
   // listing that holds what code page 437 lacks, or bytes that are no UTF-8,
   // ends the run through FatalError.
   const std::string& ReadLine();
-  // The line last read as it stands in the file, cut to 255 characters,
-  // from `column` (counted from 1) on; empty when the line ends before it.
-  std::string_view AsRead(size_t column) const;
+  // The line last read as it stands in the file, cut to 255 characters, but
+  // with `edited` (that line as ReadLine gave it, changed in some columns)
+  // in every column where the two differ, in the listing's encoding: a
+  // change to some columns leaves the bytes of all others as they were.
+  std::string AsReadWith(std::string_view edited) const;
   void Close() { text_.Close(); }
 
  private:
@@ -52,7 +54,7 @@ class ListingWriter {
   // Writes a line of code page 437 in the listing's encoding.
   void WriteLine(std::string_view line);
   // Writes a line as it stands in a listing of the same encoding, as
-  // ListingReader::header and AsRead give it.
+  // ListingReader::header and AsReadWith give it.
   void WriteAsRead(std::string_view line);
   // Writes what is buffered and makes the file durable.
   void Sync() { text_.Sync(); }

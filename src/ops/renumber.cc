@@ -206,12 +206,10 @@ void Renumbering::WriteRenumberedListing() {
     number.append(4 - number.size(), ' ');
     std::string linked = line;
     if (!IsUnusedLine(line)) RewriteAreaLinks(linked, new_of_old);
-    if (linked == line) {
-      // Only the A# column changes; the rest is copied as it stands.
-      work.WriteAsRead(number + std::string(listing.AsRead(5)));
-    } else {
-      work.WriteLine(number + linked.substr(std::min<size_t>(4, linked.size())));
-    }
+    // Only the columns that change are written anew; the rest is copied as
+    // it stands.
+    work.WriteAsRead(
+        listing.AsReadWith(number + linked.substr(std::min<size_t>(4, linked.size()))));
   }
   listing.Close();
   work.Close();

@@ -82,18 +82,30 @@ TEST(ListingReader, NamesTheLineOfAFaultCountingTheHeaderAsLine1) {
   }
 }
 
-TEST(ListingReader, GivesTheLineAsItStandsFromAColumnOn) {
+TEST(ListingReader, KeepsTheBytesOfEveryColumnAnEditLeavesAlone) {
   MemoryFileSystem fs;
-  std::string line = "12  M\xC3\xBC\x01\x7F\xE2\x98\xBA";  // ü, U+0001, U+007F, U+263A
-  for (int i = 0; i < 300; ++i) line += "\xE2\x96\x91";
-  fs.AddFile("C:\\KELDRIX.LST", kUtf8Box + "\r\n" + line + "\r\n");
+  // ü, U+0001 and U+007F as iconv writes them, U+263A as MAKE /U writes 0x01.
+  std::string line = "12  M\xC3\xBC\x01\x7F\xE2\x98\xBA 77";
+  std::string shaded;
+  for (int i = 0; i < 300; ++i) shaded += "\xE2\x96\x91";
+  fs.AddFile("C:\\KELDRIX.LST", kUtf8Box + "\r\n" + line + "\r\n" + shaded + "\r\n");
   ListingReader reader(File::Open(fs, "C:\\KELDRIX.LST", OpenMode::kReadOnly));
-  EXPECT_EQ(reader.ReadLine().substr(0, 9), "12  M\x81\x01\x7F\x01");
-  EXPECT_EQ(reader.AsRead(1), line.substr(0, 12 + 246 * 3));
-  EXPECT_EQ(reader.AsRead(5), line.substr(4, 8 + 246 * 3));
-  EXPECT_EQ(reader.AsRead(6).substr(0, 2), "\xC3\xBC");
-  EXPECT_EQ(reader.AsRead(256), "");
-  EXPECT_EQ(reader.AsRead(400), "");
+
+  std::string decoded = reader.ReadLine();
+  ASSERT_EQ(decoded, "12  M\x81\x01\x7F\x01 77");
+  EXPECT_EQ(reader.AsReadWith(decoded), line);
+  std::string edited = decoded;
+  edited[0] = '3';
+  edited[1] = ' ';
+  edited[11] = '\x84';
+  EXPECT_EQ(reader.AsReadWith(edited), "3   M\xC3\xBC\x01\x7F\xE2\x98\xBA 7\xC3\xA4");
+  EXPECT_EQ(reader.AsReadWith(edited.substr(0, 5)), "3   M");
+  EXPECT_EQ(reader.AsReadWith(edited + "\x01"),
+            "3   M\xC3\xBC\x01\x7F\xE2\x98\xBA 7\xC3\xA4\xE2\x98\xBA");
+
+  // The line as it stands is cut to 255 characters, as the line read is.
+  ASSERT_EQ(reader.ReadLine(), std::string(255, '\xB0'));
+  EXPECT_EQ(reader.AsReadWith(std::string(255, '\xB0')), shaded.substr(0, 255 * 3));
 }
 
 TEST(ListingWriter, WritesCodePage437AsItIs) {

@@ -392,6 +392,32 @@ TEST(Utf8Listing, RenumWritesTheListingInTheEncodingItRead) {
   }
 }
 
+TEST(Utf8Listing, RenumWritesAnewOnlyTheColumnsItRenumbers) {
+  // Areas 2, 3 and 4 become 1, 2 and 3; the Move column of area 4 names
+  // area 3, so it changes too. The name holds U+0001 as iconv writes it.
+  Board board;
+  std::vector<AreaRecord> records = StoreNamed({"Two", "Three", "Smile \x01 here"}, {});
+  for (uint16_t i = 0; i < 3; ++i) {
+    records[i].SetWord(area::kAreaNum, static_cast<uint16_t>(i + 2));
+    records[i].SetWord(area::kUploadArea, 0);
+    records[i].SetWord(area::kMoveArea, i == 2 ? 3 : 0);
+  }
+  board.WriteAreas(records);
+  ASSERT_EQ(board.Run({"MAKE", "/U"}), 0) << board.Screen();
+  std::string listing = Replaced(board.File("KELDRIX.LST"), "☺", "\x01");
+  board.fs.AddFile("KELDRIX.LST", listing);
+  std::vector<std::string> lines = board.ListingLines();
+  ASSERT_EQ(lines.size(), 4u);
+  ASSERT_EQ(lines[3].substr(179, 4), "   3");
+
+  ASSERT_EQ(board.Run({"RENUM"}), 0) << board.Screen();
+
+  std::vector<std::string> expected = lines;
+  for (size_t i = 1; i <= 3; ++i) expected[i].replace(0, 4, std::to_string(i) + "   ");
+  expected[3].replace(179, 4, "   2");
+  EXPECT_EQ(board.ListingLines(), expected);
+}
+
 TEST(Utf8Listing, RenumCutsALineTo255Characters) {
   Board board;
   board.WriteAreas({Area(1, "One"), UnusedArea(2)});
