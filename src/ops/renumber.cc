@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "formats/area_index.h"
 #include "formats/area_line.h"
 #include "formats/fdb_names.h"
 #include "formats/listing_file.h"
@@ -301,6 +302,9 @@ void Renumbering::RenumberListing() {
       return;
     }
     RefuseTakingFdbFiles(board_.fs, listing_name_, base_, journal_);
+    // FILES.RA holding two records of one area is refused by the import;
+    // it is found before anything moves.
+    AreaIndex::Build(board_.files_ra);
     WriteRenumJournal(board_.fs, journal_name_, journal_);
   }
   std::vector<RenumMove> moves = journal_.Moves();

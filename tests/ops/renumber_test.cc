@@ -390,6 +390,23 @@ TEST_F(RenumberTest, BrokenOffWhileReplacingFilesRaOnlyFinishesTheReplacement) {
   EXPECT_EQ(board.ListingLines(), planned);
 }
 
+TEST_F(RenumberTest, TwoRecordsOfOneAreaInFilesRaAreRefusedBeforeAnythingMoves) {
+  board.AddFdbFiles(3);
+  records[3].SetWord(area::kAreaNum, 3);
+  board.WriteAreas(records);
+  board.WriteListing(Listing({{"1", 1}, {"3", 3}}));
+  std::vector<std::string> files_before = board.fs.List();
+
+  EXPECT_EQ(board.Run({"RENUM"}), 1);
+
+  EXPECT_NE(board.Screen().find("Error: FILES.RA holds two records of area 3!\n"
+                                "  records 3 and 4 are both area 3"),
+            std::string::npos)
+      << board.Screen();
+  EXPECT_EQ(board.Screen().find("renaming"), std::string::npos) << board.Screen();
+  EXPECT_EQ(board.fs.List(), files_before);
+}
+
 TEST_F(RenumberTest, RefusesANewAreaThatWouldTakeTheFdbFilesOfAnAreaWithoutALine) {
   board.AddFdbFiles(2);
   board.WriteListing(
