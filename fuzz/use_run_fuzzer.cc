@@ -7,8 +7,8 @@
 
 #include "formats/config_record.h"
 #include "platform/memory_file_system.h"
-#include "platform/screen_console.h"
 #include "shell/run.h"
+#include "support/screen_console.h"
 
 namespace {
 

@@ -3,18 +3,6 @@
 #include "platform/cp437.h"
 
 namespace keldrix {
-namespace {
-
-bool IsBlank(const ScreenRow& row) {
-  for (const ScreenCell& cell : row) {
-    if (cell.ch != ' ') return false;
-  }
-  return true;
-}
-
-}  // namespace
-
-TranscriptConsole::TranscriptConsole(std::FILE* out) : out_(out) { set_keep_rows(false); }
 
 void TranscriptConsole::RowFinished(const ScreenRow& row) {
   std::string line = Cp437ToUtf8(TrimmedRowText(row));
@@ -22,14 +10,8 @@ void TranscriptConsole::RowFinished(const ScreenRow& row) {
   std::fwrite(line.data(), 1, line.size(), out_);
 }
 
-void TranscriptConsole::ClearScreen() {
-  // A cleared screen shows nothing of the row that was being written.
-  DropCurrentRow();
-  ScreenConsole::ClearScreen();
-}
-
 void TranscriptConsole::WriteUnfinishedRow() {
-  if (!IsBlank(current_row())) NewLine();
+  if (!IsBlankRow(current_row())) NewLine();
 }
 
 void TranscriptConsole::WriteStdoutLine(std::string_view text) {
@@ -54,7 +36,6 @@ void TranscriptConsole::WriteLongLine(const std::vector<ColoredText>& pieces) {
 void TranscriptConsole::Finish() {
   WriteUnfinishedRow();
   std::fflush(out_);
-  ScreenConsole::Finish();
 }
 
 }  // namespace keldrix

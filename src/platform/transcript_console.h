@@ -4,15 +4,14 @@
 
 #include <cstdio>
 
-#include "platform/screen_console.h"
+#include "platform/row_console.h"
 
 namespace keldrix {
 
-class TranscriptConsole : public ScreenConsole {
+class TranscriptConsole : public RowConsole {
  public:
-  explicit TranscriptConsole(std::FILE* out);
+  explicit TranscriptConsole(std::FILE* out) : out_(out) {}
 
-  void ClearScreen() override;
   void WriteStdoutLine(std::string_view text) override;
   void Finish() override;
   void WriteLongLine(const std::vector<ColoredText>& pieces) override;

@@ -12,7 +12,7 @@
 #include "ops/renumber.h"
 #include "platform/dos_name.h"
 #include "platform/overlay_file_system.h"
-#include "platform/screen_console.h"
+#include "platform/row_console.h"
 #include "shell/board_lock.h"
 #include "shell/command_line.h"
 #include "shell/fatal_error.h"
@@ -127,10 +127,14 @@ void RefuseFileBaseFileAsListing(Run& run) {
   }
 }
 
-// The console of the run a preview carries out: it keeps no rows.
-class QuietConsole : public ScreenConsole {
+// The console of the run a preview carries out: it shows nothing.
+class QuietConsole : public RowConsole {
  public:
-  QuietConsole() { set_keep_rows(false); }
+  void WriteStdoutLine(std::string_view) override {}
+  void Finish() override {}
+
+ protected:
+  void RowFinished(const ScreenRow&) override {}
 };
 
 // Carries out USE or RENUM on an overlay of the disk, which keeps every

@@ -13,9 +13,9 @@
 
 #include "platform/cp437.h"
 #include "platform/memory_file_system.h"
-#include "platform/screen_console.h"
 #include "shell/run.h"
 #include "support/run_binary.h"
+#include "support/screen_console.h"
 
 namespace keldrix {
 namespace {

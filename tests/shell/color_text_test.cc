@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/screen_console.h"
+#include "support/screen_console.h"
 
 namespace keldrix {
 namespace {

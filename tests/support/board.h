@@ -11,8 +11,8 @@
 #include "formats/area_line.h"
 #include "formats/area_record.h"
 #include "platform/memory_file_system.h"
-#include "platform/screen_console.h"
 #include "shell/run.h"
+#include "support/screen_console.h"
 
 namespace keldrix::testing {
 
