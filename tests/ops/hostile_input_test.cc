@@ -9,11 +9,29 @@
 namespace keldrix::testing {
 namespace {
 
+// What a run shows below the banner, and its exit code.
+struct Outcome {
+  int exit_code;
+  std::vector<std::string> rows;
+};
+
+// USE refusing a line: the progress row it had reached, the error and the
+// row that names the line.
+Outcome Refused(const std::string& progress, const std::string& message,
+                const std::string& detail) {
+  return {1, {progress + ErrorRow(message), "  " + detail}};
+}
+
+// RENUM reads only the numbers of the lines; a listing whose numbers are
+// already their positions is not imported at all.
+const Outcome kNothingToRenumber = {0, {"There's nothing to renumber.."}};
+
 struct HostileListing {
   const char* what;
   // Builds the listing's bytes from the lines MAKE would write.
   std::string (*make)(const std::vector<std::string>& lines);
-  const char* expected;  // text on the screen or on standard output
+  Outcome use;
+  Outcome renum;
 };
 
 std::string Join(const std::vector<std::string>& lines, const char* end = "\r\n") {
@@ -22,6 +40,8 @@ std::string Join(const std::vector<std::string>& lines, const char* end = "\r\n"
   return text;
 }
 
+const char kUnusable[] = "the supplied file is incorrect and unusable!";
+
 const HostileListing kHostileListings[] = {
     {"a NUL byte in a name",
      [](const std::vector<std::string>& lines) {
@@ -29,69 +49,90 @@ const HostileListing kHostileListings[] = {
        edited[2][8] = '\0';
        return Join(edited);
      },
-     "Error: Area 2 is not correctly cfg'd!"},
+     Refused("building area #1", "Area 2 is not correctly cfg'd!",
+             "line 3, column 9: the byte 0x00, which no name or path holds"),
+     kNothingToRenumber},
     {"a NUL byte in the number column",
      [](const std::vector<std::string>& lines) {
        std::vector<std::string> edited = lines;
        edited[2][1] = '\0';
        return Join(edited);
      },
-     "Error: the supplied file is incorrect and unusable!"},
+     Refused("building area #1", kUnusable,
+             std::string("line 3, A# (columns 1-4): '2\0  ' is no number", 45)),
+     Refused("", kUnusable, std::string("line 3, A# (columns 1-4): '2\0  ' is no number", 45))},
     {"a tab in a separator column",
      [](const std::vector<std::string>& lines) {
        std::vector<std::string> edited = lines;
        edited[1][46] = '\t';
        return Join(edited);
      },
-     "Error: Area 1 is not correctly cfg'd!"},
+     Refused("", "Area 1 is not correctly cfg'd!", "line 2: a tab at column 47"),
+     kNothingToRenumber},
     {"a line of a mebibyte without a line end",
      [](const std::vector<std::string>& lines) {
        return Join(lines) + lines[1].substr(0, 4) + std::string(1 << 20, 'x');
      },
-     "Error: "},
+     Refused("building area #3", "Area 1 is not correctly cfg'd!",
+             "line 5, column 5: a 'x' where a blank belongs"),
+     Refused("", "Area 1 is not correctly cfg'd!",
+             "line 5, column 5: a 'x' where a blank belongs")},
     {"a Ctrl-Z inside a line",
      [](const std::vector<std::string>& lines) {
        std::vector<std::string> edited = lines;
        edited[2][100] = '\x1A';
        return Join(edited);
      },
-     "Error: Area 2 is not correctly cfg'd!"},
+     Refused("building area #1", "Area 2 is not correctly cfg'd!",
+             "line 3: the line ends at column 100, an area line reaches at least column 185"),
+     kNothingToRenumber},
     {"bytes 0x80 to 0xFF in the number columns",
      [](const std::vector<std::string>& lines) {
        std::vector<std::string> edited = lines;
        for (size_t c = 47; c < 52; ++c) edited[3][c] = static_cast<char>(0x80 + c);
        return Join(edited);
      },
-     "Error: "},
+     Refused("building area #2", "Area 3 is not correctly cfg'd!",
+             "line 4, column 50: a '\xB1' where a blank belongs"),
+     kNothingToRenumber},
     {"a dollar sign alone as a number",
      [](const std::vector<std::string>& lines) {
        std::vector<std::string> edited = lines;
        edited[1].replace(60, 5, "    $");
        return Join(edited);
      },
-     "Error: the supplied file is incorrect and unusable!"},
+     Refused("", kUnusable, "line 2, DLsec (columns 61-65): '    $' is no number"),
+     kNothingToRenumber},
     {"a lone sign as a number",
      [](const std::vector<std::string>& lines) {
        std::vector<std::string> edited = lines;
        edited[1].replace(149, 3, "  +");
        return Join(edited);
      },
-     "Error: the supplied file is incorrect and unusable!"},
+     Refused("", kUnusable, "line 2, Cst (columns 150-152): '  +' is no number"),
+     kNothingToRenumber},
     {"a minus sign as the area number",
      [](const std::vector<std::string>& lines) {
        std::vector<std::string> edited = lines;
        edited[1].replace(0, 4, "-   ");
        return Join(edited);
      },
-     "Error: the supplied file is incorrect and unusable!"},
+     Refused("", kUnusable, "line 2, A# (columns 1-4): '-   ' is no number"),
+     Refused("", kUnusable, "line 2, A# (columns 1-4): '-   ' is no number")},
     {"a hexadecimal number beyond 32 bits",
      [](const std::vector<std::string>& lines) {
        std::vector<std::string> edited = lines;
        edited[1] = "$FFFFFFFFF" + edited[1].substr(4);
        return Join(edited);
      },
-     "Error: "},
+     // The number column holds "$FFF", area 4095; the rest is no blank.
+     Refused("building area #4094", "Area 4095 is not correctly cfg'd!",
+             "line 2, column 5: a 'F' where a blank belongs"),
+     Refused("", "Area 4095 is not correctly cfg'd!",
+             "line 2, column 5: a 'F' where a blank belongs")},
 };
+
+void PrintTo(const HostileListing& c, std::ostream* os) { *os << c.what; }
 
 class HostileListingTest : public ::testing::TestWithParam<HostileListing> {};
 
@@ -118,18 +159,16 @@ TEST_P(HostileListingTest, EndsWithAMessageAndLeavesTheBoardAlone) {
   std::string rdx_before = board.File("C:\\RA\\FILES.RDX");
 
   for (const char* command : {"USE", "RENUM"}) {
-    int exit_code = board.Run({command, "/B"});
-    std::string said = board.Screen();
-    for (const std::string& line : board.screen().stdout_lines()) said += line + "\n";
-    // A listing whose lines already carry their positions is not imported
-    // by RENUM at all.
-    bool nothing_to_renumber = std::string(command) == "RENUM" && exit_code == 0 &&
-                               said.find("There's nothing to renumber..") != std::string::npos;
-    if (!nothing_to_renumber) {
-      EXPECT_NE(exit_code, 0) << command << ", " << c.what << "\n" << said;
-      EXPECT_NE(said.find(c.expected), std::string::npos) << command << ", " << c.what << "\n"
-                                                          << said;
-    }
+    const Outcome& expected = std::string(command) == "USE" ? c.use : c.renum;
+    EXPECT_EQ(board.Run({command, "/B"}), expected.exit_code) << command << ", " << c.what;
+    // Below the banner, which has a blank row above and below it.
+    std::vector<std::string> rows = board.ScreenRows();
+    ASSERT_GE(rows.size(), 3u) << command << ", " << c.what;
+    rows.erase(rows.begin(), rows.begin() + 3);
+    if (!rows.empty() && rows.back().empty()) rows.pop_back();
+    EXPECT_EQ(rows, expected.rows) << command << ", " << c.what;
+    EXPECT_EQ(board.screen().stdout_lines(), std::vector<std::string>())
+        << command << ", " << c.what;
     EXPECT_EQ(board.File("C:\\RA\\FILES.RA"), ra_before) << command << ", " << c.what;
     EXPECT_EQ(board.File("C:\\RA\\FILES.RDX"), rdx_before) << command << ", " << c.what;
     EXPECT_EQ(board.fs.List(), files_before) << command << ", " << c.what;
