@@ -21,11 +21,18 @@ DosError OpenLockFile(FileSystem& fs, const std::string& name, File* file) {
 }  // namespace
 
 void TakeBoardLock(Run& run) {
-  // A preview writes nothing: it shares the board as an export does.
-  bool exclusive = run.options.command != Command::kMake && !run.options.preview;
+  // The run a preview carries out on its overlay: the preview holds the lock,
+  // and a lock file made there would stand in the report.
+  if (run.preview_trial) return;
+  // A preview writes nothing: it shares the board as an export does, and
+  // where there is no lock file it makes none and takes no lock.
+  bool preview = run.options.preview && run.options.command != Command::kMake;
+  bool exclusive = run.options.command != Command::kMake && !preview;
   std::string name = run.board.ra_path + std::string(kBoardLockName);
   File lock;
-  DosError error = OpenLockFile(run.fs, name, &lock);
+  DosError error = preview ? File::TryOpen(run.fs, name, OpenMode::kReadOnly, &lock)
+                           : OpenLockFile(run.fs, name, &lock);
+  if (preview && error == kDosFileNotFound) return;
   // Nothing can be written in a RaPath that does not exist; an export may
   // read a board whose directory it may not write.
   if (error == kDosPathNotFound || (error == kDosAccessDenied && !exclusive)) return;

@@ -215,6 +215,8 @@ const PreviewCase kCases[] = {
     {"ListingAsMadeChangesNothing",
      [](Board& board) {
        std::vector<AreaRecord> records = SmallBoard(board, 3);
+       // Where the board has no lock file a preview makes none.
+       ASSERT_EQ(board.fs.Erase("C:\\RA\\keldrix.lck"), kDosOk);
        board.WriteListing(
            {ListingHeaderLine(), LineOf(records[0]), LineOf(records[1]), LineOf(records[2])});
      },
@@ -425,6 +427,30 @@ TEST(Preview, OldAndNewValuesAreToldApartByColour) {
   EXPECT_EQ(color(16), 3);   // "G#"
   EXPECT_EQ(color(19), 12);  // the old value
   EXPECT_EQ(color(24), 10);  // the new value
+}
+
+TEST(Preview, SharesTheBoardLikeAnExport) {
+  Board board;
+  std::vector<AreaRecord> records = SmallBoard(board, 1);
+  board.WriteListing({ListingHeaderLine(), LineOf(records[0])});
+  for (LockMode held : {LockMode::kShared, LockMode::kExclusive}) {
+    FileId other = 0;
+    ASSERT_EQ(board.fs.Open("C:\\RA\\keldrix.lck", OpenMode::kReadOnly, &other), kDosOk);
+    ASSERT_EQ(board.fs.Lock(other, held), kDosOk);
+
+    Transcript preview = RunOnPipe(board, {"USE", "/P"});
+
+    board.fs.Close(other);
+    if (held == LockMode::kShared) {
+      EXPECT_EQ(preview.exit_code, 0);
+      EXPECT_EQ(ReportRows(preview), std::vector<std::string>{"nothing to change"});
+    } else {
+      EXPECT_EQ(preview.exit_code, 1);
+      EXPECT_EQ(ErrorRows(preview),
+                std::vector<std::string>{"Error: another KELDRIX run is using this board, try "
+                                         "again when it ends!"});
+    }
+  }
 }
 
 TEST(Preview, MakeTakesNoPreview) {
