@@ -28,15 +28,6 @@ void ShowUnusedProgress(Console& console, uint16_t area_num) {
   WriteText(console, kUnusedText);
 }
 
-// The name the listing it replaces is kept under: its extension becomes
-// ".BAK" (KELDRIX.LST is kept as KELDRIX.BAK, AREAS as AREAS.BAK).
-std::string PreviousListingName(std::string_view listing) {
-  std::string name = FilePart(listing);
-  size_t dot = name.rfind('.');
-  if (dot != std::string::npos) name.resize(dot);
-  return DirectoryPart(listing) + name + ".BAK";
-}
-
 // Creates the temporary the new listing is written to; answers its name in `*temp`.
 File CreateListing(FileSystem& fs, const std::string& listing_name, std::string* temp) {
   File file;
@@ -117,7 +108,7 @@ void Export::WriteListing() {
   const std::string& name = options_.listing_name;
   // The sysop's edits in the listing that is replaced are kept; a listing
   // that would be its own backup could not keep them.
-  std::string previous = PreviousListingName(name);
+  std::string previous = ListingBackupName(name);
   if (FileExists(board_.fs, name) && NamesSameFile(board_.fs, previous, name)) {
     FatalError(name + " would replace its own backup, name the listing otherwise!");
   }

@@ -229,8 +229,8 @@ void Renumbering::KeepChangedListing(const std::string& work_file) {
                   File::Open(board_.fs, work_file, OpenMode::kReadOnly))) {
     return;
   }
-  std::string backup = name + ".BAK";
-  CopyFileOver(board_.fs, name, backup);
+  std::string backup = ListingBackupName(name);
+  KeepCopy(board_.fs, name, backup);
   WriteLine(board_.console, "- " + name + " had been changed, it is kept as " + backup);
 }
 

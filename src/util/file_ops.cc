@@ -109,6 +109,13 @@ bool NamesSameFile(FileSystem& fs, std::string_view a, std::string_view b) {
   return fs.SameFile(dir_a, dir_b);
 }
 
+std::string ListingBackupName(std::string_view listing) {
+  std::string name = FilePart(listing);
+  size_t dot = name.rfind('.');
+  if (dot != std::string::npos) name.resize(dot);
+  return DirectoryPart(listing) + name + ".BAK";
+}
+
 std::string ReplacementName(std::string_view dest) { return std::string(dest) + ".kx~"; }
 
 DosError CreateReplacement(FileSystem& fs, std::string_view dest, File* file, std::string* temp) {

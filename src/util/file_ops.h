@@ -25,6 +25,10 @@ bool DirExists(FileSystem& fs, std::string_view path);
 // existing file, or the same name in the same directory.
 bool NamesSameFile(FileSystem& fs, std::string_view a, std::string_view b);
 
+// The name a listing is kept under when MAKE or RENUM replaces it: its
+// extension becomes ".BAK" (KELDRIX.LST is kept as KELDRIX.BAK, AREAS as AREAS.BAK).
+std::string ListingBackupName(std::string_view listing);
+
 // The name beside `dest` under which new content is written before it is
 // renamed over `dest`.
 std::string ReplacementName(std::string_view dest);

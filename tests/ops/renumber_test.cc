@@ -337,11 +337,11 @@ TEST_F(RenumberTest, FinishingWorksFromTheJournalsListingAndKeepsAnEditedOneAsBa
             std::string::npos)
       << screen;
   EXPECT_NE(screen.find("- compiling a new KELDRIX.LST\n"
-                        "- KELDRIX.LST had been changed, it is kept as KELDRIX.LST.BAK\n\n"
+                        "- KELDRIX.LST had been changed, it is kept as KELDRIX.BAK\n\n"
                         "building area #2, finished.."),
             std::string::npos)
       << screen;
-  EXPECT_EQ(board.File("KELDRIX.LST.BAK"), ListingText(edited));
+  EXPECT_EQ(board.File("KELDRIX.BAK"), ListingText(edited));
   EXPECT_EQ(board.ListingLines(), Listing({{"1", 1}, {"2", 3}}));
   std::vector<AreaRecord> after = board.Areas();
   ASSERT_EQ(after.size(), 2u);
@@ -364,7 +364,7 @@ TEST_F(RenumberTest, FinishingARemovedListingWritesTheRenumberedOneWithoutBak) {
   ASSERT_EQ(board.Run({"RENUM", "OTHER.LST"}), 0) << board.Screen();
 
   EXPECT_EQ(board.ListingLines(), Listing({{"1", 1}, {"2", 3}}));
-  EXPECT_FALSE(board.Exists("KELDRIX.LST.BAK"));
+  EXPECT_FALSE(board.Exists("KELDRIX.BAK"));
   EXPECT_FALSE(board.Exists("OTHER.LST"));
   EXPECT_EQ(board.Areas().size(), 2u);
 }
