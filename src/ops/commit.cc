@@ -14,7 +14,7 @@ namespace keldrix {
 namespace {
 
 void WriteIndexFile(Board& board, const std::string& name, uint16_t area_count) {
-  File index = File::Open(board.fs, name, OpenMode::kCreate);
+  File index = CreateTemporary(board.fs, name);
   WriteIndex(index, area_count);
   index.Sync();
   index.Close();
@@ -68,6 +68,25 @@ void MakeBackups(Board& board) {
   if (has_rdx) WriteLine(board.console, "the original FILES.RDX has been renamed to FILESRDX.QVR");
 }
 
+// Puts the new index back under its temporary name and the FILES.RDX that
+// `kept` holds (if there was one) back in its place: the board is then as
+// it was before the commit, and a run that finishes it later finds both
+// temporaries. The I/O error that made this necessary is what the run
+// reports, so a failure here changes nothing more.
+void PutBackIndex(FileSystem& fs, bool had_rdx, const std::string& kept,
+                  const std::string& files_rdx, const std::string& rdx_tmp) {
+  try {
+    // Copied, not renamed: FILES.RDX keeps the letters it is spelled in.
+    CopyFileOver(fs, files_rdx, rdx_tmp);
+    if (had_rdx) {
+      MoveFile(fs, kept, files_rdx);
+    } else {
+      EraseFile(fs, files_rdx);
+    }
+  } catch (const IoStop&) {
+  }
+}
+
 }  // namespace
 
 void CloseNewStore(Board& board, Import& import) {
@@ -78,14 +97,45 @@ void CloseNewStore(Board& board, Import& import) {
   if (import.index_files_made()) ReportIndexFiles(board, import);
 }
 
+// Stops the run before anything is replaced when a file that is to be
+// replaced may not be: FILES.RA and FILES.RDX then stay as they are, together.
+void CheckReplaceable(FileSystem& fs, const std::string& name) {
+  uint8_t attributes = 0;
+  DosError error = fs.GetAttributes(name, &attributes);
+  if (error == kDosFileNotFound) return;
+  if (error == kDosOk && (attributes & (kAttrReadOnly | kAttrDirectory | kAttrVolumeLabel))) {
+    error = kDosAccessDenied;
+  }
+  if (error != kDosOk) StopOnIoError(error, "replace", name);
+}
+
 void ReplaceBoardFiles(Board& board, bool make_backups) {
   std::string files_tmp = board.ra_path + "files.tmp";
   std::string rdx_tmp = board.ra_path + "rdx.tmp";
-  if (FileExists(board.fs, files_tmp)) {
-    if (make_backups) MakeBackups(board);
-    MoveFile(board.fs, files_tmp, board.ra_path + "files.ra");
+  std::string files_ra = board.ra_path + "files.ra";
+  std::string files_rdx = board.ra_path + "files.rdx";
+  bool new_ra = FileExists(board.fs, files_tmp);
+  bool new_rdx = FileExists(board.fs, rdx_tmp);
+  if (new_ra) CheckReplaceable(board.fs, files_ra);
+  if (new_rdx) CheckReplaceable(board.fs, files_rdx);
+  if (new_ra && make_backups) MakeBackups(board);
+  // FILES.RDX goes first, its old content kept aside (it is small): should
+  // FILES.RA then still fail to be replaced, the old FILES.RDX is put back,
+  // so that the two files always belong together.
+  std::string kept_rdx = board.ra_path + "rdx.old";
+  bool had_rdx = FileExists(board.fs, files_rdx);
+  if (new_rdx) {
+    if (new_ra && had_rdx) CopyFileOver(board.fs, files_rdx, kept_rdx);
+    MoveFile(board.fs, rdx_tmp, files_rdx);
   }
-  if (FileExists(board.fs, rdx_tmp)) MoveFile(board.fs, rdx_tmp, board.ra_path + "files.rdx");
+  if (!new_ra) return;
+  try {
+    MoveFile(board.fs, files_tmp, files_ra);
+  } catch (const IoStop&) {
+    if (new_rdx) PutBackIndex(board.fs, had_rdx, kept_rdx, files_rdx, rdx_tmp);
+    throw;
+  }
+  if (new_rdx && had_rdx) EraseFile(board.fs, kept_rdx);
 }
 
 }  // namespace keldrix

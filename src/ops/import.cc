@@ -199,7 +199,7 @@ void Import::ReadListing() {
   ListingReader listing(std::move(file));
   CheckListingStart(listing_name_, listing.header(), listing.AtEnd());
   store_index_ = AreaIndex::Build(board_.files_ra);
-  files_tmp_ = File::Open(board_.fs, board_.ra_path + "files.tmp", OpenMode::kCreate);
+  files_tmp_ = CreateTemporary(board_.fs, board_.ra_path + "files.tmp");
   files_tmp_.EnableWriteBehind();
   uint16_t previous_line_number = 0;
   // Line 1 is the header.

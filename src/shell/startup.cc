@@ -87,8 +87,8 @@ void WriteStartupLines(Run& run) {
 
 // The files of the board and of this program in RaPath, which a listing
 // must never be taken for.
-constexpr std::string_view kBoardFiles[] = {"files.ra", "files.rdx",   "config.ra",   "files.tmp",
-                                            "rdx.tmp",  "filesra.qvr", "filesrdx.qvr"};
+constexpr std::string_view kBoardFiles[] = {"files.ra", "files.rdx",   "config.ra",    "files.tmp",
+                                            "rdx.tmp",  "filesra.qvr", "filesrdx.qvr", "rdx.old"};
 
 [[noreturn]] void RefuseListing(const Run& run, std::string_view what) {
   FatalError(run.options.listing_name + " is " + std::string(what) +

@@ -193,6 +193,15 @@ void MoveFile(FileSystem& fs, std::string_view source, std::string_view dest) {
   CommitReplacement(fs, source, dest);
 }
 
+File CreateTemporary(FileSystem& fs, std::string_view name) {
+  uint8_t attributes = 0;
+  if (fs.GetAttributes(name, &attributes) == kDosOk && (attributes & kAttrReadOnly)) {
+    DosError error = fs.ClearReadOnly(name);
+    if (error != kDosOk) StopOnIoError(error, "chmod", name);
+  }
+  return File::Open(fs, name, OpenMode::kCreate);
+}
+
 void EraseFile(FileSystem& fs, std::string_view name) {
   DosError error = fs.Erase(name);
   if (error != kDosOk) StopOnIoError(error, "erase", name);

@@ -59,6 +59,10 @@ void KeepCopy(FileSystem& fs, std::string_view source, std::string_view dest);
 // the file it replaces, and then erasing `source`. Source and dest
 // naming the same file stop the run with access denied before anything changes.
 void MoveFile(FileSystem& fs, std::string_view source, std::string_view dest);
+// Creates a temporary of this program's own ("files.tmp"), emptying one
+// that a stopped run left, whatever its mode: a read-only leftover is made
+// writable first. A failure is an I/O error stop.
+File CreateTemporary(FileSystem& fs, std::string_view name);
 // Erases a file; a failure is an I/O error stop.
 void EraseFile(FileSystem& fs, std::string_view name);
 

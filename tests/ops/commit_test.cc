@@ -8,8 +8,11 @@
 #include <vector>
 
 #include "platform/dos_name.h"
+#include "platform/faulty_file_system.h"
 #include "support/backup_spellings.h"
 #include "support/board.h"
+#include "support/screen_console.h"
+#include "util/text.h"
 
 namespace keldrix::testing {
 namespace {
@@ -415,21 +418,64 @@ INSTANTIATE_TEST_SUITE_P(Commit, FullDisk, ::testing::Bool(), [](const auto& inf
   return std::string(info.param ? "WithBackups" : "WithoutBackups");
 });
 
-TEST(CommitImport, ReadOnlyFilesRdxStopsAfterFilesRaWasReplaced) {
+// A file the commit may not replace stops it before anything is replaced:
+// FILES.RA and FILES.RDX stay together, and once the sysop has made the file
+// writable again the next run completes, the leftover temporaries whatever
+// their mode.
+TEST(CommitImport, AFileThatMayNotBeReplacedStopsTheCommitBeforeAnyReplacement) {
+  // A read-only FILES.RA is refused at start-up already.
+  for (const char* read_only : {"C:\\RA\\FILES.RDX"}) {
+    SCOPED_TRACE(read_only);
+    Board board;
+    SetUpFullDiskBoard(board);
+    std::string old_ra = board.File("C:\\RA\\FILES.RA");
+    std::string old_rdx = board.File("C:\\RA\\FILES.RDX");
+    board.fs.SetAttributes(read_only, kAttrReadOnly);
+
+    EXPECT_EQ(board.Run({"USE"}), 5);
+    EXPECT_EQ(board.File("C:\\RA\\FILES.RA"), old_ra);
+    EXPECT_EQ(board.File("C:\\RA\\FILES.RDX"), old_rdx);
+    ASSERT_FALSE(board.screen().stdout_lines().empty());
+    EXPECT_EQ(board.screen().stdout_lines()[0].rfind("Runtime error 005 at replace C:\\RA\\", 0),
+              0u);
+    // Nothing is cleaned up on this path; the leftovers are read-only too.
+    board.fs.SetAttributes("C:\\RA\\rdx.tmp", kAttrReadOnly);
+    board.fs.SetAttributes("C:\\RA\\files.tmp", kAttrReadOnly);
+
+    board.fs.SetAttributes(read_only, kAttrArchive);
+    EXPECT_EQ(board.Run({"USE"}), 0) << board.Screen();
+    EXPECT_EQ(board.Areas().size(), 5u);
+    EXPECT_EQ(board.File("C:\\RA\\FILES.RDX"), Words(5));
+    EXPECT_FALSE(board.Exists("C:\\RA\\rdx.tmp"));
+    EXPECT_FALSE(board.Exists("C:\\RA\\files.tmp"));
+    EXPECT_FALSE(board.Exists("C:\\RA\\rdx.old"));
+  }
+}
+
+// FILES.RDX is replaced first; when FILES.RA then fails to be replaced, the
+// old FILES.RDX is put back and the new index waits under its temporary name.
+TEST(CommitImport, AFailingReplacementOfFilesRaPutsTheOldFilesRdxBack) {
   Board board;
   SetUpFullDiskBoard(board);
+  std::string old_ra = board.File("C:\\RA\\FILES.RA");
   std::string old_rdx = board.File("C:\\RA\\FILES.RDX");
-  board.fs.SetAttributes("C:\\RA\\FILES.RDX", kAttrReadOnly);
-
-  EXPECT_EQ(board.Run({"USE"}), 5);
-
-  EXPECT_EQ(board.Areas().size(), 5u);
+  // The first call that renames files.tmp over FILES.RA fails.
+  struct FailingRename : FaultyFileSystem {
+    using FaultyFileSystem::FaultyFileSystem;
+    DosError Rename(std::string_view from, std::string_view to) override {
+      if (EqualsIgnoringCase(FilePart(from), "files.tmp")) return kDosDiskWriteError;
+      return FaultyFileSystem::Rename(from, to);
+    }
+  } fs(board.fs);
+  ScreenConsole console;
+  keldrix::Run run(console, fs, board.env, {"USE"});
+  EXPECT_EQ(RunProgram(run), kDosDiskWriteError);
+  EXPECT_EQ(board.File("C:\\RA\\FILES.RA"), old_ra);
   EXPECT_EQ(board.File("C:\\RA\\FILES.RDX"), old_rdx);
-  // Nothing is cleaned up on this path: the new index stays under its temporary name.
   EXPECT_EQ(board.File("C:\\RA\\rdx.tmp"), Words(5));
-  EXPECT_FALSE(board.Exists("C:\\RA\\files.tmp"));
-  ASSERT_EQ(board.screen().stdout_lines().size(), 1u);
-  EXPECT_EQ(board.screen().stdout_lines()[0].rfind("Runtime error 005 at ", 0), 0u);
+  // FILES.RDX keeps the letters it is spelled in.
+  const std::vector<std::string> names = board.fs.List();
+  EXPECT_NE(std::find(names.begin(), names.end(), "C:\\RA\\FILES.RDX"), names.end());
 }
 
 }  // namespace

@@ -483,7 +483,7 @@ TEST(StartUp, RuntimeErrorOnAWriteProtectedFilesRdxSaysSo) {
                       BuildAreaLine(Area(1, "Uploads"), BoardConfig().archivers, false)});
   EXPECT_EQ(board.Run({"USE", "/B"}), 5);
   EXPECT_EQ(board.screen().stdout_lines(),
-            (std::vector<std::string>{"Runtime error 005 at open C:\\RA\\files.rdx.",
+            (std::vector<std::string>{"Runtime error 005 at replace C:\\RA\\files.rdx.",
                                       "FILES.RDX may not be read or written (access denied)"}));
   EXPECT_EQ(board.File("C:\\RA\\FILES.RDX"), "old index");
 }

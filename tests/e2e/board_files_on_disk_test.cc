@@ -1,0 +1,99 @@
+// The real program on a board on disk whose files a sysop has set up his
+// own way: a read-only FILES.RDX, and FILES.RA with a mode and group of its
+// own, which the backups take over.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "formats/area_line.h"
+#include "formats/listing_layout.h"
+#include "support/board.h"
+#include "support/host_board.h"
+#include "support/host_files.h"
+
+namespace keldrix::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class BoardFilesOnDisk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/keldrix-files-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    WriteHostFile(Ra() / "CONFIG.RA", ConfigRaBytes(BoardConfig()));
+    WriteHostFile(Ra() / "FILES.RA", FilesRaBytes({Area(1, "Uploads"), Area(2, "Games")}));
+    WriteHostFile(Ra() / "FILES.RDX", std::string("\x01\x00\x02\x00", 4));
+    for (const char* kind : {"HDR", "IDX", "TXT"}) {
+      WriteHostFile(Ra() / "FDB" / kind / ("FDB1." + std::string(kind)), "");
+      WriteHostFile(Ra() / "FDB" / kind / ("FDB2." + std::string(kind)), "");
+    }
+    fs::create_directories(root_ / "c" / "FILES");
+    std::string listing = ListingHeaderLine() + "\r\n";
+    for (uint16_t k = 1; k <= 3; ++k) {
+      listing += BuildAreaLine(Area(k, "Edited"), BoardConfig().archivers, false) + "\r\n";
+    }
+    WriteHostFile(root_ / "KELDRIX.LST", listing);
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  fs::path Ra() const { return root_ / "c" / "RA"; }
+  int Run(const std::vector<std::string>& args) {
+    return WaitForRun(StartOnHostBoard(root_, args));
+  }
+
+  fs::path root_;
+};
+
+TEST_F(BoardFilesOnDisk, AReadOnlyFilesRdxLeavesBothFilesAndTheNextRunAfterTheFixSucceeds) {
+  std::string old_ra = ReadHostFile(Ra() / "FILES.RA");
+  std::string old_rdx = ReadHostFile(Ra() / "FILES.RDX");
+  ASSERT_EQ(chmod((Ra() / "FILES.RDX").c_str(), 0444), 0);
+  EXPECT_EQ(Run({"USE", "/B"}), 5);
+  EXPECT_EQ(ReadHostFile(Ra() / "FILES.RA"), old_ra);
+  EXPECT_EQ(ReadHostFile(Ra() / "FILES.RDX"), old_rdx);
+  // What the stopped run left, read-only as a careful sysop may make it.
+  for (const char* name : {"rdx.tmp", "files.tmp"}) chmod((Ra() / name).c_str(), 0444);
+
+  ASSERT_EQ(chmod((Ra() / "FILES.RDX").c_str(), 0644), 0);
+  EXPECT_EQ(Run({"USE", "/B"}), 0);
+  EXPECT_EQ(ReadHostFile(Ra() / "FILES.RDX"), std::string("\x01\x00\x02\x00\x03\x00", 6));
+  EXPECT_EQ(ReadHostFile(Ra() / "FILESRA.QVR"), old_ra);
+  EXPECT_FALSE(fs::exists(Ra() / "rdx.tmp"));
+  EXPECT_FALSE(fs::exists(Ra() / "files.tmp"));
+}
+
+TEST_F(BoardFilesOnDisk, BackupsAndReplacementsTakeTheModeOwnerAndGroupOfFilesRa) {
+  ASSERT_EQ(chmod((Ra() / "FILES.RA").c_str(), 0660), 0);
+  ASSERT_EQ(chmod((Ra() / "FILES.RDX").c_str(), 0640), 0);
+  bool root = geteuid() == 0;
+  // As root the files are given to another owner and group, as a board's are.
+  if (root) {
+    ASSERT_EQ(chown((Ra() / "FILES.RA").c_str(), 4321, 8765), 0);
+    ASSERT_EQ(chown((Ra() / "FILES.RDX").c_str(), 4321, 8765), 0);
+  }
+  struct stat ra_before;
+  ASSERT_EQ(stat((Ra() / "FILES.RA").c_str(), &ra_before), 0);
+  EXPECT_EQ(Run({"USE", "/B"}), 0);
+  struct Case {
+    const char* name;
+    mode_t mode;
+  };
+  const Case cases[] = {
+      {"FILES.RA", 0660}, {"FILESRA.QVR", 0660}, {"FILES.RDX", 0640}, {"FILESRDX.QVR", 0640}};
+  for (const Case& c : cases) {
+    struct stat st;
+    ASSERT_EQ(stat((Ra() / c.name).c_str(), &st), 0) << c.name;
+    EXPECT_EQ(st.st_mode & 07777, c.mode) << c.name;
+    EXPECT_EQ(st.st_gid, ra_before.st_gid) << c.name;
+    if (root) {
+      EXPECT_EQ(st.st_uid, ra_before.st_uid) << c.name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace keldrix::testing
