@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -206,6 +207,24 @@ TEST(HelpScreen, AMessageBeginningWithExclamationMarkIsAnError) {
   run.board.ra_path = "C:\\RA\\";
   EXPECT_EQ(ReportFatalStop(run, FatalStop{"!this is shown"}), 1);
   EXPECT_EQ(board.ScreenRows(), (std::vector<std::string>{ErrorRow("!this is shown"), ""}));
+}
+
+// A listing whose name begins with "!" is refused like any other: the run
+// fails with the error row, it does not pass for a help request.
+TEST(HelpScreen, NotShownForARefusedListingWhoseNameBeginsWithExclamationMark) {
+  Board board;
+  board.WriteAreas({Area(1, "One")});
+  board.WriteListing({}, "!AREAS.LST");
+  const auto before = DiskState(board.fs);
+
+  EXPECT_EQ(board.Run({"USE", "!AREAS.LST"}), 1);
+
+  std::vector<std::string> rows = board.ScreenRows();
+  EXPECT_NE(std::find(rows.begin(), rows.end(), ErrorRow("!AREAS.LST holds no area line!")),
+            rows.end())
+      << board.Screen();
+  EXPECT_EQ(board.Screen().find("Compiled"), std::string::npos);
+  EXPECT_EQ(DiskState(board.fs), before);
 }
 
 }  // namespace
