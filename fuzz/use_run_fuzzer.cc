@@ -6,8 +6,8 @@
 #include <string>
 
 #include "formats/config_record.h"
-#include "platform/memory_file_system.h"
 #include "shell/run.h"
+#include "support/memory_file_system.h"
 #include "support/screen_console.h"
 
 namespace {

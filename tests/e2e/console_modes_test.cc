@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/cp437.h"
-#include "platform/memory_file_system.h"
 #include "shell/run.h"
+#include "support/memory_file_system.h"
 #include "support/run_binary.h"
 #include "support/screen_console.h"
 

@@ -9,8 +9,8 @@
 
 #include "formats/area_line.h"
 #include "formats/listing_layout.h"
-#include "platform/faulty_file_system.h"
 #include "support/board.h"
+#include "support/faulty_file_system.h"
 
 namespace keldrix::testing {
 namespace {

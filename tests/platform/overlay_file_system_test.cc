@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "platform/memory_file_system.h"
+#include "support/memory_file_system.h"
 
 namespace keldrix {
 namespace {

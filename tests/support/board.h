@@ -10,8 +10,8 @@
 
 #include "formats/area_line.h"
 #include "formats/area_record.h"
-#include "platform/memory_file_system.h"
 #include "shell/run.h"
+#include "support/memory_file_system.h"
 #include "support/screen_console.h"
 
 namespace keldrix::testing {
