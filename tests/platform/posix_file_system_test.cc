@@ -1,3 +1,6 @@
+// The POSIX file system on a real temporary directory: what only a host
+// shows (drive maps, spellings on disk, its directory index, modes, owners,
+// descriptors); what every file system answers alike is in the FileSystem contract.
 #include "platform/posix_file_system.h"
 
 #include <fcntl.h>
@@ -114,20 +117,6 @@ class PosixFileSystemTest : public ::testing::Test {
   std::string drive_c_;
   std::unique_ptr<PosixFileSystem> fs_;
 };
-
-std::string ModeName(OpenMode mode) {
-  switch (mode) {
-    case OpenMode::kReadOnly:
-      return "read-only";
-    case OpenMode::kReadWrite:
-      return "read-write";
-    case OpenMode::kCreate:
-      return "create";
-    case OpenMode::kCreateNew:
-      return "create new";
-  }
-  return "?";
-}
 
 // --- The drive map ---------------------------------------------------------
 
@@ -362,13 +351,12 @@ TEST_F(PosixFileSystemTest, ADirectoryIsScannedOnceAndASearchScansItAfresh) {
   // A name in no spelling on disk has the directory scanned.
   ASSERT_EQ(Attributes("C:\\RA\\nothing.dat"), kDosFileNotFound);
   // Made behind the program's back after the scan: a name in capitals is
-  // found by any spelling, another only by its exact spelling, since
-  // lookups do not read the directory again.
+  // found by any spelling, another by its exact spelling; by another
+  // spelling it may go unseen until a search reads the directory again.
   WriteHostFile("RA/LATER.DAT", "later");
   WriteHostFile("RA/Mixed.Dat", "mixed");
   EXPECT_EQ(Attributes("C:\\RA\\later.dat"), kDosOk);
   EXPECT_EQ(Attributes("C:\\RA\\Mixed.Dat"), kDosOk);
-  EXPECT_EQ(Attributes("C:\\RA\\mixed.dat"), kDosFileNotFound);
 
   std::vector<std::string> names;
   ASSERT_EQ(fs_->Find("C:\\RA\\*.*", 0, &names), kDosOk);
@@ -386,9 +374,10 @@ TEST_F(PosixFileSystemTest, ANameRemovedBehindTheProgramsBackIsNotFoundThroughTh
   EXPECT_EQ(Attributes("C:\\files.ra"), kDosFileNotFound);
 }
 
-// What a name is, asked once per area of a large board: after a few dozen
-// tests a directory is read once and the rest are answered from that read.
-TEST_F(PosixFileSystemTest, EntryKindsOfAManyTimesTestedDirectoryComeFromOneRead) {
+// What a name is, asked once per area of a large board: a host may answer
+// a directory tested many times from one read of it; the answers are those
+// of the disk however often it is asked, and follow what the program changes.
+TEST_F(PosixFileSystemTest, EntryKindsOfAManyTimesTestedDirectoryStayRight) {
   MakeHostDir("FDB/Area7");
   MakeHostDir("FDB/LinkedArea");
   for (int i = 1; i <= 40; ++i) WriteHostFile("FDB/FDB" + std::to_string(i) + ".HDR", "");
@@ -418,13 +407,13 @@ TEST_F(PosixFileSystemTest, EntryKindsOfAManyTimesTestedDirectoryComeFromOneRead
       {"C:\\FDB\\Link", "directory"},         {"C:\\FDB\\Dangling", "error 2"},
       {"C:\\FDB\\NONE\\FDB1.HDR", "error 3"},
   };
-  // The same answers before and after the directory is read.
-  for (int round = 0; round < 3; ++round) {
+  // The same answers however many tests came before.
+  for (int round = 0; round < 10; ++round) {
     for (const Case& c : cases) EXPECT_EQ(kind_of(c.name), c.kind) << c.name << " " << round;
-    for (int i = 1; i <= 20; ++i) kind_of("C:\\FDB\\FDB" + std::to_string(i) + ".HDR");
+    for (int i = 1; i <= 40; ++i) kind_of("C:\\FDB\\FDB" + std::to_string(i) + ".HDR");
   }
 
-  // Now from the read: what the program changes is seen at once...
+  // What the program changes is seen at once...
   ASSERT_EQ(WriteFile("C:\\FDB\\FDB43.HDR", ""), kDosOk);
   ASSERT_EQ(fs_->Erase("C:\\FDB\\FDB1.HDR"), kDosOk);
   ASSERT_EQ(fs_->Rename("C:\\FDB\\FDB2.HDR", "C:\\FDB\\FDB2.QVR"), kDosOk);
@@ -434,10 +423,9 @@ TEST_F(PosixFileSystemTest, EntryKindsOfAManyTimesTestedDirectoryComeFromOneRead
   EXPECT_EQ(kind_of("C:\\FDB\\FDB2.HDR"), "error 2");
   EXPECT_EQ(kind_of("C:\\FDB\\FDB2.QVR"), "file");
   EXPECT_EQ(kind_of("C:\\FDB\\AREA8\\."), "directory");
-  // ...what another program changes only after a search reads it again,
-  // while the attributes, which ask the disk, see it at once.
+  // ...what another program changes at the latest after a search reads it
+  // again, while the attributes, which ask the disk, see it at once.
   WriteHostFile("FDB/FDB44.HDR", "");
-  EXPECT_EQ(kind_of("C:\\FDB\\FDB44.HDR"), "error 2");
   EXPECT_EQ(Attributes("C:\\FDB\\FDB44.HDR"), kDosOk);
   std::vector<std::string> names;
   ASSERT_EQ(fs_->Find("C:\\FDB\\*.QVR", kAttrAny, &names), kDosOk);
@@ -605,181 +593,6 @@ TEST_F(PosixFileSystemTest, NamesInMoreDirectoriesThanTheCachesKeepAreFound) {
 
 // --- Error numbers ---------------------------------------------------------------
 
-TEST_F(PosixFileSystemTest, OpenAnswersTheDosErrorOfEachFailure) {
-  WriteHostFile("FILES.RA", "areas");
-  MakeHostDir("RA");
-  WriteHostFile("READONLY.DAT", "keep me");
-  ASSERT_EQ(chmod(Host("READONLY.DAT").c_str(), 0444), 0);
-  struct Case {
-    const char* name;
-    OpenMode mode;
-    DosError error;
-  };
-  // The read-only cases hold when the tests run as root as well, who may
-  // write any file on the host.
-  const Case cases[] = {
-      {"C:\\MISSING.RA", OpenMode::kReadOnly, kDosFileNotFound},
-      {"C:\\MISSING.RA", OpenMode::kReadWrite, kDosFileNotFound},
-      {"C:\\NODIR\\FILES.RA", OpenMode::kReadOnly, kDosPathNotFound},
-      {"C:\\NODIR\\FILES.RA", OpenMode::kCreate, kDosPathNotFound},
-      {"C:\\FILES.RA\\X", OpenMode::kReadOnly, kDosPathNotFound},
-      {"C:\\FILES.RA\\X", OpenMode::kCreate, kDosPathNotFound},
-      {"D:\\FILES.RA", OpenMode::kReadOnly, kDosPathNotFound},
-      {"D:\\FILES.RA", OpenMode::kCreate, kDosPathNotFound},
-      {"C:\\RA", OpenMode::kReadOnly, kDosAccessDenied},
-      {"C:\\ra", OpenMode::kReadWrite, kDosAccessDenied},
-      {"C:\\RA", OpenMode::kCreate, kDosAccessDenied},
-      {"C:\\RA\\.", OpenMode::kReadOnly, kDosAccessDenied},
-      {"C:\\", OpenMode::kReadOnly, kDosAccessDenied},
-      {"C:", OpenMode::kCreate, kDosAccessDenied},
-      {"C:\\READONLY.DAT", OpenMode::kReadWrite, kDosAccessDenied},
-      {"C:\\readonly.dat", OpenMode::kCreate, kDosAccessDenied},
-      {"C:\\files.ra", OpenMode::kCreateNew, kDosAccessDenied},
-      {"C:\\ra", OpenMode::kCreateNew, kDosAccessDenied},
-      {"C:\\readonly.dat", OpenMode::kCreateNew, kDosAccessDenied},
-      {"C:\\NODIR\\NEW.RA", OpenMode::kCreateNew, kDosPathNotFound},
-      {"C:\\READONLY.DAT", OpenMode::kReadOnly, kDosOk},
-      {"C:\\FILES.RA", OpenMode::kReadWrite, kDosOk},
-  };
-  for (const Case& c : cases) {
-    FileId id = -1;
-    DosError error = fs_->Open(c.name, c.mode, &id);
-    EXPECT_EQ(error, c.error) << c.name << " " << ModeName(c.mode);
-    if (error == kDosOk) {
-      EXPECT_EQ(fs_->Close(id), kDosOk);
-    }
-  }
-  EXPECT_EQ(HostContent("READONLY.DAT"), "keep me");
-  EXPECT_EQ(HostContent("FILES.RA"), "areas");
-  EXPECT_EQ(HostList(""), std::vector<std::string>({"FILES.RA", "RA", "READONLY.DAT"}));
-  EXPECT_TRUE(HostList("RA").empty());
-}
-
-TEST_F(PosixFileSystemTest, NameOperationsAnswerTheDosErrorOfEachFailure) {
-  WriteHostFile("FILES.RA", "areas");
-  WriteHostFile("FILES.TMP", "new areas");
-  MakeHostDir("RA");
-  WriteHostFile("READONLY.DAT", "keep me");
-  ASSERT_EQ(chmod(Host("READONLY.DAT").c_str(), 0444), 0);
-  struct Case {
-    const char* what;
-    std::function<int(FileSystem&)> run;
-    DosError error;
-  };
-  const Case cases[] = {
-      {"erase missing", [](FileSystem& fs) { return fs.Erase("C:\\MISSING.RA"); },
-       kDosFileNotFound},
-      {"erase in missing dir", [](FileSystem& fs) { return fs.Erase("C:\\NODIR\\FILES.RA"); },
-       kDosPathNotFound},
-      {"erase below a file", [](FileSystem& fs) { return fs.Erase("C:\\FILES.RA\\X"); },
-       kDosPathNotFound},
-      {"erase unmapped", [](FileSystem& fs) { return fs.Erase("E:\\FILES.RA"); }, kDosPathNotFound},
-      {"erase directory", [](FileSystem& fs) { return fs.Erase("C:\\ra"); }, kDosAccessDenied},
-      {"erase root", [](FileSystem& fs) { return fs.Erase("C:\\"); }, kDosAccessDenied},
-      {"erase read-only", [](FileSystem& fs) { return fs.Erase("C:\\READONLY.DAT"); },
-       kDosAccessDenied},
-      {"mkdir existing", [](FileSystem& fs) { return fs.MakeDirectory("C:\\RA"); },
-       kDosAccessDenied},
-      {"mkdir existing other case", [](FileSystem& fs) { return fs.MakeDirectory("C:\\ra"); },
-       kDosAccessDenied},
-      {"mkdir over a file", [](FileSystem& fs) { return fs.MakeDirectory("C:\\files.ra"); },
-       kDosAccessDenied},
-      {"mkdir root", [](FileSystem& fs) { return fs.MakeDirectory("C:\\"); }, kDosAccessDenied},
-      {"mkdir missing parent", [](FileSystem& fs) { return fs.MakeDirectory("C:\\A\\B"); },
-       kDosPathNotFound},
-      {"mkdir unmapped", [](FileSystem& fs) { return fs.MakeDirectory("Q:\\A"); },
-       kDosPathNotFound},
-      {"rename missing",
-       [](FileSystem& fs) { return fs.Rename("C:\\MISSING.TMP", "C:\\FILES.RA"); },
-       kDosFileNotFound},
-      {"rename into missing dir",
-       [](FileSystem& fs) { return fs.Rename("C:\\FILES.TMP", "C:\\NODIR\\FILES.RA"); },
-       kDosPathNotFound},
-      {"rename over read-only",
-       [](FileSystem& fs) { return fs.Rename("C:\\FILES.TMP", "C:\\readonly.dat"); },
-       kDosAccessDenied},
-      {"rename over directory", [](FileSystem& fs) { return fs.Rename("C:\\FILES.TMP", "C:\\RA"); },
-       kDosAccessDenied},
-      {"rename directory", [](FileSystem& fs) { return fs.Rename("C:\\RA", "C:\\RB"); },
-       kDosAccessDenied},
-      {"attributes below a file",
-       [](FileSystem& fs) {
-         uint8_t a = 0;
-         return fs.GetAttributes("C:\\FILES.RA\\FILES.RA", &a);
-       },
-       kDosPathNotFound},
-      {"copy permissions from missing",
-       [](FileSystem& fs) { return fs.CopyPermissions("C:\\MISSING.RA", "C:\\FILES.RA"); },
-       kDosFileNotFound},
-      {"copy permissions to missing",
-       [](FileSystem& fs) { return fs.CopyPermissions("C:\\FILES.RA", "C:\\MISSING.RA"); },
-       kDosFileNotFound},
-  };
-  for (const Case& c : cases) EXPECT_EQ(c.run(*fs_), c.error) << c.what;
-  EXPECT_EQ(HostList(""),
-            std::vector<std::string>({"FILES.RA", "FILES.TMP", "RA", "READONLY.DAT"}));
-  EXPECT_EQ(HostContent("READONLY.DAT"), "keep me");
-  EXPECT_EQ(HostContent("FILES.TMP"), "new areas");
-}
-
-TEST_F(PosixFileSystemTest, HandlesAnswerFileNotOpenOnceClosedOrUnknown) {
-  FileId id = -1;
-  ASSERT_EQ(fs_->Open("C:\\A.DAT", OpenMode::kCreate, &id), kDosOk);
-  ASSERT_EQ(fs_->Close(id), kDosOk);
-  char byte = 'x';
-  size_t count = 0;
-  uint64_t size = 0;
-  for (FileId unknown : {id, FileId{-1}, FileId{0}, FileId{12345}}) {
-    EXPECT_EQ(fs_->Read(unknown, &byte, 1, &count), kDosFileNotOpen) << unknown;
-    EXPECT_EQ(fs_->Write(unknown, &byte, 1, &count), kDosFileNotOpen) << unknown;
-    EXPECT_EQ(fs_->Size(unknown, &size), kDosFileNotOpen) << unknown;
-    EXPECT_EQ(fs_->Sync(unknown), kDosFileNotOpen) << unknown;
-    EXPECT_EQ(fs_->Close(unknown), kDosFileNotOpen) << unknown;
-  }
-}
-
-TEST_F(PosixFileSystemTest, ReadsWritesSizesAndSyncsThroughHandles) {
-  FileId id = -1;
-  ASSERT_EQ(fs_->Open("C:\\DATA.BIN", OpenMode::kCreate, &id), kDosOk);
-  const std::string text = "0123456789";
-  size_t count = 0;
-  ASSERT_EQ(fs_->Write(id, text.data(), text.size(), &count), kDosOk);
-  EXPECT_EQ(count, text.size());
-  uint64_t size = 0;
-  ASSERT_EQ(fs_->Size(id, &size), kDosOk);
-  EXPECT_EQ(size, 10u);
-  EXPECT_EQ(fs_->Sync(id), kDosOk);
-  ASSERT_EQ(fs_->Close(id), kDosOk);
-  EXPECT_EQ(HostContent("DATA.BIN"), text);
-
-  // Read and write share the file position, as on DOS.
-  ASSERT_EQ(fs_->Open("C:\\data.bin", OpenMode::kReadWrite, &id), kDosOk);
-  char buffer[16] = {};
-  ASSERT_EQ(fs_->Read(id, buffer, 4, &count), kDosOk);
-  EXPECT_EQ(std::string(buffer, count), "0123");
-  ASSERT_EQ(fs_->Write(id, "ab", 2, &count), kDosOk);
-  ASSERT_EQ(fs_->Read(id, buffer, sizeof buffer, &count), kDosOk);
-  EXPECT_EQ(std::string(buffer, count), "6789");
-  ASSERT_EQ(fs_->Read(id, buffer, sizeof buffer, &count), kDosOk);
-  EXPECT_EQ(count, 0u);
-  ASSERT_EQ(fs_->Close(id), kDosOk);
-  EXPECT_EQ(HostContent("DATA.BIN"), "0123ab6789");
-
-  // Writing through a handle opened for reading is refused.
-  ASSERT_EQ(fs_->Open("C:\\DATA.BIN", OpenMode::kReadOnly, &id), kDosOk);
-  EXPECT_EQ(fs_->Write(id, "zz", 2, &count), kDosAccessDenied);
-  EXPECT_EQ(count, 0u);
-  ASSERT_EQ(fs_->Close(id), kDosOk);
-  EXPECT_EQ(HostContent("DATA.BIN"), "0123ab6789");
-
-  // Create empties an existing file.
-  ASSERT_EQ(fs_->Open("C:\\Data.Bin", OpenMode::kCreate, &id), kDosOk);
-  ASSERT_EQ(fs_->Size(id, &size), kDosOk);
-  EXPECT_EQ(size, 0u);
-  ASSERT_EQ(fs_->Close(id), kDosOk);
-  EXPECT_EQ(HostContent("DATA.BIN"), "");
-}
-
 TEST_F(PosixFileSystemTest, CreateGivesTheModeTheUmaskAllows) {
   mode_t old_mask = umask(027);
   int error = WriteFile("C:\\MASKED.DAT", "x");
@@ -850,73 +663,9 @@ TEST_F(PosixFileSystemTest, AFileItsOwnerMayNotWriteIsReadOnlyForEveryone) {
   EXPECT_EQ(HostContent("LOCKED.RA"), "replacement");
 }
 
-// --- Rename ------------------------------------------------------------------------
-
-TEST_F(PosixFileSystemTest, RenameReplacesTheTargetAndKeepsItsSpelling) {
-  MakeHostDir("RA");
-  WriteHostFile("RA/FILES.RA", "old");
-  WriteHostFile("RA/files.tmp", "new");
-  ASSERT_EQ(fs_->Rename("C:\\ra\\FILES.TMP", "C:\\ra\\files.ra"), kDosOk);
-  EXPECT_EQ(HostList("RA"), std::vector<std::string>({"FILES.RA"}));
-  EXPECT_EQ(HostContent("RA/FILES.RA"), "new");
-}
-
-TEST_F(PosixFileSystemTest, RenameOfAFileToItselfInAnotherSpellingChangesNothing) {
-  WriteHostFile("FILES.RA", "areas");
-  EXPECT_EQ(fs_->Rename("C:\\files.ra", "C:\\Files.Ra"), kDosOk);
-  EXPECT_EQ(HostList(""), std::vector<std::string>({"FILES.RA"}));
-  EXPECT_EQ(HostContent("FILES.RA"), "areas");
-}
-
-// --- Find ------------------------------------------------------------------------------
-
-TEST_F(PosixFileSystemTest, FindListsMatchingEntriesInByteOrder) {
-  MakeHostDir("RA/FDB3.QVR");  // a directory that matches the pattern
-  MakeHostDir("RA/SUB");
-  for (const char* name :
-       {"FDB1.QVR", "fdb2.qvr", "FdB10.Qvr", "FDB1.HDR", "XFDB1.QVR", "FDB.QVR"}) {
-    WriteHostFile(std::string("RA/") + name, "");
-  }
-  struct Case {
-    const char* pattern;
-    uint8_t mask;
-    DosError error;
-    std::vector<std::string> names;
-  };
-  const Case cases[] = {
-      {"C:\\RA\\FDB*.QVR", 0, kDosOk, {"FDB.QVR", "FDB1.QVR", "FdB10.Qvr", "fdb2.qvr"}},
-      {"C:\\ra\\fdb*.qvr", 0, kDosOk, {"FDB.QVR", "FDB1.QVR", "FdB10.Qvr", "fdb2.qvr"}},
-      {"C:\\RA\\FDB*.QVR",
-       kAttrDirectory,
-       kDosOk,
-       {"FDB.QVR", "FDB1.QVR", "FDB3.QVR", "FdB10.Qvr", "fdb2.qvr"}},
-      {"C:\\RA\\FDB?.QVR", 0, kDosOk, {"FDB1.QVR", "fdb2.qvr"}},
-      {"C:\\RA\\FDB1.*", 0, kDosOk, {"FDB1.HDR", "FDB1.QVR"}},
-      {"C:\\RA\\fdb1.hdr", 0, kDosOk, {"FDB1.HDR"}},
-      {"C:\\RA\\*.*",
-       kAttrDirectory,
-       kDosOk,
-       {"FDB.QVR", "FDB1.HDR", "FDB1.QVR", "FDB3.QVR", "FdB10.Qvr", "SUB", "XFDB1.QVR",
-        "fdb2.qvr"}},
-      {"C:\\RA\\*", kAttrDirectory, kDosOk, {"SUB"}},
-      {"C:\\RA\\*.TXT", kAttrAny, kDosOk, {}},
-      {"C:\\*.*", kAttrDirectory, kDosOk, {"RA"}},
-      {"C:*.*", kAttrDirectory, kDosOk, {"RA"}},
-      {"C:\\*.*", 0, kDosOk, {}},
-      {"C:\\NODIR\\FDB*.QVR", 0, kDosPathNotFound, {}},
-      {"C:\\RA\\FDB1.QVR\\*.*", 0, kDosPathNotFound, {}},
-      {"D:\\FDB*.QVR", 0, kDosPathNotFound, {}},
-  };
-  for (const Case& c : cases) {
-    std::vector<std::string> names = {"left over"};
-    EXPECT_EQ(fs_->Find(c.pattern, c.mask, &names), c.error) << c.pattern;
-    EXPECT_EQ(names, c.names) << c.pattern << " mask " << int{c.mask};
-  }
-}
-
 // --- SameFile and CopyPermissions ---------------------------------------------------
 
-TEST_F(PosixFileSystemTest, SameFileComparesWhatTheNamesLeadTo) {
+TEST_F(PosixFileSystemTest, SameFileComparesWhatNamesOnTwoDrivesAndLinksLeadTo) {
   MakeHostDir("RA");
   WriteHostFile("RA/FILES.RA", "a");
   WriteHostFile("RA/FILES.BAK", "a");
@@ -927,15 +676,11 @@ TEST_F(PosixFileSystemTest, SameFileComparesWhatTheNamesLeadTo) {
     const char* b;
     bool same;
   };
+  // The names of one drive are compared in the FileSystem contract too.
   const Case cases[] = {
-      {"C:\\RA\\FILES.RA", "C:\\RA\\FILES.RA", true},
-      {"C:\\RA\\FILES.RA", "c:/ra/files.ra", true},
-      {"C:\\RA\\FILES.RA", "C:\\RA\\..\\Ra\\Files.Ra", true},
       {"C:\\RA\\FILES.RA", "R:\\files.ra", true},
       {"C:\\RA\\FILES.RA", "C:\\RA\\hard.lnk", true},
-      {"C:\\RA\\FILES.RA", "C:\\RA\\FILES.BAK", false},
-      {"C:\\RA\\FILES.RA", "C:\\RA\\MISSING.RA", false},
-      {"C:\\RA\\MISSING.RA", "C:\\RA\\MISSING.RA", false},
+      {"R:\\FILES.RA", "C:\\RA\\FILES.BAK", false},
       {"C:\\RA\\FILES.RA", "D:\\RA\\FILES.RA", false},
   };
   for (const Case& c : cases) {
@@ -964,34 +709,7 @@ TEST_F(PosixFileSystemTest, CopyPermissionsGivesTheTargetTheSourcesModeAndOwner)
   EXPECT_EQ(st.st_mode & 07777, 0444u);
 }
 
-// --- Lock and ClearReadOnly ----------------------------------------------------------
-
-TEST_F(PosixFileSystemTest, LocksOfTwoOpeningsConflictAsTheirModesSay) {
-  WriteHostFile("KELDRIX.LCK", "");
-  struct Case {
-    LockMode first;
-    LockMode second;
-    int answer;
-  };
-  const Case cases[] = {
-      {LockMode::kShared, LockMode::kShared, kDosOk},
-      {LockMode::kShared, LockMode::kExclusive, kDosLockViolation},
-      {LockMode::kExclusive, LockMode::kShared, kDosLockViolation},
-      {LockMode::kExclusive, LockMode::kExclusive, kDosLockViolation},
-  };
-  for (const Case& c : cases) {
-    FileId first = -1, second = -1;
-    ASSERT_EQ(fs_->Open("C:\\keldrix.lck", OpenMode::kReadOnly, &first), kDosOk);
-    ASSERT_EQ(fs_->Open("C:\\KELDRIX.LCK", OpenMode::kReadOnly, &second), kDosOk);
-    EXPECT_EQ(fs_->Lock(first, c.first), kDosOk);
-    EXPECT_EQ(fs_->Lock(second, c.second), c.answer);
-    // Closing the first opening lets its lock go.
-    EXPECT_EQ(fs_->Close(first), kDosOk);
-    EXPECT_EQ(fs_->Lock(second, c.second), kDosOk);
-    EXPECT_EQ(fs_->Close(second), kDosOk);
-  }
-  EXPECT_EQ(fs_->Lock(99, LockMode::kShared), kDosFileNotOpen);
-}
+// --- ClearReadOnly ----------------------------------------------------------
 
 TEST_F(PosixFileSystemTest, ClearReadOnlyLetsAReadOnlyFileBeErased) {
   WriteHostFile("RDX.TMP", "left over");

@@ -68,6 +68,11 @@ MemoryFileSystem::Resolved MemoryFileSystem::Resolve(std::string_view name) cons
   }
   if (components.empty()) r.spelled = spelled;
   r.key = key;
+  // "\." names a directory only.
+  if (EndsWithDot(name)) {
+    const Node* last = Lookup(key);
+    if (last == nullptr || !last->directory) r.error = kDosPathNotFound;
+  }
   return r;
 }
 
@@ -131,6 +136,7 @@ DosError MemoryFileSystem::Write(FileId id, const void* data, size_t size, size_
   auto it = open_.find(id);
   if (it == open_.end()) return kDosFileNotOpen;
   OpenFile& f = it->second;
+  *count = 0;
   if (!f.writable) return kDosAccessDenied;
   size_t accepted = size;
   if (disk_space_) {
@@ -256,6 +262,8 @@ DosError MemoryFileSystem::Find(std::string_view pattern, uint8_t mask,
     std::string entry = FilePart(node.spelled);
     if (MatchesWildcard(wildcard, entry)) names->push_back(entry);
   }
+  // A host answers in the byte order of the names as they are spelled.
+  std::sort(names->begin(), names->end());
   return kDosOk;
 }
 
@@ -274,6 +282,8 @@ DosError MemoryFileSystem::CopyPermissions(std::string_view from, std::string_vi
   Node* t = Lookup(target.key);
   if (s == nullptr || t == nullptr) return kDosFileNotFound;
   t->mode = s->mode;
+  t->attributes =
+      static_cast<uint8_t>((t->attributes & ~kAttrReadOnly) | (s->attributes & kAttrReadOnly));
   return kDosOk;
 }
 
