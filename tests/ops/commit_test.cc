@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/dos_name.h"
-#include "platform/faulty_file_system.h"
 #include "support/backup_spellings.h"
 #include "support/board.h"
+#include "support/faulty_file_system.h"
 #include "support/screen_console.h"
 #include "util/text.h"
 
