@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <utility>
 
 #include "platform/dos_name.h"
@@ -373,6 +374,24 @@ bool PosixFileSystem::SameFile(std::string_view a, std::string_view b) {
   struct stat sa, sb;
   if (StatOf(ra.path, &sa) != 0 || StatOf(rb.path, &sb) != 0) return false;
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+DosError PosixFileSystem::FollowLink(std::string_view name, std::string* target) {
+  *target = std::string(name);
+  ResolvedName r = names_.Resolve(name, Resolution::kFromScan);
+  // Only an entry whose type the lookup could not tell may be a link.
+  if (r.error != kDosOk || r.walked_directory || !r.exists || r.type != kEntryUnknown) {
+    return kDosOk;
+  }
+  struct stat st;
+  if (lstat(r.path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return kDosOk;
+  char* real = realpath(r.path.c_str(), nullptr);
+  // A link that leads nowhere is replaced itself, as a file of its own.
+  if (real == nullptr) return errno == ENOENT ? kDosOk : DosErrorOf(errno, Doing::kLookUp);
+  std::string host = real;
+  free(real);
+  *target = names_.DosNameOf(host);
+  return kDosOk;
 }
 
 DosError PosixFileSystem::CopyPermissions(std::string_view from, std::string_view to) {

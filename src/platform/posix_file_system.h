@@ -37,6 +37,7 @@ class PosixFileSystem : public FileSystem {
   DosError Find(std::string_view pattern, uint8_t mask, std::vector<std::string>* names) override;
   bool SameFile(std::string_view a, std::string_view b) override;
   DosError CopyPermissions(std::string_view from, std::string_view to) override;
+  DosError FollowLink(std::string_view name, std::string* target) override;
 
  private:
   struct OpenFile {

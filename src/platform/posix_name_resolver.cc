@@ -59,6 +59,17 @@ PosixNameResolver::PosixNameResolver(const std::map<char, std::string>& drives) 
   }
 }
 
+std::string PosixNameResolver::DosNameOf(const std::string& host_path) const {
+  for (const auto& [letter, root] : drives_) {
+    if (host_path.compare(0, root.size(), root) != 0) continue;
+    if (host_path.size() > root.size() && host_path[root.size()] != '/' && root != "/") continue;
+    std::string rest = host_path.substr(root == "/" ? 0 : root.size());
+    std::replace(rest.begin(), rest.end(), '/', '\\');
+    return std::string(1, letter) + ":" + (rest.empty() ? "\\" : rest);
+  }
+  return host_path;
+}
+
 ResolvedName PosixNameResolver::Resolve(std::string_view name, Resolution how) {
   ResolvedName r;
   if (name.find('\0') != std::string_view::npos) {

@@ -50,6 +50,9 @@ class PosixNameResolver {
   explicit PosixNameResolver(const std::map<char, std::string>& drives);
 
   ResolvedName Resolve(std::string_view name, Resolution how = Resolution::kOnDisk);
+  // An absolute host path as a DOS name: on the drive whose directory holds
+  // it, else as a path from the host's root.
+  std::string DosNameOf(const std::string& host_path) const;
 
   // What is known of the host's directories; the file system tells it of
   // the names it makes and removes.

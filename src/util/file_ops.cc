@@ -47,8 +47,9 @@ struct CopyWay {
   bool keeps_source_permissions;
 };
 
-void CopyThroughReplacement(FileSystem& fs, std::string_view source, std::string_view dest,
+void CopyThroughReplacement(FileSystem& fs, std::string_view source, std::string_view dest_name,
                             CopyWay way) {
+  std::string dest = FollowedName(fs, dest_name);
   if (fs.SameFile(source, dest)) StopOnIoError(kDosAccessDenied, "move", source);
   File in = File::Open(fs, source, way.source_mode);
   File out;
@@ -116,6 +117,13 @@ std::string ListingBackupName(std::string_view listing) {
   return DirectoryPart(listing) + name + ".BAK";
 }
 
+std::string FollowedName(FileSystem& fs, std::string_view name) {
+  std::string target;
+  DosError error = fs.FollowLink(name, &target);
+  if (error != kDosOk) StopOnIoError(error, "query", name);
+  return target;
+}
+
 std::string ReplacementName(std::string_view dest) { return std::string(dest) + ".kx~"; }
 
 DosError CreateReplacement(FileSystem& fs, std::string_view dest, File* file, std::string* temp) {
@@ -167,7 +175,10 @@ void CheckMovableSource(FileSystem& fs, std::string_view source) {
   if (error != kDosOk) StopOnIoError(error, "open", source);
 }
 
-void MoveFile(FileSystem& fs, std::string_view source, std::string_view dest) {
+void MoveFile(FileSystem& fs, std::string_view source, std::string_view dest_name) {
+  // A FILES.RA that is a link is replaced through it: the new content goes
+  // beside the file it leads to, which may be in another directory.
+  std::string dest = FollowedName(fs, dest_name);
   bool same_directory = InSameDirectory(fs, source, dest);
   // Two names of one directory that differ in more than case are two files.
   if ((!same_directory || EqualsIgnoringCase(FilePart(source), FilePart(dest))) &&

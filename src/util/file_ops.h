@@ -33,6 +33,11 @@ std::string ListingBackupName(std::string_view listing);
 // renamed over `dest`.
 std::string ReplacementName(std::string_view dest);
 
+// The name of the file `name` stands for: the target of a symbolic link (at
+// the end of a chain of them), so that a replacement goes to the file the
+// board reads and the link stays; any other name as it is.
+std::string FollowedName(FileSystem& fs, std::string_view name);
+
 // Creates the file to which new content for `dest` is written before it
 // replaces it: ReplacementName(dest), or when that name is taken (another
 // export to the same listing writes it now, or a stopped one left it) a name

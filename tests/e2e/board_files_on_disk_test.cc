@@ -95,5 +95,38 @@ TEST_F(BoardFilesOnDisk, BackupsAndReplacementsTakeTheModeOwnerAndGroupOfFilesRa
   }
 }
 
+// A board kept on another disk: FILES.RA and FILES.RDX are symbolic links
+// (one of them by way of a second link, one relative). The import replaces
+// the files they lead to, and the links stay.
+TEST_F(BoardFilesOnDisk, FilesThatAreLinksAreReplacedThroughThem) {
+  fs::path other = root_ / "other disk" / "board";
+  fs::create_directories(other);
+  fs::rename(Ra() / "FILES.RA", other / "FILES.RA");
+  fs::rename(Ra() / "FILES.RDX", other / "FILES.RDX");
+  std::string old_ra = ReadHostFile(other / "FILES.RA");
+  fs::create_symlink(other / "FILES.RA", Ra() / "ra.link");
+  fs::create_symlink("ra.link", Ra() / "FILES.RA");
+  fs::create_symlink(other / "FILES.RDX", Ra() / "FILES.RDX");
+
+  EXPECT_EQ(Run({"USE", "/B"}), 0);
+  for (const char* name : {"FILES.RA", "FILES.RDX", "ra.link"}) {
+    EXPECT_TRUE(fs::is_symlink(Ra() / name)) << name;
+  }
+  EXPECT_EQ(FilesRaBytes({Area(1, "Edited"), Area(2, "Edited"), Area(3, "Edited")}).size(),
+            ReadHostFile(other / "FILES.RA").size());
+  EXPECT_EQ(ReadHostFile(other / "FILES.RA").substr(5, 6), "Edited");
+  EXPECT_EQ(ReadHostFile(other / "FILES.RDX"), std::string("\x01\x00\x02\x00\x03\x00", 6));
+  EXPECT_EQ(ReadHostFile(Ra() / "FILESRA.QVR"), old_ra);
+  // No temporary is left in either directory.
+  for (const fs::path& dir : {Ra(), other}) {
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      std::string name = entry.path().filename().string();
+      EXPECT_TRUE(name.find(".tmp") == std::string::npos && name.find("kx~") == std::string::npos &&
+                  name != "rdx.old")
+          << entry.path();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace keldrix::testing
