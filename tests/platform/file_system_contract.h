@@ -15,8 +15,8 @@
 
 namespace keldrix::testing {
 
-// A file system under test whose drive C: is empty, and the one thing its
-// cases need that the interface does not do.
+// A file system under test whose drive C: is empty and whose drive Q: is
+// not there, and the one thing its cases need that the interface does not do.
 class ContractHost {
  public:
   virtual ~ContractHost() = default;

@@ -449,7 +449,7 @@ TEST_P(FileSystemContract, LocksOfTwoOpenFilesConflictUnlessBothAreShared) {
     EXPECT_EQ(fs().Lock(other, c.second), c.error) << what;
     // Closing the holder lets its lock go.
     EXPECT_EQ(fs().Close(holder), kDosOk);
-    EXPECT_EQ(fs().Lock(other, LockMode::kExclusive), kDosOk) << what;
+    EXPECT_EQ(fs().Lock(other, c.second), kDosOk) << what;
     EXPECT_EQ(fs().Close(other), kDosOk);
   }
   EXPECT_EQ(fs().Lock(12345, LockMode::kShared), kDosFileNotOpen);
