@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include "formats/area_line.h"
 #include "formats/listing_layout.h"
@@ -70,7 +71,8 @@ void BuildBoard(Board& board, const Scenario& scenario) {
 struct Outcome {
   int exit_code = 0;
   bool killed = false;
-  std::string report;  // the screen and the standard output lines
+  std::string report;       // the screen and the standard output lines
+  std::string failed_call;  // the call of the file system that failed
 };
 
 Outcome RunWithFault(Board& board, const Scenario& scenario, uint64_t at, bool kill,
@@ -92,6 +94,7 @@ Outcome RunWithFault(Board& board, const Scenario& scenario, uint64_t at, bool k
     outcome.killed = true;
   }
   outcome.killed = outcome.killed || faulty.killed();
+  outcome.failed_call = faulty.failed_call();
   for (const std::string& row : console.RowTexts()) outcome.report += row + "\n";
   for (const std::string& line : console.stdout_lines()) outcome.report += line + "\n";
   if (calls != nullptr) *calls = faulty.calls();
@@ -237,6 +240,79 @@ void ForEveryFault(
   }
 }
 
+// One way a run reports a failure: a row that starts and ends so, and the
+// start of the row below it where it has one.
+struct FaultReport {
+  std::string row_start;
+  std::string row_end;
+  std::string next_row_start;
+};
+
+// The runtime error 101 (a disk write error) of an operation on a file.
+FaultReport RuntimeError(const std::string& operation) {
+  return {"Runtime error 101 at " + operation + " ", ".", ""};
+}
+
+// How a run reports the failure of each call of the file system, failed
+// with a disk write error: the operation that stopped and its file, or, for
+// the start-up tests of the listing and the board files, the message of a
+// file that is not there. A comparison of two names that fails counts them
+// as one file: the run refuses the listing, or the move of a file onto itself.
+const std::map<std::string, std::vector<FaultReport>> kFaultReports = {
+    {"Open",
+     {RuntimeError("open"),
+      RuntimeError("create"),
+      {"\xFE Error: ", " is not available!", "  DOS error 101 on "},
+      {"\xFE Error: either KELDRIX.LST disappeared, or you made a typo!", "", ""}}},
+    {"GetAttributes", {RuntimeError("open"), RuntimeError("query"), RuntimeError("replace")}},
+    {"Read", {RuntimeError("read")}},
+    {"Write", {RuntimeError("write")}},
+    {"Size", {RuntimeError("eof")}},
+    {"Seek", {RuntimeError("seek")}},
+    {"Sync", {RuntimeError("flush")}},
+    {"Close", {RuntimeError("close")}},
+    {"Lock", {RuntimeError("lock")}},
+    {"Erase", {RuntimeError("erase")}},
+    {"Rename", {RuntimeError("rename")}},
+    {"Find", {RuntimeError("find")}},
+    {"CopyPermissions", {RuntimeError("chmod")}},
+    {"ClearReadOnly", {RuntimeError("chmod")}},
+    {"FollowLink", {RuntimeError("query")}},
+    {"SameFile",
+     {{"Runtime error 005 at move ", ".", ""},
+      {"\xFE Error: KELDRIX.LST is ", "", ""},
+      {"\xFE Error: KELDRIX.LST would replace its own backup, name the listing otherwise!", "",
+       ""}}},
+};
+
+bool StartsWith(const std::string& text, const std::string& start) {
+  return text.compare(0, start.size(), start) == 0;
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+bool Shows(const std::vector<std::string>& rows, const FaultReport& report) {
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (!StartsWith(rows[i], report.row_start) || !EndsWith(rows[i], report.row_end)) continue;
+    if (report.next_row_start.empty()) return true;
+    if (i + 1 < rows.size() && StartsWith(rows[i + 1], report.next_row_start)) return true;
+  }
+  return false;
+}
+
+void ExpectTheFaultReported(const Outcome& outcome, const std::string& where) {
+  auto reports = kFaultReports.find(outcome.failed_call);
+  ASSERT_NE(reports, kFaultReports.end()) << where << ": a failed " << outcome.failed_call;
+  std::vector<std::string> rows;
+  std::istringstream report(outcome.report);
+  for (std::string row; std::getline(report, row);) rows.push_back(row);
+  bool shown = false;
+  for (const FaultReport& r : reports->second) shown = shown || Shows(rows, r);
+  EXPECT_TRUE(shown) << where << ": a failed " << outcome.failed_call << "\n" << outcome.report;
+}
+
 class FaultInjection : public ::testing::TestWithParam<Scenario> {};
 
 TEST_P(FaultInjection, EveryFailingOperationLeavesTheBoardWhole) {
@@ -259,10 +335,7 @@ TEST_P(FaultInjection, EveryFailingOperationLeavesTheBoardWhole) {
                     EXPECT_EQ(EndState(Snapshot(board)), EndState(after_clean)) << where << "\n"
                                                                                 << outcome.report;
                   } else {
-                    EXPECT_TRUE(outcome.report.find("Error: ") != std::string::npos ||
-                                outcome.report.find("Runtime error ") != std::string::npos)
-                        << where << "\n"
-                        << outcome.report;
+                    ExpectTheFaultReported(outcome, where);
                   }
                   CheckNothingLost(scenario, before, after_clean, Snapshot(board), where);
 

@@ -2,9 +2,10 @@
 
 namespace keldrix {
 
-DosError FaultyFileSystem::Enter() {
+DosError FaultyFileSystem::Enter(const char* call) {
   if (killed_) return kDosAccessDenied;
   if (++calls_ != fail_at_) return kDosOk;
+  failed_call_ = call;
   if (kill_) {
     killed_ = true;
     throw SimulatedKill{};
@@ -13,32 +14,32 @@ DosError FaultyFileSystem::Enter() {
 }
 
 DosError FaultyFileSystem::Open(std::string_view name, OpenMode mode, FileId* id) {
-  if (DosError error = Enter()) return error;
+  if (DosError error = Enter("Open")) return error;
   return inner_.Open(name, mode, id);
 }
 
 DosError FaultyFileSystem::Read(FileId id, void* data, size_t size, size_t* count) {
-  if (DosError error = Enter()) return error;
+  if (DosError error = Enter("Read")) return error;
   return inner_.Read(id, data, size, count);
 }
 
 DosError FaultyFileSystem::Write(FileId id, const void* data, size_t size, size_t* count) {
-  if (DosError error = Enter()) return error;
+  if (DosError error = Enter("Write")) return error;
   return inner_.Write(id, data, size, count);
 }
 
 DosError FaultyFileSystem::Seek(FileId id, uint64_t position) {
-  if (DosError error = Enter()) return error;
+  if (DosError error = Enter("Seek")) return error;
   return inner_.Seek(id, position);
 }
 
 DosError FaultyFileSystem::Size(FileId id, uint64_t* size) {
-  if (DosError error = Enter()) return error;
+  if (DosError error = Enter("Size")) return error;
   return inner_.Size(id, size);
 }
 
 DosError FaultyFileSystem::Sync(FileId id) {
-  if (DosError error = Enter()) return error;
+  if (DosError error = Enter("Sync")) return error;
   return inner_.Sync(id);
 }
 
@@ -49,11 +50,12 @@ DosError FaultyFileSystem::Close(FileId id) {
   // throw: the handle goes and every later call fails, as after a kill.
   if (kill_ && calls_ + 1 == fail_at_) {
     ++calls_;
+    failed_call_ = "Close";
     killed_ = true;
     inner_.Close(id);
     return kDosAccessDenied;
   }
-  if (DosError error = Enter()) {
+  if (DosError error = Enter("Close")) {
     inner_.Close(id);
     return error;
   }
@@ -61,59 +63,59 @@ DosError FaultyFileSystem::Close(FileId id) {
 }
 
 DosError FaultyFileSystem::Lock(FileId id, LockMode mode) {
-  if (DosError error = Enter()) return error;
+  if (DosError error = Enter("Lock")) return error;
   return inner_.Lock(id, mode);
 }
 
 DosError FaultyFileSystem::Erase(std::string_view name) {
-  if (DosError error = Enter()) return error;
+  if (DosError error = Enter("Erase")) return error;
   return inner_.Erase(name);
 }
 
 DosError FaultyFileSystem::Rename(std::string_view from, std::string_view to) {
-  if (DosError error = Enter()) return error;
+  if (DosError error = Enter("Rename")) return error;
   return inner_.Rename(from, to);
 }
 
 DosError FaultyFileSystem::MakeDirectory(std::string_view name) {
-  if (DosError error = Enter()) return error;
+  if (DosError error = Enter("MakeDirectory")) return error;
   return inner_.MakeDirectory(name);
 }
 
 DosError FaultyFileSystem::ClearReadOnly(std::string_view name) {
-  if (DosError error = Enter()) return error;
+  if (DosError error = Enter("ClearReadOnly")) return error;
   return inner_.ClearReadOnly(name);
 }
 
 DosError FaultyFileSystem::GetAttributes(std::string_view name, uint8_t* attributes) {
-  if (DosError error = Enter()) return error;
+  if (DosError error = Enter("GetAttributes")) return error;
   return inner_.GetAttributes(name, attributes);
 }
 
 DosError FaultyFileSystem::Find(std::string_view pattern, uint8_t mask,
                                 std::vector<std::string>* names) {
-  if (DosError error = Enter()) return error;
+  if (DosError error = Enter("Find")) return error;
   return inner_.Find(pattern, mask, names);
 }
 
 bool FaultyFileSystem::SameFile(std::string_view a, std::string_view b) {
   // A failing comparison cannot tell two names apart: they count as the same file.
-  if (Enter() != kDosOk) return true;
+  if (Enter("SameFile") != kDosOk) return true;
   return inner_.SameFile(a, b);
 }
 
 DosError FaultyFileSystem::CopyPermissions(std::string_view from, std::string_view to) {
-  if (DosError error = Enter()) return error;
+  if (DosError error = Enter("CopyPermissions")) return error;
   return inner_.CopyPermissions(from, to);
 }
 
 DosError FaultyFileSystem::FollowLink(std::string_view name, std::string* target) {
-  if (DosError error = Enter()) return error;
+  if (DosError error = Enter("FollowLink")) return error;
   return inner_.FollowLink(name, target);
 }
 
 DosError FaultyFileSystem::Spellings(std::string_view name, std::vector<std::string>* names) {
-  if (DosError error = Enter()) return error;
+  if (DosError error = Enter("Spellings")) return error;
   return inner_.Spellings(name, names);
 }
 

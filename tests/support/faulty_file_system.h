@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/file_system.h"
 
@@ -32,6 +33,9 @@ class FaultyFileSystem : public FileSystem {
   }
   uint64_t calls() const { return calls_; }
   bool killed() const { return killed_; }
+  // The name of the call that failed or was killed ("Open", "SameFile" ...),
+  // empty while none has.
+  const std::string& failed_call() const { return failed_call_; }
 
   DosError Open(std::string_view name, OpenMode mode, FileId* id) override;
   DosError Read(FileId id, void* data, size_t size, size_t* count) override;
@@ -54,7 +58,7 @@ class FaultyFileSystem : public FileSystem {
 
  private:
   // Counts the call; answers the error it is to fail with, or kDosOk.
-  DosError Enter();
+  DosError Enter(const char* call);
 
   FileSystem& inner_;
   uint64_t calls_ = 0;
@@ -62,6 +66,7 @@ class FaultyFileSystem : public FileSystem {
   DosError error_ = kDosOk;
   bool kill_ = false;
   bool killed_ = false;
+  std::string failed_call_;
 };
 
 }  // namespace keldrix
