@@ -43,6 +43,8 @@ DosError PosixFileSystem::Open(std::string_view name, OpenMode mode, FileId* id)
       name, mode == OpenMode::kCreateNew ? Resolution::kFromScan : Resolution::kOnDisk);
   if (r.error != kDosOk) return r.error;
   if (r.walked_directory) return kDosAccessDenied;
+  // A DOS name that matches two files names neither of them.
+  if (DosError error = RefuseTwoSpellings(r)) return error;
   bool writable = mode != OpenMode::kReadOnly;
   bool create = mode == OpenMode::kCreate || mode == OpenMode::kCreateNew;
   if (r.exists) {
@@ -232,11 +234,13 @@ DosError PosixFileSystem::Rename(std::string_view from, std::string_view to) {
     if (error != 0) return DosErrorOf(error, Doing::kLookUp);
   }
   if (source.type == kEntryDirectory) return kDosAccessDenied;
+  if (DosError error = RefuseTwoSpellings(source)) return error;
 
   ResolvedName target = names_.Resolve(to, Resolution::kFromScan);
   if (target.error != kDosOk) return target.error;
   if (target.walked_directory) return kDosAccessDenied;
   if (target.path == source.path) return kDosOk;
+  if (DosError error = RefuseTwoSpellings(target)) return error;
   bool renamed = false;
   if (!target.exists) {
     int error = RenameWithoutReplacing(source.path, target.path);
@@ -374,6 +378,35 @@ bool PosixFileSystem::SameFile(std::string_view a, std::string_view b) {
   struct stat sa, sb;
   if (StatOf(ra.path, &sa) != 0 || StatOf(rb.path, &sb) != 0) return false;
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+DosError PosixFileSystem::SpellingsOf(const ResolvedName& r, std::vector<std::string>* names) {
+  names->clear();
+  if (r.error != kDosOk || r.walked_directory || !r.exists) return r.error;
+  NameIndex* index = nullptr;
+  DosError error = names_.cache().Get(r.directory, r.directory_key, &index);
+  if (error != kDosOk) return error;
+  for (const std::string& spelled : index->Find(r.leaf)) {
+    // A name removed behind the program's back since the read is no spelling.
+    struct stat st;
+    if (spelled == r.leaf || lstat(JoinPath(r.directory, spelled).c_str(), &st) == 0) {
+      names->push_back(spelled);
+    }
+  }
+  if (names->empty()) names->push_back(r.leaf);
+  return kDosOk;
+}
+
+DosError PosixFileSystem::RefuseTwoSpellings(const ResolvedName& r) {
+  if (r.error != kDosOk || r.walked_directory || !r.exists || r.directory.empty()) return kDosOk;
+  std::vector<std::string> names;
+  // A directory that cannot be read is not known to hold two spellings.
+  if (SpellingsOf(r, &names) != kDosOk) return kDosOk;
+  return names.size() >= 2 ? kDosAmbiguousName : kDosOk;
+}
+
+DosError PosixFileSystem::Spellings(std::string_view name, std::vector<std::string>* names) {
+  return SpellingsOf(names_.Resolve(name), names);
 }
 
 DosError PosixFileSystem::FollowLink(std::string_view name, std::string* target) {

@@ -38,8 +38,15 @@ class PosixFileSystem : public FileSystem {
   bool SameFile(std::string_view a, std::string_view b) override;
   DosError CopyPermissions(std::string_view from, std::string_view to) override;
   DosError FollowLink(std::string_view name, std::string* target) override;
+  DosError Spellings(std::string_view name, std::vector<std::string>* names) override;
 
  private:
+  // The names of the resolved entry's directory that differ from its own
+  // name only in case and still exist, its own among them; one for a name
+  // without others.
+  DosError SpellingsOf(const ResolvedName& r, std::vector<std::string>* names);
+  // kDosAmbiguousName when an existing entry has a second spelling.
+  DosError RefuseTwoSpellings(const ResolvedName& r);
   struct OpenFile {
     int fd = -1;
     bool writable = false;

@@ -1,5 +1,7 @@
 #include "shell/board_lock.h"
 
+#include <vector>
+
 #include "util/stop.h"
 
 namespace keldrix {
@@ -16,6 +18,20 @@ DosError OpenLockFile(FileSystem& fs, const std::string& name, File* file) {
   // Made by another run in the meantime, or a directory that may not be written.
   DosError again = File::TryOpen(fs, name, OpenMode::kReadOnly, file);
   return again == kDosFileNotFound ? error : again;
+}
+
+// The files of RaPath that a run reads, creates or replaces: a DOS name that
+// matches two of them on a host that tells letter case apart stops the run
+// before anything is written (FILES.RA and CONFIG.RA are refused when they
+// are opened).
+void RefuseTwoSpellingsOfBoardFiles(Run& run) {
+  for (const char* file : {"files.rdx", "filesra.qvr", "filesrdx.qvr", "files.tmp", "rdx.tmp"}) {
+    std::string name = run.board.ra_path + file;
+    std::vector<std::string> spellings;
+    if (run.fs.Spellings(name, &spellings) == kDosOk && spellings.size() >= 2) {
+      StopOnTwoSpellings(run.fs, name);
+    }
+  }
 }
 
 }  // namespace
@@ -43,6 +59,7 @@ void TakeBoardLock(Run& run) {
   }
   if (error != kDosOk) StopOnIoError(error, "lock", name);
   run.board_lock = std::move(lock);
+  RefuseTwoSpellingsOfBoardFiles(run);
   run.board_locked_exclusively = exclusive;
 }
 

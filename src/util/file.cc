@@ -46,9 +46,22 @@ File File::Open(FileSystem& fs, std::string_view name, OpenMode mode) {
   return file;
 }
 
+void StopOnTwoSpellings(FileSystem& fs, std::string_view name) {
+  std::vector<std::string> names;
+  fs.Spellings(name, &names);
+  std::string list;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) list += i + 1 == names.size() ? " and " : ", ";
+    list += names[i];
+  }
+  std::string count = names.size() == 2 ? "two" : std::to_string(names.size());
+  FatalError(std::string(name) + " names " + count + " files, " + list + ": remove one of them!");
+}
+
 DosError File::TryOpen(FileSystem& fs, std::string_view name, OpenMode mode, File* file) {
   FileId id = -1;
   DosError error = fs.Open(name, mode, &id);
+  if (error == kDosAmbiguousName) StopOnTwoSpellings(fs, name);
   if (error != kDosOk) return error;
   File opened;
   opened.fs_ = &fs;

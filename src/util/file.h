@@ -13,6 +13,11 @@
 
 namespace keldrix {
 
+// Stops the run with a message naming the files that a DOS name matches on
+// a host that tells letter case apart (the case of kDosAmbiguousName):
+// "C:\RA\files.ra names two files, FILES.RA and files.ra: remove one of them!".
+[[noreturn]] void StopOnTwoSpellings(FileSystem& fs, std::string_view name);
+
 class File {
  public:
   File() = default;

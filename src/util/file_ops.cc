@@ -34,6 +34,11 @@ bool InSameDirectory(FileSystem& fs, std::string_view a, std::string_view b) {
 
 void RenameOrStop(FileSystem& fs, std::string_view from, std::string_view to) {
   DosError error = fs.Rename(from, to);
+  if (error == kDosAmbiguousName) {
+    std::vector<std::string> spellings;
+    fs.Spellings(from, &spellings);
+    StopOnTwoSpellings(fs, spellings.size() >= 2 ? from : to);
+  }
   if (error != kDosOk) StopOnIoError(error, "rename", from);
 }
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "formats/area_line.h"
@@ -12,6 +13,7 @@
 #include "support/board.h"
 #include "support/host_board.h"
 #include "support/host_files.h"
+#include "support/run_binary.h"
 
 namespace keldrix::testing {
 namespace {
@@ -125,6 +127,53 @@ TEST_F(BoardFilesOnDisk, FilesThatAreLinksAreReplacedThroughThem) {
                   name != "rdx.old")
           << entry.path();
     }
+  }
+}
+
+// A DOS name that matches two files differing only in letter case names
+// neither: the run stops with a message naming both, before it writes anything.
+TEST_F(BoardFilesOnDisk, ANameThatMatchesTwoSpellingsStopsTheRun) {
+  struct Case {
+    const char* twin;  // the second file, beside its upper-case twin
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"files.ra",
+       {"USE"},
+       "C:\\RA\\files.ra names two files, FILES.RA and files.ra: remove one of them!"},
+      {"files.ra",
+       {"MAKE"},
+       "C:\\RA\\files.ra names two files, FILES.RA and files.ra: remove one of them!"},
+      {"files.rdx",
+       {"USE", "/B"},
+       "C:\\RA\\files.rdx names two files, FILES.RDX and files.rdx: remove one of them!"},
+  };
+  // The lock file of an earlier run, so that a refused run is seen to make nothing.
+  WriteHostFile(Ra() / "keldrix.lck", "");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.twin);
+    std::string upper =
+        ReadHostFile(Ra() / c.twin == Ra() / "files.ra" ? Ra() / "FILES.RA" : Ra() / "FILES.RDX");
+    WriteHostFile(Ra() / c.twin, "the other one");
+    std::vector<std::string> before;
+    for (const auto& entry : fs::recursive_directory_iterator(root_))
+      before.push_back(entry.path());
+    test_support::RunOptions options;
+    options.args = c.args;
+    options.env = {"RA=C:\\RA", "KELDRIX_DRIVE_C=" + (root_ / "c").string()};
+    options.cwd = root_.string();
+    test_support::RunResult result = test_support::RunOnPipe(KELDRIX_BINARY, options);
+    EXPECT_EQ(result.exit_code, 1);
+    // The message is wrapped at the screen's 80 columns.
+    std::string shown = result.output;
+    shown.erase(std::remove(shown.begin(), shown.end(), '\n'), shown.end());
+    EXPECT_NE(shown.find(c.message), std::string::npos) << result.output;
+    std::vector<std::string> after;
+    for (const auto& entry : fs::recursive_directory_iterator(root_)) after.push_back(entry.path());
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(ReadHostFile(Ra() / c.twin), "the other one");
+    fs::remove(Ra() / c.twin);
   }
 }
 

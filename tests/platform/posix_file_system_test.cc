@@ -259,27 +259,48 @@ TEST_F(PosixFileSystemTest, EveryComponentIsFoundWithoutRegardToCase) {
   }
 }
 
-TEST_F(PosixFileSystemTest, OfCaseTwinsTheExactSpellingWinsElseTheFirstInByteOrder) {
+// A file whose name has a twin that differs only in letter case is opened
+// under neither spelling: the DOS name matches two files. Of directories on
+// the way, the exact spelling wins, else the first in byte order.
+TEST_F(PosixFileSystemTest, AFileWithACaseTwinIsNotOpenedUnderEitherSpelling) {
   WriteHostFile("FILES.RA", "upper");
   WriteHostFile("Files.Ra", "mixed");
   WriteHostFile("files.ra", "lower");
   WriteHostFile("Area.Dat", "mixed only");
   WriteHostFile("area.dat", "lower only");
+  WriteHostFile("Alone.Dat", "alone");
   MakeHostDir("Dir");
   MakeHostDir("DIR");
   WriteHostFile("Dir/X", "in Dir");
   WriteHostFile("DIR/X", "in DIR");
   struct Case {
     const char* name;
-    const char* content;
+    std::optional<std::string> content;  // none: refused as two spellings
+    std::vector<std::string> spellings;
   };
   const Case cases[] = {
-      {"C:\\FILES.RA", "upper"},      {"C:\\Files.Ra", "mixed"}, {"C:\\files.ra", "lower"},
-      {"C:\\fILES.RA", "upper"},      {"C:\\files.RA", "upper"}, {"C:\\AREA.DAT", "mixed only"},
-      {"C:\\area.dat", "lower only"}, {"C:\\Dir\\X", "in Dir"},  {"C:\\DIR\\x", "in DIR"},
-      {"C:\\dir\\X", "in DIR"},
+      {"C:\\FILES.RA", std::nullopt, {"FILES.RA", "Files.Ra", "files.ra"}},
+      {"C:\\files.RA", std::nullopt, {"FILES.RA", "Files.Ra", "files.ra"}},
+      {"C:\\area.dat", std::nullopt, {"Area.Dat", "area.dat"}},
+      {"C:\\ALONE.DAT", "alone", {"Alone.Dat"}},
+      {"C:\\Dir\\X", "in Dir", {"X"}},
+      {"C:\\DIR\\x", "in DIR", {"X"}},
+      {"C:\\dir\\X", "in DIR", {"X"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(Content(c.name), c.content) << c.name;
+  for (const Case& c : cases) {
+    FileId id = 0;
+    DosError error = fs_->Open(c.name, OpenMode::kReadOnly, &id);
+    EXPECT_EQ(error, c.content ? kDosOk : kDosAmbiguousName) << c.name;
+    if (error == kDosOk) fs_->Close(id);
+    EXPECT_EQ(Content(c.name), c.content) << c.name;
+    std::vector<std::string> spellings;
+    EXPECT_EQ(fs_->Spellings(c.name, &spellings), kDosOk) << c.name;
+    EXPECT_EQ(spellings, c.spellings) << c.name;
+  }
+  // Nor is it renamed or replaced.
+  EXPECT_EQ(fs_->Rename("C:\\area.dat", "C:\\OTHER.DAT"), kDosAmbiguousName);
+  EXPECT_EQ(fs_->Rename("C:\\Alone.Dat", "C:\\files.ra"), kDosAmbiguousName);
+  EXPECT_EQ(HostContent("Alone.Dat"), "alone");
 }
 
 TEST_F(PosixFileSystemTest, CreatedNamesKeepTheProgramsSpelling) {
@@ -367,7 +388,7 @@ TEST_F(PosixFileSystemTest, ADirectoryIsScannedOnceAndASearchScansItAfresh) {
 TEST_F(PosixFileSystemTest, ANameRemovedBehindTheProgramsBackIsNotFoundThroughTheIndex) {
   WriteHostFile("FILES.RA", "upper");
   WriteHostFile("Files.Ra", "mixed");
-  ASSERT_EQ(Content("C:\\files.ra"), "upper");
+  ASSERT_EQ(Content("C:\\files.ra"), std::nullopt);
   ASSERT_EQ(unlink(Host("FILES.RA").c_str()), 0);
   EXPECT_EQ(Content("C:\\files.ra"), "mixed");
   ASSERT_EQ(unlink(Host("Files.Ra").c_str()), 0);
