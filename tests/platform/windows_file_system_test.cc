@@ -1,5 +1,6 @@
 // The Windows file system on a real temporary directory (under Wine in
-// scripts/windows): drive mapping, letter case, DOS error numbers.
+// scripts/windows): drive mapping, letter case, code page 437 names; the
+// DOS error numbers every file system answers alike are in the FileSystem contract.
 #include "platform/windows_file_system.h"
 
 #include <gtest/gtest.h>
@@ -156,49 +157,6 @@ TEST_F(WindowsFileSystemTest, CodePage437NamesAreTheirUnicodeCharacters) {
   EXPECT_EQ(names, std::vector<std::string>{"\x84rger\xE1.txt"});
 }
 
-TEST_F(WindowsFileSystemTest, MissingNamesAnswerFileOrPathNotFound) {
-  FileId id = 0;
-  EXPECT_EQ(Fs().Open("X:\\RA\\NOFILE.RA", OpenMode::kReadOnly, &id), kDosFileNotFound);
-  EXPECT_EQ(Fs().Open("X:\\RA\\NOFILE.RA", OpenMode::kReadWrite, &id), kDosFileNotFound);
-  EXPECT_EQ(Fs().Open("X:\\NODIR\\FILES.RA", OpenMode::kReadOnly, &id), kDosPathNotFound);
-  EXPECT_EQ(Fs().Open("X:\\NODIR\\NEW.RA", OpenMode::kCreate, &id), kDosPathNotFound);
-  // A component that is a file.
-  EXPECT_EQ(Fs().Open("X:\\RA\\FILES.RA\\X", OpenMode::kReadOnly, &id), kDosPathNotFound);
-  EXPECT_EQ(Fs().Erase("X:\\RA\\NOFILE.RA"), kDosFileNotFound);
-  EXPECT_EQ(Fs().Erase("X:\\NODIR\\NOFILE.RA"), kDosPathNotFound);
-  EXPECT_EQ(Fs().Rename("X:\\RA\\NOFILE.RA", "X:\\RA\\OTHER.RA"), kDosFileNotFound);
-  EXPECT_EQ(Fs().MakeDirectory("X:\\NODIR\\SUB"), kDosPathNotFound);
-  uint8_t attributes = 0;
-  EXPECT_EQ(Fs().GetAttributes("X:\\RA\\NOFILE.RA", &attributes), kDosFileNotFound);
-  EXPECT_EQ(Fs().GetAttributes("X:\\NODIR\\NOFILE.RA", &attributes), kDosPathNotFound);
-}
-
-TEST_F(WindowsFileSystemTest, DirectoriesAndExistingNamesAnswerAccessDenied) {
-  FileId id = 0;
-  EXPECT_EQ(Fs().Open("X:\\RA", OpenMode::kReadOnly, &id), kDosAccessDenied);
-  EXPECT_EQ(Fs().Open("X:\\RA\\FDB", OpenMode::kCreate, &id), kDosAccessDenied);
-  EXPECT_EQ(Fs().Open("X:\\", OpenMode::kReadOnly, &id), kDosAccessDenied);
-  EXPECT_EQ(Fs().Erase("X:\\RA\\FDB"), kDosAccessDenied);
-  EXPECT_EQ(Fs().MakeDirectory("X:\\RA\\FDB"), kDosAccessDenied);
-  EXPECT_EQ(Fs().MakeDirectory("X:\\ra\\files.ra"), kDosAccessDenied);
-  EXPECT_EQ(Fs().Rename("X:\\RA\\FDB", "X:\\RA\\FDB2"), kDosAccessDenied);
-  EXPECT_EQ(Fs().Rename("X:\\RA\\FILES.RA", "X:\\RA\\FDB"), kDosAccessDenied);
-  EXPECT_EQ(ReadHost("RA/FILES.RA"), "records");
-}
-
-TEST_F(WindowsFileSystemTest, CreateNewRefusesAnExistingName) {
-  FileId id = 0;
-  EXPECT_EQ(Fs().Open("X:\\RA\\files.ra", OpenMode::kCreateNew, &id), kDosAccessDenied);
-  EXPECT_EQ(ReadHost("RA/FILES.RA"), "records");
-  ASSERT_EQ(Fs().Open("X:\\RA\\JOURNAL.TMP", OpenMode::kCreateNew, &id), kDosOk);
-  size_t count = 0;
-  EXPECT_EQ(Fs().Write(id, "j", 1, &count), kDosOk);
-  EXPECT_EQ(Fs().Sync(id), kDosOk);
-  EXPECT_EQ(Fs().Close(id), kDosOk);
-  EXPECT_EQ(ReadHost("RA/JOURNAL.TMP"), "j");
-  EXPECT_EQ(Fs().Open("X:\\RA\\journal.tmp", OpenMode::kCreateNew, &id), kDosAccessDenied);
-}
-
 TEST_F(WindowsFileSystemTest, ReadOnlyFilesCanBeReadButNotChanged) {
   WriteHost("RA/LOCKED.RA", "locked");
   WriteHost("RA/FILES.TMP", "new");
@@ -219,20 +177,6 @@ TEST_F(WindowsFileSystemTest, ReadOnlyFilesCanBeReadButNotChanged) {
   EXPECT_EQ(Fs().Write(id, "x", 1, &count), kDosAccessDenied);
   EXPECT_EQ(count, 0u);
   EXPECT_EQ(Fs().Close(id), kDosOk);
-}
-
-TEST_F(WindowsFileSystemTest, HandlesThatAreNotOpenAnswerFileNotOpen) {
-  FileId id = 0;
-  ASSERT_EQ(Fs().Open("X:\\RA\\FILES.RA", OpenMode::kReadWrite, &id), kDosOk);
-  ASSERT_EQ(Fs().Close(id), kDosOk);
-  char buffer[4];
-  size_t count = 0;
-  uint64_t size = 0;
-  EXPECT_EQ(Fs().Read(id, buffer, sizeof buffer, &count), kDosFileNotOpen);
-  EXPECT_EQ(Fs().Write(id, buffer, sizeof buffer, &count), kDosFileNotOpen);
-  EXPECT_EQ(Fs().Size(id, &size), kDosFileNotOpen);
-  EXPECT_EQ(Fs().Sync(id), kDosFileNotOpen);
-  EXPECT_EQ(Fs().Close(id), kDosFileNotOpen);
 }
 
 TEST_F(WindowsFileSystemTest, ReadsWritesAndSizesAFile) {
