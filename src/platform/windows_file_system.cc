@@ -9,166 +9,11 @@
 
 #include "platform/cp437.h"
 #include "platform/dos_name.h"
+#include "platform/windows_errors.h"
+#include "platform/windows_paths.h"
 
 namespace keldrix {
 namespace {
-
-// What a failing call was doing, for the choice of the DOS number.
-enum class Doing {
-  kLookUp,  // finding or inspecting a name
-  kChange,  // creating, removing or renaming a name, changing its attributes
-  kRead,
-  kWrite,
-};
-
-DosError DosErrorOf(DWORD error, Doing doing) {
-  switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-      return kDosFileNotFound;
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_DRIVE:
-    case ERROR_NOT_READY:
-    case ERROR_BAD_NETPATH:
-    case ERROR_BAD_NET_NAME:
-    case ERROR_INVALID_NAME:
-    case ERROR_BAD_PATHNAME:
-    case ERROR_DIRECTORY:
-    case ERROR_FILENAME_EXCED_RANGE:
-      return kDosPathNotFound;
-    case ERROR_TOO_MANY_OPEN_FILES:
-      return kDosTooManyOpenFiles;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-    case ERROR_WRITE_PROTECT:
-    case ERROR_CURRENT_DIRECTORY:
-    case ERROR_NOT_SAME_DEVICE:
-    case ERROR_DIR_NOT_EMPTY:
-    case ERROR_CANNOT_MAKE:
-    case ERROR_PRIVILEGE_NOT_HELD:
-      return kDosAccessDenied;
-    case ERROR_HANDLE_EOF:
-    case ERROR_READ_FAULT:
-    case ERROR_CRC:
-    case ERROR_SECTOR_NOT_FOUND:
-      return kDosDiskReadError;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-    case ERROR_WRITE_FAULT:
-    case ERROR_FILE_TOO_LARGE:
-      return kDosDiskWriteError;
-    case ERROR_INVALID_HANDLE:
-      return kDosFileNotOpen;
-    default:
-      switch (doing) {
-        case Doing::kRead:
-          return kDosDiskReadError;
-        case Doing::kWrite:
-          return kDosDiskWriteError;
-        default:
-          return kDosAccessDenied;
-      }
-  }
-}
-
-// The error of a directory on the way: a missing one is "path not found".
-DosError PathErrorOf(DWORD error) {
-  return error == ERROR_FILE_NOT_FOUND ? kDosPathNotFound : DosErrorOf(error, Doing::kLookUp);
-}
-
-bool IsWideSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
-
-std::wstring JoinPath(const std::wstring& directory, const std::wstring& name) {
-  if (directory.empty()) return name;
-  if (IsWideSeparator(directory.back())) return directory + name;
-  return directory + L"\\" + name;
-}
-
-bool IsDotEntry(const wchar_t* name) {
-  return (name[0] == L'.' && name[1] == 0) || (name[0] == L'.' && name[1] == L'.' && name[2] == 0);
-}
-
-std::wstring FullPathOf(const std::wstring& path) {
-  DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-  if (size == 0) return path;
-  std::wstring full(size, L'\0');
-  DWORD length = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
-  if (length == 0 || length >= size) return path;
-  full.resize(length);
-  return full;
-}
-
-// The identity of an existing file or directory (volume and file index).
-bool FileIdentity(const std::wstring& path, BY_HANDLE_FILE_INFORMATION* info) {
-  HANDLE handle = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return false;
-  bool ok = GetFileInformationByHandle(handle, info) != 0;
-  CloseHandle(handle);
-  return ok;
-}
-
-bool SameIdentity(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
-  return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
-         a.nFileIndexLow == b.nFileIndexLow;
-}
-
-// The attributes of a name; `*error` is the Windows error when there are none.
-bool AttributesOf(const std::wstring& path, DWORD* attributes, DWORD* error) {
-  *attributes = GetFileAttributesW(path.c_str());
-  if (*attributes != INVALID_FILE_ATTRIBUTES) return true;
-  *error = GetLastError();
-  return false;
-}
-
-// Renames with the POSIX semantics of Windows 10 (NTFS): the name is replaced
-// in one step even while the file it named is open somewhere, and handles on
-// the old file read on. Answers the Windows error, ERROR_SUCCESS when done.
-DWORD RenameWithPosixSemantics(const std::wstring& from, const std::wstring& to) {
-  constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-  // With write access the renamed file can be flushed, which puts the
-  // rename on the disk as well; a read-only file is renamed all the same.
-  bool flush = true;
-  HANDLE handle = CreateFileW(from.c_str(), DELETE | SYNCHRONIZE | GENERIC_WRITE, kShare, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    flush = false;
-    handle =
-        CreateFileW(from.c_str(), DELETE | SYNCHRONIZE, kShare, nullptr, OPEN_EXISTING, 0, nullptr);
-  }
-  if (handle == INVALID_HANDLE_VALUE) return GetLastError();
-  std::wstring target = FullPathOf(to);
-  size_t name_bytes = target.size() * sizeof(wchar_t);
-  std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + name_bytes);
-  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-  // The first member is a union of ReplaceIfExists and the Flags of
-  // FileRenameInfoEx, which older headers do not name.
-  DWORD flags = FILE_RENAME_FLAG_REPLACE_IF_EXISTS | FILE_RENAME_FLAG_POSIX_SEMANTICS;
-  std::memcpy(info, &flags, sizeof flags);
-  info->RootDirectory = nullptr;
-  info->FileNameLength = static_cast<DWORD>(name_bytes);
-  std::memcpy(info->FileName, target.data(), name_bytes);
-  constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
-  DWORD error = ERROR_SUCCESS;
-  if (SetFileInformationByHandle(handle, kFileRenameInfoEx, info,
-                                 static_cast<DWORD>(buffer.size())) == 0) {
-    error = GetLastError();
-  } else if (flush) {
-    FlushFileBuffers(handle);
-  }
-  CloseHandle(handle);
-  return error;
-}
-
-// Errors of a system or file system that has no POSIX rename (before
-// Windows 10 1809, FAT, network drives, Wine).
-bool RenameNotSupported(DWORD error) {
-  return error == ERROR_INVALID_PARAMETER || error == ERROR_INVALID_FUNCTION ||
-         error == ERROR_NOT_SUPPORTED || error == ERROR_CALL_NOT_IMPLEMENTED;
-}
 
 // The DOS attribute bits of Windows attributes (the low bits are the same).
 constexpr DWORD kDosAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
@@ -176,15 +21,6 @@ constexpr DWORD kDosAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN
                                  FILE_ATTRIBUTE_ARCHIVE;
 
 }  // namespace
-
-struct WindowsFileSystem::Resolved {
-  DosError error = kDosOk;
-  // The Windows path of the name.
-  std::wstring path;
-  // The name ends at a directory reached on the way (a drive root, "\",
-  // "C:\RA\..") rather than at an entry of a directory.
-  bool names_directory = false;
-};
 
 WindowsFileSystem::WindowsFileSystem(std::map<char, std::string> drives) {
   for (auto& [letter, directory] : drives) {
@@ -224,68 +60,8 @@ bool WindowsFileSystem::LetGoOf(const std::wstring& path) {
   return any;
 }
 
-WindowsFileSystem::Resolved WindowsFileSystem::Resolve(std::string_view name) const {
-  Resolved r;
-  if (name.find('\0') != std::string_view::npos) {
-    r.error = kDosPathNotFound;
-    return r;
-  }
-  DosName parsed = ParseDosName(name);
-  std::wstring root;  // empty: relative to the current directory
-  size_t first = 0;
-  bool unc =
-      parsed.drive == 0 && name.size() >= 2 && IsDosSeparator(name[0]) && IsDosSeparator(name[1]);
-  if (parsed.drive != 0) {
-    auto drive = drives_.find(parsed.drive);
-    root = drive != drives_.end() ? drive->second
-                                  : std::wstring{static_cast<wchar_t>(parsed.drive), L':', L'\\'};
-  } else if (unc) {
-    // \\server\share\...: the share is the root.
-    if (parsed.components.size() < 2) {
-      r.error = kDosPathNotFound;
-      return r;
-    }
-    root = L"\\\\" + Cp437ToWide(parsed.components[0]) + L"\\" + Cp437ToWide(parsed.components[1]) +
-           L"\\";
-    first = 2;
-  } else if (parsed.rooted) {
-    root = L"\\";
-  }
-
-  std::vector<std::wstring> parts;
-  bool last_was_parent = false;
-  for (size_t i = first; i < parsed.components.size(); ++i) {
-    const std::string& component = parsed.components[i];
-    last_was_parent = component == "..";
-    if (!last_was_parent) {
-      parts.push_back(Cp437ToWide(component));
-    } else if (!parts.empty() && parts.back() != L"..") {
-      parts.pop_back();
-    } else if (root.empty()) {
-      // Above the current directory, which Windows resolves.
-      parts.push_back(L"..");
-    }
-    // Never above a root, nor above the directory a drive is mapped to.
-  }
-  r.names_directory = parts.empty() || last_was_parent;
-  r.path = root;
-  for (const std::wstring& part : parts) r.path = JoinPath(r.path, part);
-  if (r.path.empty()) r.path = L".";
-
-  if (EndsWithDot(name)) {
-    DWORD attributes = 0;
-    DWORD error = 0;
-    if (!AttributesOf(r.path, &attributes, &error)) {
-      r.error = PathErrorOf(error);
-    } else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-      r.error = kDosPathNotFound;
-    }
-  }
-  return r;
-}
-
 DosError WindowsFileSystem::Open(std::string_view name, OpenMode mode, FileId* id) {
-  Resolved r = Resolve(name);
+  WindowsName r = ResolveDosName(drives_, name);
   if (r.error != kDosOk) return r.error;
   if (r.names_directory) return kDosAccessDenied;
   bool writable = mode != OpenMode::kReadOnly;
@@ -435,9 +211,9 @@ DosError WindowsFileSystem::Lock(FileId id, LockMode mode) {
   return DosErrorOf(error, Doing::kLookUp);
 }
 
-DosError WindowsFileSystem::AttributesOfEntry(std::string_view name, Resolved* r,
+DosError WindowsFileSystem::AttributesOfEntry(std::string_view name, WindowsName* r,
                                               unsigned long* attributes) {
-  *r = Resolve(name);
+  *r = ResolveDosName(drives_, name);
   if (r->error != kDosOk) return r->error;
   if (r->names_directory) return kDosAccessDenied;
   DWORD found = 0;
@@ -448,7 +224,7 @@ DosError WindowsFileSystem::AttributesOfEntry(std::string_view name, Resolved* r
 }
 
 DosError WindowsFileSystem::Erase(std::string_view name) {
-  Resolved r;
+  WindowsName r;
   DWORD attributes = 0;
   if (DosError error = AttributesOfEntry(name, &r, &attributes)) return error;
   if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
@@ -459,7 +235,7 @@ DosError WindowsFileSystem::Erase(std::string_view name) {
 }
 
 DosError WindowsFileSystem::ClearReadOnly(std::string_view name) {
-  Resolved r;
+  WindowsName r;
   DWORD attributes = 0;
   if (DosError error = AttributesOfEntry(name, &r, &attributes)) return error;
   if ((attributes & FILE_ATTRIBUTE_READONLY) == 0) return kDosOk;
@@ -470,7 +246,7 @@ DosError WindowsFileSystem::ClearReadOnly(std::string_view name) {
 }
 
 DosError WindowsFileSystem::Rename(std::string_view from, std::string_view to) {
-  Resolved source = Resolve(from);
+  WindowsName source = ResolveDosName(drives_, from);
   if (source.error != kDosOk) return source.error;
   if (source.names_directory) return kDosAccessDenied;
   DWORD attributes = 0;
@@ -478,7 +254,7 @@ DosError WindowsFileSystem::Rename(std::string_view from, std::string_view to) {
   if (!AttributesOf(source.path, &attributes, &error)) return DosErrorOf(error, Doing::kLookUp);
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return kDosAccessDenied;
 
-  Resolved target = Resolve(to);
+  WindowsName target = ResolveDosName(drives_, to);
   if (target.error != kDosOk) return target.error;
   if (target.names_directory) return kDosAccessDenied;
   error = 0;
@@ -515,7 +291,7 @@ DosError WindowsFileSystem::Rename(std::string_view from, std::string_view to) {
 }
 
 DosError WindowsFileSystem::MakeDirectory(std::string_view name) {
-  Resolved r = Resolve(name);
+  WindowsName r = ResolveDosName(drives_, name);
   if (r.error != kDosOk) return r.error;
   if (r.names_directory) return kDosAccessDenied;
   if (CreateDirectoryW(r.path.c_str(), nullptr) == 0) {
@@ -526,7 +302,7 @@ DosError WindowsFileSystem::MakeDirectory(std::string_view name) {
 }
 
 DosError WindowsFileSystem::GetAttributes(std::string_view name, uint8_t* attributes) {
-  Resolved r = Resolve(name);
+  WindowsName r = ResolveDosName(drives_, name);
   if (r.error != kDosOk) return r.error;
   DWORD host = 0;
   DWORD error = 0;
@@ -541,7 +317,7 @@ DosError WindowsFileSystem::Find(std::string_view pattern, uint8_t mask,
                                  std::vector<std::string>* names) {
   names->clear();
   std::string wildcard = FilePart(pattern);
-  Resolved r = Resolve(DirectoryPart(pattern));
+  WindowsName r = ResolveDosName(drives_, DirectoryPart(pattern));
   if (r.error != kDosOk) return r.error;
   DWORD attributes = 0;
   DWORD error = 0;
@@ -582,17 +358,17 @@ DosError WindowsFileSystem::Find(std::string_view pattern, uint8_t mask,
 }
 
 bool WindowsFileSystem::SameFile(std::string_view a, std::string_view b) {
-  Resolved ra = Resolve(a);
-  Resolved rb = Resolve(b);
+  WindowsName ra = ResolveDosName(drives_, a);
+  WindowsName rb = ResolveDosName(drives_, b);
   if (ra.error != kDosOk || rb.error != kDosOk) return false;
   BY_HANDLE_FILE_INFORMATION ia, ib;
   return FileIdentity(ra.path, &ia) && FileIdentity(rb.path, &ib) && SameIdentity(ia, ib);
 }
 
 DosError WindowsFileSystem::CopyPermissions(std::string_view from, std::string_view to) {
-  Resolved source = Resolve(from);
+  WindowsName source = ResolveDosName(drives_, from);
   if (source.error != kDosOk) return source.error;
-  Resolved target = Resolve(to);
+  WindowsName target = ResolveDosName(drives_, to);
   if (target.error != kDosOk) return target.error;
   DWORD from_attributes = 0;
   DWORD to_attributes = 0;

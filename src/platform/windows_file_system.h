@@ -12,6 +12,8 @@
 
 namespace keldrix {
 
+struct WindowsName;
+
 class WindowsFileSystem : public FileSystem {
  public:
   // `drives` maps upper-case drive letters to host directories, in code page
@@ -38,20 +40,17 @@ class WindowsFileSystem : public FileSystem {
   DosError CopyPermissions(std::string_view from, std::string_view to) override;
 
  private:
-  // A DOS name taken to a Windows path.
-  struct Resolved;
   struct OpenFile {
     void* handle = nullptr;  // a Windows HANDLE; none once the file was let go
     bool writable = false;
   };
 
-  Resolved Resolve(std::string_view name) const;
   // The open file of an id; nullptr when the id is not open or its file was
   // let go for a replacement.
   OpenFile* Handle(FileId id);
   // Resolves a name that is to be an existing entry, file or directory, and
   // reads its Windows attributes.
-  DosError AttributesOfEntry(std::string_view name, Resolved* r, unsigned long* attributes);
+  DosError AttributesOfEntry(std::string_view name, WindowsName* r, unsigned long* attributes);
   // Closes the handles of this object on the file at `path`, so that Windows
   // lets the file be replaced; answers whether there were any.
   bool LetGoOf(const std::wstring& path);
