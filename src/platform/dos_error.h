@@ -20,4 +20,13 @@ enum DosError : int {
   kDosAmbiguousName = 200,
 };
 
+// What a failing host call was doing, for the choice of the DOS number
+// where the host's error alone does not tell.
+enum class Doing {
+  kLookUp,  // finding or inspecting a name
+  kChange,  // creating, removing or renaming a name, changing its mode or attributes
+  kRead,
+  kWrite,
+};
+
 }  // namespace keldrix

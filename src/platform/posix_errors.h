@@ -6,14 +6,6 @@
 
 namespace keldrix {
 
-// What a failing call was doing, for the choice of the DOS number.
-enum class Doing {
-  kLookUp,  // finding or inspecting a name
-  kChange,  // creating, removing or renaming a name, changing its mode
-  kRead,
-  kWrite,
-};
-
 DosError DosErrorOf(int error, Doing doing);
 
 // The error of a directory on the way: a missing one is "path not found".

@@ -6,14 +6,6 @@
 
 namespace keldrix {
 
-// What a failing call was doing, for the choice of the DOS number.
-enum class Doing {
-  kLookUp,  // finding or inspecting a name
-  kChange,  // creating, removing or renaming a name, changing its attributes
-  kRead,
-  kWrite,
-};
-
 // `error` is a Windows error (a DWORD).
 DosError DosErrorOf(unsigned long error, Doing doing);
 
