@@ -67,6 +67,15 @@ class FileSystem {
   // The system lets a lock go when the process that holds it ends, however
   // it ends.
   virtual DosError Lock(FileId id, LockMode mode) = 0;
+  // Opens a directory itself, for a lock on it (Lock and Close are all such
+  // a handle answers): a lock that no deletion of a file takes away, as a
+  // directory that holds files cannot be removed. A host that cannot lock a
+  // directory answers kDosOk and -1.
+  virtual DosError OpenDirectory(std::string_view name, FileId* id) {
+    (void)name;
+    *id = -1;
+    return kDosOk;
+  }
 
   virtual DosError Erase(std::string_view name) = 0;
   // Gives a file a new name in the same directory, replacing a file of that

@@ -202,6 +202,21 @@ DosError PosixFileSystem::Lock(FileId id, LockMode mode) {
   return DosErrorOf(errno, Doing::kLookUp);
 }
 
+DosError PosixFileSystem::OpenDirectory(std::string_view name, FileId* id) {
+  ResolvedName r = names_.Resolve(name, Resolution::kOnDisk);
+  if (r.error != kDosOk) return r.error;
+  if (!r.exists) return kDosPathNotFound;
+  // Reading is all a lock needs; flock works on a directory opened so.
+  int fd;
+  do {
+    fd = open(r.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return DosErrorOf(errno, Doing::kLookUp);
+  *id = next_id_++;
+  open_[*id].fd = fd;
+  return kDosOk;
+}
+
 DosError PosixFileSystem::StatEntry(std::string_view name, ResolvedName* r, struct stat* st) {
   *r = names_.Resolve(name);
   if (r->error != kDosOk) return r->error;

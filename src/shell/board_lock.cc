@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/dos_name.h"
 #include "util/stop.h"
 
 namespace keldrix {
@@ -18,6 +19,15 @@ DosError OpenLockFile(FileSystem& fs, const std::string& name, File* file) {
   // Made by another run in the meantime, or a directory that may not be written.
   DosError again = File::TryOpen(fs, name, OpenMode::kReadOnly, file);
   return again == kDosFileNotFound ? error : again;
+}
+
+// Locks the lock file or RaPath; a lock another run holds stops the run.
+void LockOrStop(File& file, LockMode mode) {
+  DosError error = file.TryLock(mode);
+  if (error == kDosLockViolation) {
+    FatalError("another KELDRIX run is using this board, try again when it ends!");
+  }
+  if (error != kDosOk) StopOnIoError(error, "lock", file.name());
 }
 
 // The files of RaPath that a run reads, creates or replaces: a DOS name that
@@ -53,12 +63,17 @@ void TakeBoardLock(Run& run) {
   // read a board whose directory it may not write.
   if (error == kDosPathNotFound || (error == kDosAccessDenied && !exclusive)) return;
   if (error != kDosOk) StopOnIoError(error, "create", name);
-  error = lock.TryLock(exclusive ? LockMode::kExclusive : LockMode::kShared);
-  if (error == kDosLockViolation) {
-    FatalError("another KELDRIX run is using this board, try again when it ends!");
-  }
-  if (error != kDosOk) StopOnIoError(error, "lock", name);
+  LockMode mode = exclusive ? LockMode::kExclusive : LockMode::kShared;
+  LockOrStop(lock, mode);
+  // The directory too: a lock file deleted while this run holds it, and
+  // made anew by another run, leaves that run without the board.
+  File directory;
+  std::string ra_directory = DirectoryPart(name) + ".";
+  error = File::TryOpenDirectory(run.fs, ra_directory, &directory);
+  if (error != kDosOk) StopOnIoError(error, "lock", ra_directory);
+  if (directory.is_open()) LockOrStop(directory, mode);
   run.board_lock = std::move(lock);
+  run.board_directory_lock = std::move(directory);
   RefuseTwoSpellingsOfBoardFiles(run);
   run.board_locked_exclusively = exclusive;
 }

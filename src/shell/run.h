@@ -30,6 +30,9 @@ struct Run {
   // The lock file of the board, open and locked until the run ends; for USE
   // and RENUM exclusively, so that what lies in RaPath is this run's alone.
   File board_lock;
+  // The lock on RaPath itself, held with the lock file's: a sysop who
+  // deletes keldrix.lck while a run holds it does not give the board to a second run.
+  File board_directory_lock;
   bool board_locked_exclusively = false;
   // The listing RENUM renumbered and imported (the journal's, when a
   // renumbering that was broken off was finished); empty when none was.

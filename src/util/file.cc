@@ -63,12 +63,24 @@ DosError File::TryOpen(FileSystem& fs, std::string_view name, OpenMode mode, Fil
   DosError error = fs.Open(name, mode, &id);
   if (error == kDosAmbiguousName) StopOnTwoSpellings(fs, name);
   if (error != kDosOk) return error;
+  file->Adopt(fs, id, name);
+  return kDosOk;
+}
+
+DosError File::TryOpenDirectory(FileSystem& fs, std::string_view name, File* file) {
+  FileId id = -1;
+  DosError error = fs.OpenDirectory(name, &id);
+  if (error != kDosOk) return error;
+  if (id >= 0) file->Adopt(fs, id, name);
+  return kDosOk;
+}
+
+void File::Adopt(FileSystem& fs, FileId id, std::string_view name) {
   File opened;
   opened.fs_ = &fs;
   opened.id_ = id;
   opened.name_ = std::string(name);
-  *file = std::move(opened);
-  return kDosOk;
+  *this = std::move(opened);
 }
 
 DosError File::TryLock(LockMode mode) {

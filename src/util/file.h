@@ -34,6 +34,10 @@ class File {
   // Opens or creates the file; answers the DOS error instead of stopping.
   static DosError TryOpen(FileSystem& fs, std::string_view name, OpenMode mode, File* file);
 
+  // Opens a directory itself, for a lock on it; on a host that cannot lock
+  // a directory the file stays closed.
+  static DosError TryOpenDirectory(FileSystem& fs, std::string_view name, File* file);
+
   bool is_open() const { return fs_ != nullptr; }
 
   // Locks the file until it is closed, without waiting; answers the DOS
@@ -65,6 +69,8 @@ class File {
   void Close();
 
  private:
+  // Takes over a handle the file system has opened.
+  void Adopt(FileSystem& fs, FileId id, std::string_view name);
   [[noreturn]] void Stop(DosError code, std::string_view operation) const;
   size_t ReadFromDisk(void* data, size_t size);
   void WriteOut();

@@ -98,6 +98,38 @@ TEST_F(ConcurrentRuns, OfTwoImportsOneCompletesAndTheOtherIsRefused) {
   }
 }
 
+// A sysop deletes keldrix.lck as a stale file while an import writes
+// files.tmp: a second import started then is refused, and the first one's
+// listing is the one FILES.RA holds.
+TEST_F(ConcurrentRuns, AnImportWhoseLockFileIsDeletedKeepsTheBoard) {
+  ResetBoard();
+  ASSERT_EQ(RunTogether({{"USE", "A.LST"}}), std::vector<int>{0});
+  const std::string imported = ReadHostFile(Ra() / "FILES.RA");
+  int caught = 0;
+  for (int round = 0; round < 20 && caught < 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    ResetBoard();
+    pid_t first = StartOnHostBoard(root_, {"USE", "A.LST"});
+    // The first run is within its import once its temporary is there.
+    bool within = false;
+    for (int wait = 0; wait < 20000 && !within; ++wait) {
+      within = fs::exists(Ra() / "files.tmp");
+      if (!within) usleep(100);
+    }
+    if (within) fs::remove(Ra() / "keldrix.lck");
+    int second = WaitForRun(StartOnHostBoard(root_, {"USE", "B.LST"}));
+    int first_code = WaitForRun(first);
+    if (!within) continue;
+    ++caught;
+    EXPECT_EQ(first_code, 0);
+    EXPECT_EQ(second, 1);
+    EXPECT_EQ(ReadHostFile(Ra() / "FILES.RA"), imported);
+    EXPECT_FALSE(fs::exists(Ra() / "files.tmp"));
+    if (::testing::Test::HasFailure()) return;
+  }
+  EXPECT_GT(caught, 0) << "no import was caught while it wrote files.tmp";
+}
+
 TEST_F(ConcurrentRuns, ExportsRunSideBySide) {
   ResetBoard();
   std::vector<int> exports = RunTogether({{"MAKE", "ONE.LST"}, {"MAKE", "TWO.LST"}});

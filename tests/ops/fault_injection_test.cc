@@ -272,6 +272,7 @@ const std::map<std::string, std::vector<FaultReport>> kFaultReports = {
     {"Sync", {RuntimeError("flush")}},
     {"Close", {RuntimeError("close")}},
     {"Lock", {RuntimeError("lock")}},
+    {"OpenDirectory", {RuntimeError("lock")}},
     {"Erase", {RuntimeError("erase")}},
     {"Rename", {RuntimeError("rename")}},
     {"Find", {RuntimeError("find")}},

@@ -69,6 +69,38 @@ TEST(BoardLock, ARunTheHeldLockDoesNotAllowStopsAtOnceAndWritesNothing) {
   }
 }
 
+// A sysop deletes keldrix.lck as a stale file while another run holds it:
+// the run started then makes the lock file anew and still finds the board
+// taken, by the lock the other run holds on RaPath itself.
+TEST(BoardLock, ALockFileDeletedWhileARunHoldsItStillKeepsTheBoard) {
+  struct Case {
+    LockMode held;
+    std::vector<std::string> args;
+  };
+  const Case cases[] = {
+      {LockMode::kExclusive, {"USE"}},
+      {LockMode::kExclusive, {"MAKE"}},
+      {LockMode::kShared, {"RENUM"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    Board board = BoardInUse();
+    File other = File::Open(board.fs, "C:\\RA\\keldrix.lck", OpenMode::kReadOnly);
+    ASSERT_EQ(other.TryLock(c.held), kDosOk);
+    File other_directory;
+    ASSERT_EQ(File::TryOpenDirectory(board.fs, "C:\\RA\\.", &other_directory), kDosOk);
+    ASSERT_EQ(other_directory.TryLock(c.held), kDosOk);
+    ASSERT_EQ(board.fs.Erase("C:\\RA\\keldrix.lck"), kDosOk);
+    const auto before = DiskState(board.fs);
+
+    EXPECT_EQ(board.Run(c.args), 1);
+    EXPECT_EQ(board.ScreenRows(), (std::vector<std::string>{kRefusal, ""}));
+    auto after = DiskState(board.fs);
+    EXPECT_EQ(after.erase("C:\\RA\\keldrix.lck"), 1u);
+    EXPECT_EQ(after, before);
+  }
+}
+
 TEST(BoardLock, IsLetGoWhenARunEndsHoweverItEnds) {
   Board board = BoardInUse();
   board.fs.Erase("C:\\RA\\files.tmp");

@@ -67,6 +67,11 @@ DosError FaultyFileSystem::Lock(FileId id, LockMode mode) {
   return inner_.Lock(id, mode);
 }
 
+DosError FaultyFileSystem::OpenDirectory(std::string_view name, FileId* id) {
+  if (DosError error = Enter("OpenDirectory")) return error;
+  return inner_.OpenDirectory(name, id);
+}
+
 DosError FaultyFileSystem::Erase(std::string_view name) {
   if (DosError error = Enter("Erase")) return error;
   return inner_.Erase(name);

@@ -186,6 +186,19 @@ DosError MemoryFileSystem::Lock(FileId id, LockMode mode) {
   return kDosOk;
 }
 
+DosError MemoryFileSystem::OpenDirectory(std::string_view name, FileId* id) {
+  Resolved r = Resolve(name);
+  if (r.error != kDosOk) return r.error;
+  Node* node = Lookup(r.key);
+  if (node == nullptr) return kDosPathNotFound;
+  if (!node->directory) return kDosAccessDenied;
+  // A directory's locks meet at one data object, as a file's do.
+  if (!node->data) node->data = std::make_shared<std::string>();
+  *id = next_id_++;
+  open_[*id] = OpenFile{node->data, 0, false, std::nullopt};
+  return kDosOk;
+}
+
 DosError MemoryFileSystem::Erase(std::string_view name) {
   Resolved r = Resolve(name);
   if (r.error != kDosOk) return r.error;

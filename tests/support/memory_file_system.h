@@ -26,6 +26,7 @@ class MemoryFileSystem : public FileSystem {
   DosError Sync(FileId id) override;
   DosError Close(FileId id) override;
   DosError Lock(FileId id, LockMode mode) override;
+  DosError OpenDirectory(std::string_view name, FileId* id) override;
   DosError Erase(std::string_view name) override;
   DosError Rename(std::string_view from, std::string_view to) override;
   DosError MakeDirectory(std::string_view name) override;
