@@ -1,5 +1,6 @@
 #include "formats/listing_layout.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "util/stop.h"
@@ -120,9 +121,17 @@ std::string_view FieldText(std::string_view line, size_t column, size_t width) {
 std::optional<int32_t> ReadFieldNumber(std::string& line, size_t column, size_t width) {
   size_t first = column - 1;
   size_t last = first + width - 1;
-  while (last < line.size() && line[last] == ' ') {
-    line.erase(last, 1);
-    line.insert(first, 1, '0');
+  if (last < line.size()) {
+    // Each trailing blank is taken out at the field's end and a "0" put in
+    // at its start: the field's text moves right, the rest of the line stays.
+    size_t blanks = 0;
+    while (blanks < width && line[last - blanks] == ' ') ++blanks;
+    if (blanks > 0) {
+      std::copy_backward(line.begin() + static_cast<std::ptrdiff_t>(first),
+                         line.begin() + static_cast<std::ptrdiff_t>(last + 1 - blanks),
+                         line.begin() + static_cast<std::ptrdiff_t>(last + 1));
+      std::fill_n(line.begin() + static_cast<std::ptrdiff_t>(first), blanks, '0');
+    }
   }
   std::string_view field;
   if (first < line.size()) field = std::string_view(line).substr(first, width);
@@ -132,13 +141,14 @@ std::optional<int32_t> ReadFieldNumber(std::string& line, size_t column, size_t 
 constexpr std::string_view kNoNumberMessage = "the supplied file is incorrect and unusable!";
 
 // The signed value of the field; a field that is no number ends the run.
+// `*typed` receives the field as it stood before its blanks became zeros.
 int32_t ReadFieldOrStop(std::string& line, size_t column, size_t width, std::string_view label,
-                        size_t line_number) {
-  std::string typed(FieldText(line, column, width));
+                        size_t line_number, std::string* typed) {
+  typed->assign(FieldText(line, column, width));
   std::optional<int32_t> value = ReadFieldNumber(line, column, width);
   if (!value) {
     LineFault fault{label.empty() ? std::string() : ColumnsText(label, column, width),
-                    NoNumberText(line, typed, column)};
+                    NoNumberText(line, *typed, column)};
     FatalError(std::string(kNoNumberMessage), FaultDetail(line_number, fault));
   }
   return *value;
@@ -148,17 +158,17 @@ int32_t ReadFieldOrStop(std::string& line, size_t column, size_t width, std::str
 
 uint16_t ParseField(std::string& line, size_t column, size_t width, std::string_view label,
                     size_t line_number) {
-  int32_t value = ReadFieldOrStop(line, column, width, label, line_number);
+  std::string typed;
+  int32_t value = ReadFieldOrStop(line, column, width, label, line_number, &typed);
   return static_cast<uint16_t>(static_cast<uint32_t>(value) & 0xFFFF);
 }
 
 uint16_t ParseColumn(std::string& line, const NumberColumn& c, size_t line_number) {
-  std::string typed = Trimmed(FieldText(line, c.column, c.width));
-  int32_t value = ReadFieldOrStop(line, c.column, c.width, c.label, line_number);
-  std::string what;
-  if (value < 0) what = typed + " is less than 0";
-  if (value > c.max) what = typed + " is more than " + Number(c.max);
-  if (!what.empty()) {
+  std::string typed;
+  int32_t value = ReadFieldOrStop(line, c.column, c.width, c.label, line_number, &typed);
+  if (value < 0 || value > c.max) {
+    std::string what = Trimmed(typed);
+    what += value < 0 ? " is less than 0" : " is more than " + Number(c.max);
     FatalError(std::string(kNoNumberMessage),
                FaultDetail(line_number, {ColumnsText(c.label, c.column, c.width), what}));
   }
