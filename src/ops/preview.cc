@@ -5,6 +5,7 @@
 #include "formats/listing_layout.h"
 #include "ops/change_report.h"
 #include "platform/overlay_file_system.h"
+#include "platform/whole_file.h"
 #include "util/stop.h"
 #include "util/text_file.h"
 

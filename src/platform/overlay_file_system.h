@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/whole_file.h"  // the preview compares files with ReadWholeFile
 
 namespace keldrix {
 
@@ -89,8 +90,5 @@ class OverlayFileSystem : public FileSystem {
   std::map<FileId, Handle> handles_;
   FileId next_id_ = 1;
 };
-
-// Reads a whole file into `content`; answers kDosOk or the error.
-DosError ReadWholeFile(FileSystem& fs, std::string_view name, std::string* content);
 
 }  // namespace keldrix
