@@ -25,6 +25,11 @@ DosError OverlayFileSystem::OpenEntry(const Entry& entry, bool writable, FileId*
   return kDosOk;
 }
 
+OverlayFileSystem::Handle* OverlayFileSystem::HandleOf(FileId id) {
+  auto it = handles_.find(id);
+  return it == handles_.end() ? nullptr : &it->second;
+}
+
 DosError OverlayFileSystem::CopyOnWrite(Handle& handle) {
   auto data = std::make_shared<std::string>();
   DosError error = ReadWholeFile(disk_, handle.disk_name, data.get());
@@ -48,9 +53,9 @@ DosError OverlayFileSystem::CopyOnWrite(Handle& handle) {
 }
 
 DosError OverlayFileSystem::Read(FileId id, void* data, size_t size, size_t* count) {
-  auto it = handles_.find(id);
-  if (it == handles_.end()) return kDosFileNotOpen;
-  Handle& h = it->second;
+  Handle* found = HandleOf(id);
+  if (found == nullptr) return kDosFileNotOpen;
+  Handle& h = *found;
   if (!h.data) {
     DosError error = disk_.Read(h.disk_id, data, size, count);
     if (error == kDosOk) h.position += *count;
@@ -64,9 +69,9 @@ DosError OverlayFileSystem::Read(FileId id, void* data, size_t size, size_t* cou
 }
 
 DosError OverlayFileSystem::Write(FileId id, const void* data, size_t size, size_t* count) {
-  auto it = handles_.find(id);
-  if (it == handles_.end()) return kDosFileNotOpen;
-  Handle& h = it->second;
+  Handle* found = HandleOf(id);
+  if (found == nullptr) return kDosFileNotOpen;
+  Handle& h = *found;
   if (!h.writable) return kDosAccessDenied;
   if (!h.data) {
     if (DosError error = CopyOnWrite(h); error != kDosOk) return error;
@@ -79,17 +84,17 @@ DosError OverlayFileSystem::Write(FileId id, const void* data, size_t size, size
 }
 
 DosError OverlayFileSystem::Size(FileId id, uint64_t* size) {
-  auto it = handles_.find(id);
-  if (it == handles_.end()) return kDosFileNotOpen;
-  if (!it->second.data) return disk_.Size(it->second.disk_id, size);
-  *size = it->second.data->size();
+  const Handle* h = HandleOf(id);
+  if (h == nullptr) return kDosFileNotOpen;
+  if (!h->data) return disk_.Size(h->disk_id, size);
+  *size = h->data->size();
   return kDosOk;
 }
 
 DosError OverlayFileSystem::Seek(FileId id, uint64_t position) {
-  auto it = handles_.find(id);
-  if (it == handles_.end()) return kDosFileNotOpen;
-  Handle& h = it->second;
+  Handle* found = HandleOf(id);
+  if (found == nullptr) return kDosFileNotOpen;
+  Handle& h = *found;
   if (!h.data) {
     if (DosError error = disk_.Seek(h.disk_id, position); error != kDosOk) return error;
   }

@@ -127,12 +127,16 @@ DosError OverlayFileSystem::Open(std::string_view name, OpenMode mode, FileId* i
   return OpenEntry(made, writable, id);
 }
 
-DosError OverlayFileSystem::ClearReadOnly(std::string_view name) {
+DosError OverlayFileSystem::FileAttributes(std::string_view name, uint8_t* attributes) {
   EntryKind kind = EntryKind::kOther;
-  uint8_t attributes = 0;
-  DosError error = KindOf(name, &kind, &attributes);
+  DosError error = KindOf(name, &kind, attributes);
   if (error != kDosOk) return error;
-  if (kind != EntryKind::kFile) return kDosAccessDenied;
+  return kind == EntryKind::kFile ? kDosOk : kDosAccessDenied;
+}
+
+DosError OverlayFileSystem::ClearReadOnly(std::string_view name) {
+  uint8_t attributes = 0;
+  if (DosError error = FileAttributes(name, &attributes); error != kDosOk) return error;
   OverlayKey k = OverlayKeyOf(name);
   if (Entry* entry = Lookup(k.key)) {
     entry->attributes &= static_cast<uint8_t>(~kAttrReadOnly);
@@ -146,22 +150,18 @@ DosError OverlayFileSystem::ClearReadOnly(std::string_view name) {
 }
 
 DosError OverlayFileSystem::Erase(std::string_view name) {
-  EntryKind kind = EntryKind::kOther;
   uint8_t attributes = 0;
-  DosError error = KindOf(name, &kind, &attributes);
-  if (error != kDosOk) return error;
-  if (kind != EntryKind::kFile || (attributes & kAttrReadOnly)) return kDosAccessDenied;
+  if (DosError error = FileAttributes(name, &attributes); error != kDosOk) return error;
+  if (attributes & kAttrReadOnly) return kDosAccessDenied;
   entries_[OverlayKeyOf(name).key] =
       Entry{OverlayChange::kErased, std::string(name), 0, nullptr, std::string()};
   return kDosOk;
 }
 
 DosError OverlayFileSystem::Rename(std::string_view from, std::string_view to) {
-  EntryKind kind = EntryKind::kOther;
   uint8_t attributes = 0;
-  DosError error = KindOf(from, &kind, &attributes);
+  DosError error = FileAttributes(from, &attributes);
   if (error != kDosOk) return error;
-  if (kind != EntryKind::kFile) return kDosAccessDenied;
   if (error = ParentIsDirectory(std::string(to)); error != kDosOk) return error;
   OverlayKey source = OverlayKeyOf(from);
   OverlayKey target = OverlayKeyOf(to);

@@ -79,10 +79,13 @@ class OverlayFileSystem : public FileSystem {
   // directory made here is a missing file.
   DosError DiskEntryKind(const std::string& parent_key, std::string_view name, EntryKind* kind);
   DosError KindOf(std::string_view name, EntryKind* kind, uint8_t* attributes);
+  // The attributes of the file a name holds; a directory or a label is kDosAccessDenied.
+  DosError FileAttributes(std::string_view name, uint8_t* attributes);
   DosError ParentIsDirectory(const std::string& name);
   // The name as the disk spells it, for a file the disk holds.
   std::string DiskSpelling(std::string_view name);
   DosError OpenEntry(const Entry& entry, bool writable, FileId* id);
+  Handle* HandleOf(FileId id);
   DosError CopyOnWrite(Handle& handle);
 
   FileSystem& disk_;
