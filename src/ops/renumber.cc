@@ -70,6 +70,50 @@ void RefuseTakingFdbFiles(FileSystem& fs, const std::string& listing_name, std::
   }
 }
 
+// Stops the run when `name` is there and may not be replaced.
+void RefuseReadOnly(FileSystem& fs, const std::string& name) {
+  uint8_t attributes = 0;
+  DosError error = fs.GetAttributes(name, &attributes);
+  if (error == kDosFileNotFound || error == kDosPathNotFound) return;
+  if (error != kDosOk) StopOnIoError(error, "query", name);
+  if (attributes & (kAttrReadOnly | kAttrDirectory | kAttrVolumeLabel)) {
+    FatalError(name + " may not be written, nothing has been renumbered!");
+  }
+}
+
+// Stops the run when no file may be made beside `name`: a replacement of it
+// is made there and erased at once.
+void RefuseUnwritableDirectory(FileSystem& fs, const std::string& name) {
+  File probe;
+  std::string temp;
+  DosError error = CreateReplacement(fs, name, &probe, &temp);
+  if (error == kDosAccessDenied) {
+    std::string directory = DirectoryPart(name);
+    if (directory.empty()) directory = "the current directory";
+    FatalError(directory + " may not be written, nothing has been renumbered!");
+  }
+  if (error != kDosOk) StopOnIoError(error, "create", temp);
+  probe.Close();
+  EraseFile(fs, temp);
+}
+
+// What the renumbering and its import write, tested before the first move:
+// the listing and the work file beside it, FILES.RA, FILES.RDX and their
+// temporaries and backups in RaPath. A run that could not finish them moves nothing.
+void RefuseWhatCannotBeWritten(Board& board, const std::string& listing_name, bool make_backups) {
+  std::vector<std::string> replaced = {listing_name, board.ra_path + "FILES.RA",
+                                       board.ra_path + "FILES.RDX"};
+  if (make_backups) {
+    replaced.push_back(board.ra_path + "FILESRA.QVR");
+    replaced.push_back(board.ra_path + "FILESRDX.QVR");
+  }
+  for (const std::string& name : replaced) RefuseReadOnly(board.fs, name);
+  for (const std::string& name :
+       {std::string(kWorkFile), listing_name, board.ra_path + "FILES.RA"}) {
+    RefuseUnwritableDirectory(board.fs, name);
+  }
+}
+
 // Whether the two files hold the same bytes from their read positions on;
 // both are closed.
 bool SameContent(File a, File b) {
@@ -196,7 +240,8 @@ void Renumbering::WriteRenumberedListing() {
   for (size_t n = 1; n < journal_.old_numbers.size(); ++n) {
     new_of_old[journal_.old_numbers[n]] = static_cast<uint16_t>(n);
   }
-  File work_file = File::Open(board_.fs, kWorkFile, OpenMode::kCreate);
+  // A work file a stopped run left is emptied, whatever its mode.
+  File work_file = CreateTemporary(board_.fs, kWorkFile);
   ListingReader listing(OpenJournalListing(board_.fs, journal_name_, journal_));
   ListingWriter work(std::move(work_file), listing.encoding());
   work.WriteAsRead(listing.header());
@@ -236,7 +281,7 @@ void Renumbering::KeepChangedListing(const std::string& work_file) {
 
 void Renumbering::PutListingBack() {
   std::string temp = ReplacementName(listing_name_);
-  File out = File::Open(board_.fs, temp, OpenMode::kCreate);
+  File out = CreateTemporary(board_.fs, temp);
   File in = OpenJournalListing(board_.fs, journal_name_, journal_);
   char block[kCopyBlockSize];
   for (size_t n; (n = in.ReadSome(block, sizeof block)) != 0;) out.WriteExactly(block, n);
@@ -305,6 +350,7 @@ void Renumbering::RenumberListing() {
     // FILES.RA holding two records of one area is refused by the import;
     // it is found before anything moves.
     AreaIndex::Build(board_.files_ra);
+    RefuseWhatCannotBeWritten(board_, listing_name_, options_.make_backups);
     WriteRenumJournal(board_.fs, journal_name_, journal_);
   }
   std::vector<RenumMove> moves = journal_.Moves();

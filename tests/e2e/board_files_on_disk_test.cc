@@ -46,6 +46,14 @@ class BoardFilesOnDisk : public ::testing::Test {
   int Run(const std::vector<std::string>& args) {
     return WaitForRun(StartOnHostBoard(root_, args));
   }
+  // The same run, with what it shows.
+  test_support::RunResult RunShown(const std::vector<std::string>& args) {
+    test_support::RunOptions options;
+    options.args = args;
+    options.env = {"RA=C:\\RA", "KELDRIX_DRIVE_C=" + (root_ / "c").string()};
+    options.cwd = root_.string();
+    return test_support::RunOnPipe(KELDRIX_BINARY, options);
+  }
 
   fs::path root_;
 };
@@ -66,6 +74,56 @@ TEST_F(BoardFilesOnDisk, AReadOnlyFilesRdxLeavesBothFilesAndTheNextRunAfterTheFi
   EXPECT_EQ(ReadHostFile(Ra() / "FILESRA.QVR"), old_ra);
   EXPECT_FALSE(fs::exists(Ra() / "rdx.tmp"));
   EXPECT_FALSE(fs::exists(Ra() / "files.tmp"));
+}
+
+// RENUM of a listing that swaps areas 1 and 2, where a file it is to write
+// is read-only: refused before the first move, and after the fix the next
+// RENUM renumbers. A read-only work file a stopped run left never blocks.
+TEST_F(BoardFilesOnDisk, ARenumberingThatCouldNotWriteAFileMovesNothing) {
+  struct Case {
+    std::string read_only;  // below root_
+    std::vector<std::string> args;
+    const char* refusal;  // nothing: the run renumbers
+  };
+  const Case cases[] = {
+      {"KELDRIX.LST", {"RENUM"}, "KELDRIX.LST may not be written, nothing has been renumbered!"},
+      {"c/RA/FILES.RDX",
+       {"RENUM"},
+       "C:\\RA\\FILES.RDX may not be written, nothing has been renumbered!"},
+      {"c/RA/FILESRA.QVR",
+       {"RENUM", "/B"},
+       "C:\\RA\\FILESRA.QVR may not be written, nothing has been renumbered!"},
+      {"keldrix.new", {"RENUM"}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.read_only);
+    std::string listing = ListingHeaderLine() + "\r\n";
+    for (uint16_t k : {2, 1}) {
+      listing += BuildAreaLine(Area(k, "Swapped"), BoardConfig().archivers, false) + "\r\n";
+    }
+    WriteHostFile(root_ / "KELDRIX.LST", listing);
+    WriteHostFile(Ra() / "FDB" / "HDR" / "FDB1.HDR", "one");
+    WriteHostFile(Ra() / "FDB" / "HDR" / "FDB2.HDR", "two");
+    WriteHostFile(root_ / c.read_only, fs::exists(root_ / c.read_only)
+                                           ? ReadHostFile(root_ / c.read_only)
+                                           : std::string("left by a stopped run"));
+    ASSERT_EQ(chmod((root_ / c.read_only).c_str(), 0444), 0);
+    test_support::RunResult run = RunShown(c.args);
+    if (c.refusal != nullptr) {
+      EXPECT_EQ(run.exit_code, 1);
+      EXPECT_NE(run.output.find(c.refusal), std::string::npos) << run.output;
+      EXPECT_EQ(ReadHostFile(Ra() / "FDB" / "HDR" / "FDB1.HDR"), "one");
+      EXPECT_EQ(ReadHostFile(root_ / "KELDRIX.LST"), listing);
+      EXPECT_FALSE(fs::exists(root_ / "keldrix.new"));
+      ASSERT_EQ(chmod((root_ / c.read_only).c_str(), 0644), 0);
+      run = RunShown(c.args);
+    }
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_EQ(ReadHostFile(Ra() / "FDB" / "HDR" / "FDB1.HDR"), "two");
+    EXPECT_EQ(ReadHostFile(Ra() / "FDB" / "HDR" / "FDB2.HDR"), "one");
+    EXPECT_FALSE(fs::exists(root_ / "keldrix.new"));
+    fs::remove(root_ / c.read_only);
+  }
 }
 
 TEST_F(BoardFilesOnDisk, BackupsAndReplacementsTakeTheModeOwnerAndGroupOfFilesRa) {
