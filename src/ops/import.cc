@@ -76,21 +76,21 @@ std::string MakeDirectoryFault(FileSystem& fs, std::string_view path, DosError e
   return "DOS error " + LongToStr(error);
 }
 
-}  // namespace
-
-void Import::ReadAreaNumber(uint16_t previous_line_number, size_t line_number) {
-  std::string typed = TypedAreaNumber(line_);
+// The number in the A# column of a line; a number outside 1-52999, or the
+// number of the line before, ends the run.
+uint16_t ReadAreaNumber(std::string& line, uint16_t previous_line_number, size_t line_number) {
+  std::string typed = TypedAreaNumber(line);
   const NumberColumn& c = kAreaNumColumn;
-  current_area_ = ParseField(line_, c.column, c.width, c.label, line_number);
-  area_num_text_ = LongToStr(current_area_);
-  if (current_area_ == 0 || current_area_ > kMaxAreaNumber) {
+  uint16_t number = ParseField(line, c.column, c.width, c.label, line_number);
+  if (number == 0 || number > kMaxAreaNumber) {
     FatalError("Area " + typed + " is out of range! (1-52999)",
                AreaNumDetail(line_number, typed + " is outside 1-52999"));
   }
-  if (current_area_ == previous_line_number) {
-    RefuseNotAscending(current_area_, previous_line_number, line_number);
-  }
+  if (number == previous_line_number) RefuseNotAscending(number, previous_line_number, line_number);
+  return number;
 }
+
+}  // namespace
 
 // The record an area starts from: FILES.RA's record of the same area (of
 // its number before a renumbering), or zero bytes when FILES.RA holds none.
@@ -158,8 +158,32 @@ void Import::MergeLine(size_t line_number) {
   StoreFilePath(record_, path);
 }
 
-void Import::ImportLine(uint16_t previous_line_number, size_t line_number) {
-  ReadAreaNumber(previous_line_number, line_number);
+// Tests every line as the import will before anything is written, and
+// keeps the lines for the import: a listing refused on any line makes no
+// directory and no FDB file.
+void Import::CheckLines(ListingReader& listing) {
+  uint16_t previous_line_number = 0;
+  // Line 1 is the header.
+  size_t line_number = 1;
+  while (!listing.AtEnd()) {
+    std::string& line = lines_.emplace_back(listing.ReadLine());
+    uint16_t number = ReadAreaNumber(line, previous_line_number, ++line_number);
+    std::string number_text = LongToStr(number);
+    bool unused = IsUnusedLine(line);
+    // The layout is tested first: a number that came out of the garbage of
+    // a line that is no area line is not compared with the line before.
+    if (!unused) CheckAreaLineLayout(line, number_text, line_number);
+    if (number < previous_line_number) {
+      RefuseNotAscending(number, previous_line_number, line_number);
+    }
+    CheckListingLine(board_, options_, line, number_text, line_number);
+    previous_line_number = number;
+  }
+}
+
+void Import::ImportLine(size_t line_number) {
+  current_area_ = ReadAreaNumber(line_, 0, line_number);
+  area_num_text_ = LongToStr(current_area_);
   // Numbers without a line get the record of their area with its listing fields empty.
   while (area_count_ + 1 < current_area_) {
     ++area_count_;
@@ -168,16 +192,7 @@ void Import::ImportLine(uint16_t previous_line_number, size_t line_number) {
   }
   ++area_count_;
   bool unused = IsUnusedLine(line_);
-  if (!unused) {
-    // The layout is tested first, so a line that is no area line leaves no
-    // FDB files behind for a number that came out of its garbage.
-    CheckAreaLineLayout(line_, area_num_text_, line_number);
-    CreateMissingFdbFiles();
-  }
-  // The new store holds the areas in the order of their numbers.
-  if (current_area_ < previous_line_number) {
-    RefuseNotAscending(current_area_, previous_line_number, line_number);
-  }
+  if (!unused) CreateMissingFdbFiles();
   LoadRecordOf(current_area_);
   if (unused) {
     WriteGapRecord();
@@ -199,17 +214,17 @@ void Import::ReadListing() {
   ListingReader listing(std::move(file));
   CheckListingStart(listing_name_, listing.header(), listing.AtEnd());
   store_index_ = AreaIndex::Build(board_.files_ra);
+  CheckLines(listing);
+  listing.Close();
   files_tmp_ = CreateTemporary(board_.fs, board_.ra_path + "files.tmp");
   files_tmp_.EnableWriteBehind();
-  uint16_t previous_line_number = 0;
   // Line 1 is the header.
   size_t line_number = 1;
-  while (!listing.AtEnd()) {
-    line_ = listing.ReadLine();
-    ImportLine(previous_line_number, ++line_number);
-    previous_line_number = current_area_;
+  for (std::string& line : lines_) {
+    line_ = std::move(line);
+    ImportLine(++line_number);
   }
-  listing.Close();
+  lines_.clear();
 }
 
 AreaRecord CheckListingLine(const Board& board, const Options& options, std::string line,

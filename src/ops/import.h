@@ -15,6 +15,8 @@
 
 namespace keldrix {
 
+class ListingReader;
+
 class Import {
  public:
   // Imports the listing `listing_name` into `board`.
@@ -49,8 +51,8 @@ class Import {
   }
   // `line_number` is the line's number in the listing file, for the detail
   // row of a refusal.
-  void ImportLine(uint16_t previous_line_number, size_t line_number);
-  void ReadAreaNumber(uint16_t previous_line_number, size_t line_number);
+  void CheckLines(ListingReader& listing);
+  void ImportLine(size_t line_number);
   void LoadRecordOf(uint16_t area);
   void WriteGapRecord();
   void WriteRecord();
@@ -64,7 +66,9 @@ class Import {
   AreaIndex store_index_;
   // The record being built; every record written comes from it.
   AreaRecord record_;
-  // The listing line just read; reading a number may edit it in place.
+  // The lines of the listing behind its header, as the first pass read them.
+  std::vector<std::string> lines_;
+  // The listing line being imported; reading a number may edit it in place.
   std::string line_;
   uint16_t area_count_ = 0;
   uint16_t current_area_ = 0;

@@ -49,7 +49,7 @@ const HostileListing kHostileListings[] = {
        edited[2][8] = '\0';
        return Join(edited);
      },
-     Refused("building area #1", "Area 2 is not correctly cfg'd!",
+     Refused("", "Area 2 is not correctly cfg'd!",
              "line 3, column 9: the byte 0x00, which no name or path holds"),
      kNothingToRenumber},
     {"a NUL byte in the number column",
@@ -58,8 +58,7 @@ const HostileListing kHostileListings[] = {
        edited[2][1] = '\0';
        return Join(edited);
      },
-     Refused("building area #1", kUnusable,
-             std::string("line 3, A# (columns 1-4): '2\0  ' is no number", 45)),
+     Refused("", kUnusable, std::string("line 3, A# (columns 1-4): '2\0  ' is no number", 45)),
      Refused("", kUnusable, std::string("line 3, A# (columns 1-4): '2\0  ' is no number", 45))},
     {"a tab in a separator column",
      [](const std::vector<std::string>& lines) {
@@ -73,8 +72,7 @@ const HostileListing kHostileListings[] = {
      [](const std::vector<std::string>& lines) {
        return Join(lines) + lines[1].substr(0, 4) + std::string(1 << 20, 'x');
      },
-     Refused("building area #3", "Area 1 is not correctly cfg'd!",
-             "line 5, column 5: a 'x' where a blank belongs"),
+     Refused("", "Area 1 is not correctly cfg'd!", "line 5, column 5: a 'x' where a blank belongs"),
      Refused("", "Area 1 is not correctly cfg'd!",
              "line 5, column 5: a 'x' where a blank belongs")},
     {"a Ctrl-Z inside a line",
@@ -83,7 +81,7 @@ const HostileListing kHostileListings[] = {
        edited[2][100] = '\x1A';
        return Join(edited);
      },
-     Refused("building area #1", "Area 2 is not correctly cfg'd!",
+     Refused("", "Area 2 is not correctly cfg'd!",
              "line 3: the line ends at column 100, an area line reaches at least column 185"),
      kNothingToRenumber},
     {"bytes 0x80 to 0xFF in the number columns",
@@ -92,7 +90,7 @@ const HostileListing kHostileListings[] = {
        for (size_t c = 47; c < 52; ++c) edited[3][c] = static_cast<char>(0x80 + c);
        return Join(edited);
      },
-     Refused("building area #2", "Area 3 is not correctly cfg'd!",
+     Refused("", "Area 3 is not correctly cfg'd!",
              "line 4, column 50: a '\xB1' where a blank belongs"),
      kNothingToRenumber},
     {"a dollar sign alone as a number",
@@ -126,7 +124,7 @@ const HostileListing kHostileListings[] = {
        return Join(edited);
      },
      // The number column holds "$FFF", area 4095; the rest is no blank.
-     Refused("building area #4094", "Area 4095 is not correctly cfg'd!",
+     Refused("", "Area 4095 is not correctly cfg'd!",
              "line 2, column 5: a 'F' where a blank belongs"),
      Refused("", "Area 4095 is not correctly cfg'd!",
              "line 2, column 5: a 'F' where a blank belongs")},

@@ -350,102 +350,102 @@ std::vector<FailureCase> FailureCases() {
        {"USE", "nothere.lst"}},
       {"AreaNumberNoNumber",
        {one, WithColumn(seven, 1, "x7  ")},
-       "building area #1",
+       "",
        incorrect,
        "line 3, A# (columns 1-4): 'x7  ' is no number"},
       {"LeftAlignedNegativeNumber",
        {one, WithColumn(seven, 1, "-7  ")},
-       "building area #1",
+       "",
        incorrect,
        "line 3, A# (columns 1-4): '-7  ' is no number"},
       {"EmptyLastLine",
        {one, Text(Numbered(2)), ""},
-       "building area #2",
+       "",
        incorrect,
        "line 4, A# (columns 1-4): the line is empty"},
       {"EmptyLineBetween",
        {one, "", seven},
-       "building area #1",
+       "",
        incorrect,
        "line 3, A# (columns 1-4): the line is empty"},
       {"LevelNoNumber",
        {one, WithColumn(seven, 61, "  1 2")},
-       "building area #6",
+       "",
        incorrect,
        "line 3, DLsec (columns 61-65): '  1 2' is no number"},
       {"LevelBeyondAWord",
        {one, WithColumn(seven, 61, "65536")},
-       "building area #6",
+       "",
        incorrect,
        "line 3, DLsec (columns 61-65): 65536 is more than 65535"},
       {"FlagBeyondAByte",
        {one, WithColumn(seven, 118, "256")},
-       "building area #6",
+       "",
        incorrect,
        "line 3, U-B (columns 118-120): 256 is more than 255"},
       {"NegativeAge",
        {one, WithColumn(seven, 158, " -1")},
-       "building area #6",
+       "",
        incorrect,
        "line 3, Age (columns 158-160): -1 is less than 0"},
       {"FlagOfBlanksOnBothSides",
        {one, WithColumn(seven, 114, " 7 ")},
-       "building area #6",
+       "",
        incorrect,
        "line 3, U-A (columns 114-116): ' 7 ' is no number"},
       {"SeparatorHoldsACharacter",
        {one, WithColumn(seven, 96, "x")},
-       "building area #6",
+       "",
        cfgd,
        "line 3, column 96: a 'x' where a blank belongs"},
       {"SeparatorHoldsATab",
        {one, WithColumn(seven, 5, "\t")},
-       "building area #6",
+       "",
        cfgd,
        "line 3: a tab at column 5"},
       {"LineShorterThan185",
        {one, seven.substr(0, 184)},
-       "building area #6",
+       "",
        cfgd,
        "line 3: the line ends at column 184, an area line reaches at least column 185"},
       {"LineOf226Characters",
        {one, Text(Changed(7, [](Fields& f) { f.path = "C:\\FILES\\" + std::string(32, 'P'); }))},
-       "building area #6",
+       "",
        path_too_long,
        "line 3, FilePath (columns 186-225): the line goes on to column 226"},
       {"LineLongerThan255",
        {one, Text(Changed(7, [](Fields& f) { f.path = std::string(80, 'P'); }))},
-       "building area #6",
+       "",
        path_too_long,
        "line 3, FilePath (columns 186-225): the line goes on to column 255"},
       {"LowerNumber",
        {one, Text(Numbered(5)), Text(Numbered(3))},
-       "building area #5",
+       "",
        ascending,
        "line 4, A# (columns 1-4): 3 is not above 5, the number of the line before"},
       {"NumberOneLower",
        {one, Text(Numbered(5)), Text(Numbered(4))},
-       "building area #5",
+       "",
        ascending,
        "line 4, A# (columns 1-4): 4 is not above 5, the number of the line before"},
       {"RepeatedNumber",
        {one, Text(Numbered(5)), Text(Numbered(5))},
-       "building area #5",
+       "",
        ascending,
        "line 4, A# (columns 1-4): 5 is not above 5, the number of the line before"},
       {"RepeatedNumberAtTheEndOfFilesRa",
        {one, seven, Text(Numbered(7))},
-       "building area #7",
+       "",
        ascending,
        "line 4, A# (columns 1-4): 7 is not above 7, the number of the line before"},
       {"LowerNumberWithABadLayout",
        {one, Text(Numbered(5)), WithColumn(Text(Numbered(3)), 50, "x")},
-       "building area #5",
+       "",
        "Area 3 is not correctly cfg'd!",
        "line 4, column 50: a 'x' where a blank belongs"},
       {"UnknownArchiver",
        {one, Text(Changed(7, [](Fields& f) { f.arc = "XYZ"; }))},
-       "building area #6",
+       "",
        invalid_arc,
        "line 3, Arc (columns 171-173): 'XYZ' names no archiver of CONFIG.RA"},
       {"ParentOfTheAreaDirectoryMissing",
@@ -467,7 +467,7 @@ std::vector<FailureCase> FailureCases() {
        "line 2, A# (columns 1-4): 0 is outside 1-52999"},
       {"NegativeAreaNumber",
        {one, WithColumn(seven, 1, "  -1")},
-       "building area #1",
+       "",
        "Area -1 is out of range! (1-52999)",
        "line 3, A# (columns 1-4): -1 is outside 1-52999"},
       // The header line deleted: the first area would be skipped as the header.
@@ -546,15 +546,42 @@ TEST_P(ImportFailure, StopsWithItsMessageLeavingFilesRaAndFilesRdxUnchanged) {
 INSTANTIATE_TEST_SUITE_P(Import, ImportFailure, ::testing::ValuesIn(FailureCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ImportListing, RefusedLineKeepsTheFdbFilesItCreatedBeforeTheRefusal) {
+struct LaterRefusalCase {
+  const char* name;
+  std::string refused_line;  // the third line, behind areas 1 and 5
+};
+
+class LaterLineRefusal : public ::testing::TestWithParam<LaterRefusalCase> {};
+
+// The lines before the refused one name new directories and areas without
+// FDB files: none of them is made.
+TEST_P(LaterLineRefusal, MakesNoDirectoryAndNoFdbFileForTheLinesBeforeIt) {
+  const LaterRefusalCase& c = GetParam();
   Board board;
   board.WriteAreas(PatternStore(5));
-  board.WriteListing(Listing({Text(Numbered(1)), Text(Numbered(5)), Text(Numbered(3))}));
+  std::string files_ra = board.File("C:\\RA\\FILES.RA");
+  Fields one = Changed(1, [](Fields& f) { f.path = "c:\\new\\one\\"; });
+  board.WriteListing(Listing({Text(one), Text(Numbered(5)), c.refused_line}));
 
-  ASSERT_EQ(board.Run({"USE"}), 1);
+  ASSERT_EQ(board.Run({"USE"}), 1) << board.Screen();
 
-  for (std::string_view kind : {"HDR", "IDX", "TXT"}) EXPECT_TRUE(board.Exists(FdbFile(kind, 3)));
+  EXPECT_FALSE(board.Exists("C:\\NEW")) << board.Screen();
+  for (uint16_t area : {1, 3, 5}) {
+    for (std::string_view kind : {"HDR", "IDX", "TXT"}) {
+      EXPECT_FALSE(board.Exists(FdbFile(kind, area))) << kind << " " << area;
+    }
+  }
+  EXPECT_EQ(board.File("C:\\RA\\FILES.RA"), files_ra);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Import, LaterLineRefusal,
+    ::testing::Values(
+        LaterRefusalCase{"NumberNotAscending", Text(Numbered(3))},
+        LaterRefusalCase{"NumberOutOfRange", WithColumn(Text(Numbered(7)), 1, "0   ")},
+        LaterRefusalCase{"FieldOutOfRange", WithColumn(Text(Numbered(7)), 61, "65536")},
+        LaterRefusalCase{"BrokenLayout", WithColumn(Text(Numbered(7)), 96, "x")}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ImportListing, TwoRecordsOfOneAreaStopTheRunBeforeAnythingIsWritten) {
   Board board;

@@ -335,6 +335,9 @@ TEST_P(Utf8Refusal, UseWritesNothing) {
   EXPECT_EQ(b.board.File("C:\\RA\\FILES.RA"), files_ra);
   EXPECT_EQ(b.board.File("C:\\RA\\FILES.RDX"), "old index");
   EXPECT_FALSE(b.board.Exists("C:\\RA\\files.tmp"));
+  // Nor are the FDB files of the line before the refused one made.
+  for (std::string_view kind : {"HDR", "IDX", "TXT"})
+    EXPECT_FALSE(b.board.Exists(FdbFile(kind, 1)));
 }
 
 TEST_P(Utf8Refusal, RenumMovesAndWritesNothing) {
