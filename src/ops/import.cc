@@ -10,6 +10,7 @@
 #include "formats/renum_journal.h"
 #include "ops/board_drive.h"
 #include "ops/operations.h"
+#include "ops/report_field.h"
 #include "platform/dos_name.h"
 #include "util/file_ops.h"
 #include "util/stop.h"
@@ -27,22 +28,22 @@ DecodeOptions DecodeOptionsOf(const Board& board, const Options& options, size_t
   return decode;
 }
 
-// Empties the listing fields of a record; the bytes no listing column
-// carries stay as the record held them.
-void ClearListingFields(AreaRecord& r) {
-  r.SetByte(area::kAreaName, 0);
-  r.SetByte(area::kFilePath, 0);
-  for (size_t offset :
-       {area::kAttrib, area::kMinAge, area::kArcType, area::kAllGroups, area::kDevice}) {
-    r.SetByte(offset, 0);
-  }
-  for (size_t offset :
-       {area::kKeepDaysDL, area::kKeepDaysFD, area::kMoveArea, area::kGroup, area::kDefaultCost,
-        area::kUploadArea, area::kAltGroup, area::kAltGroup + 2, area::kAltGroup + 4}) {
-    r.SetWord(offset, 0);
-  }
-  for (size_t security : {area::kUploadSec, area::kDownloadSec, area::kListSec}) {
-    for (size_t i = 0; i < 10; ++i) r.SetByte(security + i, 0);
+// Empties the listing's fields of a record; every other byte stays as the
+// record held them, the flag half the listing does not carry too.
+void ClearListingFields(AreaRecord& r, bool de_flag) {
+  for (const ReportField& f : ListingFields(de_flag)) {
+    switch (f.kind) {
+      case FieldKind::kWord:
+        r.SetWord(f.offset, 0);
+        break;
+      case FieldKind::kBit:
+        r.SetByte(f.offset, static_cast<uint8_t>(r.Byte(f.offset) & ~f.bit));
+        break;
+      default:
+        // A byte, or the length of a text.
+        r.SetByte(f.offset, 0);
+        break;
+    }
   }
 }
 
@@ -108,7 +109,7 @@ void Import::WriteRecord() {
 
 // The record of area AreaCount with its listing fields empty.
 void Import::WriteGapRecord() {
-  ClearListingFields(record_);
+  ClearListingFields(record_, options_.de_flag);
   record_.SetWord(area::kAreaNum, area_count_);
   WriteRecord();
 }

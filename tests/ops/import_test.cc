@@ -829,6 +829,37 @@ TEST_P(DeFlagImport, WritesOneFlagGroupAndKeepsTheOther) {
   ExpectRecords(records, {Over(old[0], f, de_flag)});
 }
 
+TEST_P(DeFlagImport, GapsAndUnusedLinesKeepTheFlagHalfNoColumnCarries) {
+  bool de_flag = GetParam();
+  Board board;
+  std::vector<AreaRecord> old = PatternStore(4);
+  board.WriteAreas(old);
+  Fields one = Numbered(1), four = Numbered(4);
+  // Area 2 made UNUSED, area 3 left out.
+  board.WriteListing(Listing({Text(one), UnusedLine(2), Text(four)}));
+
+  std::vector<std::string> args = {"USE"};
+  if (de_flag) args.push_back("/D");
+  ASSERT_EQ(board.Run(args), 0) << board.Screen();
+
+  std::vector<AreaRecord> records = board.Areas();
+  ASSERT_EQ(records.size(), 4u);
+  size_t cleared = de_flag ? area::kNotFlags : area::kFlags;
+  size_t kept = de_flag ? area::kFlags : area::kNotFlags;
+  for (size_t k : {1, 2}) {
+    for (size_t block : {area::kDownloadSec, area::kListSec, area::kUploadSec}) {
+      EXPECT_EQ(records[k].Word(block + area::kLevel), 0) << k << " " << block;
+      for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(records[k].Byte(block + cleared + i), 0) << k << " " << block + cleared + i;
+        EXPECT_EQ(records[k].Byte(block + kept + i), old[k].Byte(block + kept + i))
+            << k << " " << block + kept + i;
+      }
+    }
+  }
+  ExpectRecords(records, {Over(old[0], one, de_flag), GapOf(old[1], 2, de_flag),
+                          GapOf(old[2], 3, de_flag), Over(old[3], four, de_flag)});
+}
+
 INSTANTIATE_TEST_SUITE_P(Import, DeFlagImport, ::testing::Bool());
 
 TEST(ImportListing, AttributeLettersOtherThanYMeanNo) {

@@ -290,6 +290,30 @@ const PreviewCase kCases[] = {
      {"area 2 Area 2: becomes unused", "area 3 Area 3: becomes unused", "area 5 Area 5: dropped",
       "area 6 Area 6: dropped", "C:\\RA\\FILES.RDX to rewrite",
       "0 areas changed, 0 new, 2 unused, 2 dropped; 0 directories and 0 FDB files to make"}},
+    {"UnusedLineOverAnUnusedAreaKeepsTheFlagHalfNoColumnCarries",
+     [](Board& board) {
+       std::vector<AreaRecord> records = SmallBoard(board, 3);
+       AreaRecord unused = UnusedArea(2);
+       unused.SetByte(area::kUploadSec + area::kNotFlags + 3, 0x80);
+       records[1] = unused;
+       board.WriteAreas(records);
+       board.WriteListing({ListingHeaderLine(), LineOf(records[0]), BuildUnusedLine(2, "C:\\RA\\"),
+                           LineOf(records[2])});
+     },
+     {"USE"},
+     {"nothing to change"}},
+    {"UnusedLineWithDeFlagKeepsTheFlags",
+     [](Board& board) {
+       std::vector<AreaRecord> records = SmallBoard(board, 2);
+       records[1].SetByte(area::kListSec + area::kFlags, 0x01);
+       records[1].SetByte(area::kListSec + area::kNotFlags, 0x02);
+       board.WriteAreas(records);
+       board.WriteListing({ListingHeaderLine(), BuildAreaLine(records[0], kArchivers, true),
+                           BuildUnusedLine(2, "C:\\RA\\")});
+     },
+     {"USE", "/D"},
+     {"area 2 Area 2: becomes unused",
+      "0 areas changed, 0 new, 1 unused, 0 dropped; 0 directories and 0 FDB files to make"}},
     {"NewAreasBehindTheLastRecord",
      [](Board& board) {
        std::vector<AreaRecord> records = SmallBoard(board, 2);

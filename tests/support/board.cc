@@ -57,15 +57,21 @@ AreaRecord UnusedArea(uint16_t number) {
   return r;
 }
 
-AreaRecord GapOf(const AreaRecord& under, uint16_t number) {
+AreaRecord GapOf(const AreaRecord& under, uint16_t number, bool de_flag) {
   AreaRecord r = under;
   r.SetWord(area::kAreaNum, number);
   r.SetByte(area::kAreaName, 0);
   r.SetByte(area::kAttrib, 0);
   r.SetByte(area::kFilePath, 0);
-  // Offsets 107 to 154 are all listing fields.
   for (size_t i = area::kKeepDaysDL; i < area::kKeepDaysFD + 2; ++i) r.SetByte(i, 0);
-  for (size_t i = area::kMoveArea; i <= area::kDevice; ++i) r.SetByte(i, 0);
+  // Offsets 107 to 154 are listing fields, but for the flag half the listing does not carry.
+  size_t kept = de_flag ? area::kFlags : area::kNotFlags;
+  for (size_t i = area::kMoveArea; i <= area::kDevice; ++i) {
+    bool in_security = i >= area::kUploadSec && i < area::kListSec + 10;
+    size_t within = (i - area::kUploadSec) % 10;
+    if (in_security && within >= kept && within < kept + 4) continue;
+    r.SetByte(i, 0);
+  }
   return r;
 }
 

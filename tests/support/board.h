@@ -37,9 +37,10 @@ AreaRecord Area(uint16_t number, std::string_view name, std::string_view path = 
 // An unused area (empty name) numbered `number`.
 AreaRecord UnusedArea(uint16_t number);
 // The record the import writes for a number without a line or an UNUSED
-// line over `under`: the listing fields empty, both flag groups included,
-// every other byte kept, numbered `number`.
-AreaRecord GapOf(const AreaRecord& under, uint16_t number);
+// line over `under`: the listing fields empty, every other byte kept (the
+// flag half the listing does not carry, NotFlags or with `de_flag` Flags, too),
+// numbered `number`.
+AreaRecord GapOf(const AreaRecord& under, uint16_t number, bool de_flag = false);
 // A record whose every byte holds a pattern derived from `seed`, with the
 // given number, and a name, a path and numbers that a listing carries unchanged.
 AreaRecord PatternArea(uint16_t number, uint8_t seed);
