@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "util/file_ops.h"
+#include "util/stop.h"
 #include "util/text_file.h"
 
 namespace keldrix {
@@ -33,22 +34,42 @@ class HeaderReader {
     line->clear();
     char c = 0;
     for (;;) {
-      if (file_.ReadSome(&c, 1) != 1) return false;
+      if (file_.ReadSome(&c, 1) != 1) return End();
       ++consumed_;
       if (c == '\r') break;
       if (line->size() > 300) return false;
       *line += c;
     }
-    if (file_.ReadSome(&c, 1) != 1 || c != '\n') return false;
+    if (file_.ReadSome(&c, 1) != 1) return End();
+    if (c != '\n') return false;
     ++consumed_;
     return true;
   }
   uint64_t consumed() const { return consumed_; }
+  // Whether the last ReadLine failed because the file ended.
+  bool ended() const { return ended_; }
 
  private:
+  bool End() {
+    ended_ = true;
+    return false;
+  }
+
   File& file_;
   uint64_t consumed_ = 0;
+  bool ended_ = false;
 };
+
+bool IsDigits(std::string_view text) {
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+bool IsPrefixOf(std::string_view part, std::string_view whole) {
+  return part.size() <= whole.size() && whole.compare(0, part.size(), part) == 0;
+}
 
 }  // namespace
 
@@ -116,12 +137,21 @@ void MarkRenumStage(FileSystem& fs, std::string_view name, RenumStage stage) {
 
 namespace {
 
-bool ReadJournalFrom(File& file, RenumJournal* journal) {
+// Reads the journal; a line that fails to read is a journal cut short when
+// the file ends in it, its bytes so far fit the line, and the renumbering
+// had not yet got beyond writing the journal.
+JournalRead ReadJournalFrom(File& file, RenumJournal* journal) {
   HeaderReader reader(file);
   *journal = RenumJournal();
   std::string line;
-  if (!reader.ReadLine(&line) || line != kJournalTitle) return false;
-  if (!reader.ReadLine(&line) || line.size() != 1) return false;
+  auto failed = [&](bool fits) {
+    return reader.ended() && fits && journal->stage == RenumStage::kMoving ? JournalRead::kCutShort
+                                                                           : JournalRead::kDamaged;
+  };
+  if (!reader.ReadLine(&line)) return failed(IsPrefixOf(line, kJournalTitle));
+  if (line != kJournalTitle) return JournalRead::kDamaged;
+  if (!reader.ReadLine(&line)) return failed(IsPrefixOf(line, "M"));
+  if (line.size() != 1) return JournalRead::kDamaged;
   switch (line[0]) {
     case 'M':
     case 'R':
@@ -131,37 +161,53 @@ bool ReadJournalFrom(File& file, RenumJournal* journal) {
       journal->stage = static_cast<RenumStage>(line[0]);
       break;
     default:
-      return false;
+      return JournalRead::kDamaged;
   }
-  if (!reader.ReadLine(&journal->listing_name)) return false;
+  if (!reader.ReadLine(&journal->listing_name)) return failed(true);
   uint64_t count = 0;
-  if (!reader.ReadLine(&line) || !ParseCount(line, 0xFFFF, &count)) return false;
+  if (!reader.ReadLine(&line)) return failed(IsDigits(line));
+  if (!ParseCount(line, 0xFFFF, &count)) return JournalRead::kDamaged;
   journal->old_numbers.assign(count + 1, 0);
   for (uint64_t n = 1; n <= count; ++n) {
     uint64_t old_number = 0;
-    if (!reader.ReadLine(&line) || !ParseCount(line, 0xFFFF, &old_number)) return false;
+    if (!reader.ReadLine(&line)) return failed(IsDigits(line));
+    if (!ParseCount(line, 0xFFFF, &old_number)) return JournalRead::kDamaged;
     journal->old_numbers[n] = static_cast<uint16_t>(old_number);
   }
-  if (!reader.ReadLine(&line) || line.compare(0, kListingLine.size(), kListingLine) != 0 ||
+  if (!reader.ReadLine(&line)) {
+    bool fits = IsPrefixOf(line, kListingLine) ||
+                (IsPrefixOf(kListingLine, line) && IsDigits(line.substr(kListingLine.size())));
+    return failed(fits);
+  }
+  if (line.compare(0, kListingLine.size(), kListingLine) != 0 ||
       !ParseCount(line.substr(kListingLine.size()), UINT64_MAX, &journal->listing_size)) {
-    return false;
+    return JournalRead::kDamaged;
   }
   journal->listing_offset = reader.consumed();
   // Whole when the listing's bytes reach the end of the file exactly.
   uint64_t rest = 0;
   char block[kCopyBlockSize];
   for (size_t n; (n = file.ReadSome(block, sizeof block)) != 0;) rest += n;
-  return rest == journal->listing_size;
+  if (rest == journal->listing_size) return JournalRead::kWhole;
+  if (rest < journal->listing_size && journal->stage == RenumStage::kMoving) {
+    return JournalRead::kCutShort;
+  }
+  return JournalRead::kDamaged;
 }
 
 }  // namespace
 
-bool ReadRenumJournal(FileSystem& fs, std::string_view name, RenumJournal* journal) {
+JournalRead ReadRenumJournal(FileSystem& fs, std::string_view name, RenumJournal* journal) {
   File file = File::Open(fs, name, OpenMode::kReadOnly);
   file.EnableReadAhead();
-  bool whole = ReadJournalFrom(file, journal);
+  JournalRead read = ReadJournalFrom(file, journal);
   file.Close();
-  return whole;
+  return read;
+}
+
+void RefuseDamagedJournal(std::string_view name) {
+  FatalError(std::string(name) + " is no whole journal of RENUM!",
+             "the FDB files may be half renumbered: check them, then remove it");
 }
 
 File OpenJournalListing(FileSystem& fs, std::string_view name, const RenumJournal& journal) {

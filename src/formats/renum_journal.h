@@ -50,8 +50,21 @@ std::string RenumJournalName(std::string_view file_base_path);
 void WriteRenumJournal(FileSystem& fs, std::string_view name, RenumJournal& journal);
 // Records the stage reached, flushed, in the journal's one stage byte.
 void MarkRenumStage(FileSystem& fs, std::string_view name, RenumStage stage);
-// Reads a journal; false when it is not one this program wrote whole.
-bool ReadRenumJournal(FileSystem& fs, std::string_view name, RenumJournal* journal);
+// What a journal file holds.
+enum class JournalRead {
+  kWhole,
+  // The beginning of a journal this program was writing when the run
+  // stopped: no FDB file had been moved yet.
+  kCutShort,
+  // Anything else: no journal of this program, or one damaged afterwards.
+  kDamaged,
+};
+
+// Reads a journal and tells whether it is whole.
+JournalRead ReadRenumJournal(FileSystem& fs, std::string_view name, RenumJournal* journal);
+// Stops the run at a journal that is no whole journal nor one cut short
+// while being written: the FDB files may be half renumbered.
+[[noreturn]] void RefuseDamagedJournal(std::string_view name);
 // The journal file positioned at the first byte of its listing.
 File OpenJournalListing(FileSystem& fs, std::string_view name, const RenumJournal& journal);
 

@@ -204,8 +204,12 @@ void Import::ImportLine(size_t line_number) {
 }
 
 void Import::ReadListing() {
-  if (options_.command == Command::kUse &&
-      FileExists(board_.fs, RenumJournalName(AddBackslash(board_.config.FileBasePath())))) {
+  std::string journal_name = RenumJournalName(AddBackslash(board_.config.FileBasePath()));
+  if (options_.command == Command::kUse && FileExists(board_.fs, journal_name)) {
+    RenumJournal journal;
+    if (ReadRenumJournal(board_.fs, journal_name, &journal) == JournalRead::kDamaged) {
+      RefuseDamagedJournal(journal_name);
+    }
     FatalError("a renumbering was broken off, run RENUM again to finish it!");
   }
   File file;

@@ -308,9 +308,10 @@ void Renumbering::UndoMoves() {
 
 bool Renumbering::ResumeJournal() {
   if (!FileExists(board_.fs, journal_name_)) return false;
-  if (!ReadRenumJournal(board_.fs, journal_name_, &journal_)) {
-    // A journal cut short was being written when the run stopped: nothing
-    // had been moved yet.
+  JournalRead read = ReadRenumJournal(board_.fs, journal_name_, &journal_);
+  if (read == JournalRead::kDamaged) RefuseDamagedJournal(journal_name_);
+  if (read == JournalRead::kCutShort) {
+    // It was being written when the run stopped: nothing had been moved yet.
     EraseFile(board_.fs, journal_name_);
     return false;
   }

@@ -127,6 +127,11 @@ void RefuseFileBaseFileAsListing(Run& run) {
   }
 }
 
+// A directory of that name would be replaced by the listing of MAKE, or read as one.
+void RefuseDirectoryAsListing(Run& run) {
+  if (DirExists(run.fs, run.options.listing_name)) RefuseListing(run, "a directory");
+}
+
 // The console of the run a preview carries out: it shows nothing.
 class QuietConsole : public RowConsole {
  public:
@@ -201,6 +206,7 @@ void StartAndDispatch(Run& run) {
   run.board.files_ra.EnableReadAhead();
   RefuseRaPathFileAsListing(run);
   RefuseFileBaseFileAsListing(run);
+  RefuseDirectoryAsListing(run);
 
   if (run.options.preview && !run.preview_trial && run.options.command != Command::kMake) {
     PreviewOperations(run);

@@ -106,7 +106,13 @@ TEST_F(BoardNames, RefusedRunsWriteNothing) {
       // The sysop's directory is "lsts": the mistyped one does not exist.
       {{"USE", lists}, "either " + lists + " disappeared, or you made a typo!"},
       {{"MAKE", nodir}, nodir + " cannot be made, its directory does not exist!"},
+      // A directory is never replaced by a listing nor read as one.
+      {{"MAKE", "sub"}, "sub is a directory, name the listing otherwise!"},
+      {{"MAKE", "SUB\\"}, "SUB\\ is a directory, name the listing otherwise!"},
+      {{"USE", "sub"}, "sub is a directory, name the listing otherwise!"},
+      {{"RENUM", "sub"}, "sub is a directory, name the listing otherwise!"},
   };
+  fs::create_directories(Work() / "sub");
   fs::create_directories(root_ / "lsts");
   WriteHostFile(root_ / "lsts" / "areas.lst", Listing({Area(1, "Elsewhere")}));
   for (const Case& c : cases) {

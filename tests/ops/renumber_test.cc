@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "formats/area_line.h"
 #include "formats/listing_layout.h"
 #include "formats/renum_journal.h"
@@ -264,7 +266,7 @@ TEST_F(RenumberTest, UseRefusesWhileARenumberingIsPending) {
     BoardConfig config;
     config.file_base_path = base;
     board.WriteConfig(config);
-    board.fs.AddFile("C:\\RA\\FDB\\KELDRIX.JNL", "KELDRIX RENUM JOURNAL\r\n");
+    board.fs.AddFile("C:\\RA\\FDB\\KELDRIX.JNL", "KELDRIX RENUM JOURNAL 2\r\nM\r\n");
     board.WriteListing(Listing({{"1", 1}}));
 
     EXPECT_EQ(board.Run({"USE"}), 1) << base;
@@ -367,6 +369,88 @@ TEST_F(RenumberTest, FinishingARemovedListingWritesTheRenumberedOneWithoutBak) {
   EXPECT_FALSE(board.Exists("KELDRIX.BAK"));
   EXPECT_FALSE(board.Exists("OTHER.LST"));
   EXPECT_EQ(board.Areas().size(), 2u);
+}
+
+// The bytes of the journal of renumbering {1, 3} to {1, 2} in `stage`.
+std::string JournalBytes(Board& board, RenumStage stage) {
+  RenumJournal journal;
+  journal.listing_name = "KELDRIX.LST";
+  journal.old_numbers = {0, 1, 3};
+  journal.stage = stage;
+  WriteRenumJournal(board.fs, "C:\\RA\\FDB\\KELDRIX.JNL", journal);
+  return board.File("C:\\RA\\FDB\\KELDRIX.JNL");
+}
+
+TEST_F(RenumberTest, AJournalCutShortWhileBeingWrittenIsDiscardedAndTheRunPlansAfresh) {
+  board.WriteListing(Listing({{"1", 1}, {"3", 3}}));
+  const std::string whole = JournalBytes(board, RenumStage::kMoving);
+  const size_t title_end = whole.find("\r\n") + 2;
+  const size_t count_line = whole.find("\r\n2\r\n") + 2;
+  for (size_t size :
+       {size_t{0}, size_t{7}, title_end, title_end + 1, title_end + 2, count_line, count_line + 1,
+        whole.find("LISTING") + 4, whole.find("LISTING") + 9, whole.size() - 1}) {
+    SCOPED_TRACE(size);
+    board.fs.AddFile("C:\\RA\\FDB\\KELDRIX.JNL", whole.substr(0, size));
+    board.WriteAreas(records);
+    board.WriteListing(Listing({{"1", 1}, {"3", 3}}));
+    for (int n : {1, 2, 3}) {
+      for (std::string_view kind : {"HDR", "IDX", "TXT"}) board.fs.Erase(FdbFile(kind, n));
+    }
+    board.AddFdbFiles(3);
+
+    ASSERT_EQ(board.Run({"RENUM"}), 0) << board.Screen();
+
+    EXPECT_EQ(board.Screen().find("finishing the renumbering"), std::string::npos);
+    EXPECT_EQ(FdbContent(board, "HDR", 2), "area 3 HDR");
+    EXPECT_FALSE(board.Exists(FdbFile("HDR", 3)));
+    EXPECT_FALSE(board.Exists("C:\\RA\\FDB\\KELDRIX.JNL"));
+  }
+}
+
+TEST_F(RenumberTest, AJournalNeitherWholeNorCutShortWhileBeingWrittenStopsRenumAndUse) {
+  board.WriteListing(Listing({{"1", 1}, {"3", 3}}));
+  const std::string moving = JournalBytes(board, RenumStage::kMoving);
+  const std::string restoring = JournalBytes(board, RenumStage::kRestoring);
+  std::string bad_count = moving;
+  bad_count[bad_count.find("\r\n2\r\n") + 2] = 'x';
+  std::string bad_title = moving;
+  bad_title[3] = 'x';
+  std::string bad_stage = moving;
+  bad_stage[moving.find("\r\n") + 2] = 'Q';
+  struct Case {
+    const char* name;
+    std::string journal;
+  };
+  const Case cases[] = {
+      {"garbage", "garbage"},
+      {"an older title", "KELDRIX RENUM JOURNAL\r\n"},
+      {"a damaged title", bad_title},
+      {"an unknown stage", bad_stage},
+      {"a damaged count", bad_count},
+      {"bytes behind the listing", moving + "x"},
+      // The FDB temporaries had been renamed: a fresh plan would move them again.
+      {"cut short after the moves", restoring.substr(0, restoring.size() - 5)},
+      {"cut short after the moves, in its header", restoring.substr(0, 30)},
+  };
+  for (const Case& c : cases) {
+    for (const char* command : {"RENUM", "USE"}) {
+      SCOPED_TRACE(std::string(c.name) + " " + command);
+      board.fs.AddFile("C:\\RA\\FDB\\KELDRIX.JNL", c.journal);
+      board.AddFdbFiles(3);
+      auto before = DiskState(board.fs);
+
+      EXPECT_EQ(board.Run({command}), 1) << board.Screen();
+
+      std::vector<std::string> rows = board.ScreenRows();
+      auto error = std::find(rows.begin(), rows.end(),
+                             ErrorRow("C:\\RA\\FDB\\KELDRIX.JNL is no whole journal of RENUM!"));
+      ASSERT_NE(error, rows.end()) << board.Screen();
+      ASSERT_NE(error + 1, rows.end());
+      EXPECT_NE((error + 1)->find("the FDB files may be half renumbered"), std::string::npos)
+          << board.Screen();
+      EXPECT_EQ(DiskState(board.fs), before);
+    }
+  }
 }
 
 TEST_F(RenumberTest, BrokenOffWhileReplacingFilesRaOnlyFinishesTheReplacement) {
