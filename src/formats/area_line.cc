@@ -200,12 +200,12 @@ std::optional<LineFault> SeparatorFault(std::string_view line) {
   return std::nullopt;
 }
 
-// The bytes that end a line or the listing when read back, and NUL, which
-// the layout check refuses. A UTF-8 listing writes CR, LF and Ctrl-Z as
-// their glyphs.
+// The bytes that end a line or the listing when read back, and NUL and the
+// tab, which the import refuses. A UTF-8 listing writes CR, LF, Ctrl-Z and
+// the tab as their glyphs.
 bool BreaksLine(char c, bool utf8_listing) {
   if (c == '\0') return true;
-  return !utf8_listing && (c == '\n' || c == '\r' || c == '\x1A');
+  return !utf8_listing && (c == '\n' || c == '\r' || c == '\x1A' || c == '\t');
 }
 
 // A text column the export writes: its label, where it starts and its width.
@@ -323,6 +323,13 @@ void CheckAreaLineLayout(std::string_view line, std::string_view area_num_text,
                     "the line goes on to column " + LongToStr(static_cast<int32_t>(line.size()))};
     FatalError("Path-length exceeded! (RA-limit)", FaultDetail(line_number, fault));
   }
+}
+
+void CheckNoTab(size_t tab_column, std::string_view area_num_text, size_t line_number) {
+  if (tab_column == 0) return;
+  FatalError(AreaNumMessage(area_num_text, " is not correctly cfg'd!"),
+             FaultDetail(line_number,
+                         {{}, "a tab at column " + LongToStr(static_cast<int32_t>(tab_column))}));
 }
 
 std::string DecodeAreaLine(std::string& line, AreaRecord& record, const DecodeOptions& options,

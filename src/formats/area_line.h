@@ -38,7 +38,7 @@ std::string NotAscendingText(uint16_t number, uint16_t previous);
 
 // What in the area line of a record the import would refuse, column by
 // column: a value too wide for its columns, or a byte that breaks the line
-// (CR, LF, Ctrl-Z, NUL; in a UTF-8 listing, which writes the first three as
+// (CR, LF, Ctrl-Z, tab, NUL; in a UTF-8 listing, which writes the first four as
 // glyphs, only NUL). The flags are bytes and always fit. The A# column is
 // the export's, which knows the number it writes; empty when the line imports.
 std::vector<LineFault> AreaLineFaults(const AreaRecord& record, const Archivers& archivers,
@@ -49,6 +49,12 @@ std::vector<LineFault> AreaLineFaults(const AreaRecord& record, const Archivers&
 // area, whose detail row says where and what, on line `line_number` when known.
 void CheckAreaLineLayout(std::string_view line, std::string_view area_num_text,
                          size_t line_number = 0);
+
+// A tab typed anywhere in an area line, which the sysop's editor showed as
+// blanks, ends the run through FatalError naming its column; `tab_column`
+// is the column of the line's first tab byte as the listing file holds it,
+// 0 for none.
+void CheckNoTab(size_t tab_column, std::string_view area_num_text, size_t line_number);
 
 struct DecodeOptions {
   bool de_flag = false;

@@ -51,6 +51,15 @@ std::string ListingReader::AsReadWith(std::string_view edited) const {
   return line;
 }
 
+size_t ListingReader::TabColumn() const {
+  size_t tab = as_read_.find('\t');
+  if (tab == std::string::npos) return 0;
+  if (!encoding_.utf8) return tab + 1;
+  size_t column = 1;
+  for (size_t i = 0; i < tab; ++i) column += (static_cast<uint8_t>(as_read_[i]) & 0xC0) != 0x80;
+  return column;
+}
+
 ListingWriter::ListingWriter(File file, ListingEncoding encoding)
     : text_(std::move(file)), encoding_(encoding) {}
 

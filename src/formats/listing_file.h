@@ -34,6 +34,10 @@ class ListingReader {
   // in every column where the two differ, in the listing's encoding: a
   // change to some columns leaves the bytes of all others as they were.
   std::string AsReadWith(std::string_view edited) const;
+  // The column of the first tab byte of the line last read as it stands in
+  // the file, 0 for none. The glyph of 0x09 in a UTF-8 listing reads as a
+  // tab but is none.
+  size_t TabColumn() const;
   void Close() { text_.Close(); }
 
  private:

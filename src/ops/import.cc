@@ -177,7 +177,7 @@ void Import::CheckLines(ListingReader& listing) {
     if (number < previous_line_number) {
       RefuseNotAscending(number, previous_line_number, line_number);
     }
-    CheckListingLine(board_, options_, line, number_text, line_number);
+    CheckListingLine(board_, options_, line, number_text, line_number, listing.TabColumn());
     previous_line_number = number;
   }
 }
@@ -233,11 +233,14 @@ void Import::ReadListing() {
 }
 
 AreaRecord CheckListingLine(const Board& board, const Options& options, std::string line,
-                            std::string_view area_num_text, size_t line_number) {
+                            std::string_view area_num_text, size_t line_number, size_t tab_column) {
   AreaRecord fields;
   if (IsUnusedLine(line)) return fields;
   CheckAreaLineLayout(line, area_num_text, line_number);
   DecodeAreaLine(line, fields, DecodeOptionsOf(board, options, line_number), area_num_text);
+  // A tab in a number or separator column is named above with its field;
+  // one anywhere else would be stored, or name a directory.
+  CheckNoTab(tab_column, area_num_text, line_number);
   return fields;
 }
 

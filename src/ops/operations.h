@@ -14,11 +14,11 @@ namespace keldrix {
 class Import;
 
 // Tests a listing line as the import will, without writing anything: its
-// layout and every field; a fault ends the run through FatalError, whose
-// detail row names line `line_number` of the listing. Answers the line's
-// fields over zero bytes.
+// layout, every field and a tab at `tab_column` (as ListingReader::TabColumn
+// gives it); a fault ends the run through FatalError, whose detail row names
+// line `line_number` of the listing. Answers the line's fields over zero bytes.
 AreaRecord CheckListingLine(const Board& board, const Options& options, std::string line,
-                            std::string_view area_num_text, size_t line_number);
+                            std::string_view area_num_text, size_t line_number, size_t tab_column);
 // Refuses a listing whose first line is the line of an area (the header is
 // missing, and skipping it would lose that area) or that holds no line
 // behind its header (it would empty FILES.RA).

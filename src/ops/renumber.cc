@@ -191,8 +191,8 @@ void Renumbering::Plan() {
     links.push_back({0, 0});
     if (refused) continue;
     try {
-      AreaRecord record =
-          CheckListingLine(board_, options_, line, LongToStr(old_number), line_number);
+      AreaRecord record = CheckListingLine(board_, options_, line, LongToStr(old_number),
+                                           line_number, listing.TabColumn());
       links.back() = {record.Word(area::kUploadArea), record.Word(area::kMoveArea)};
     } catch (const FatalStop& stop) {
       refused = stop;

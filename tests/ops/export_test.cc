@@ -361,6 +361,9 @@ std::vector<WarningCase> WarningCases() {
       {"PathHoldingCr",
        {Area(7, "Wide", "C:\\W\r\\")},
        {"Area 7, FilePath (columns 186-225): the byte 0x0D at column 190 breaks the line"}},
+      {"NameHoldingTab",
+       {Area(7, "Wi\tde", "C:\\W\\")},
+       {"Area 7, AreaName (columns 6-45): a tab at column 8 breaks the line"}},
   };
 }
 

@@ -290,6 +290,27 @@ void ExpectRefusal(const Board& board, const std::string& detail) {
   EXPECT_EQ(error[1], "  " + detail) << board.Screen();
 }
 
+TEST(Utf8Listing, UseRefusesARawTabButReadsTheGlyphOfATab) {
+  Cp437Board b;
+  std::string utf8 = b.Utf8Listing();
+  size_t name = utf8.find("Bücher");
+  ASSERT_NE(name, std::string::npos);
+  Board glyph;
+  glyph.WriteAreas(b.records);
+  glyph.fs.AddFile("KELDRIX.LST", std::string(utf8).replace(name + 1, 2, "\u25CB"));
+  ASSERT_EQ(glyph.Run({"USE"}), 0) << glyph.Screen();
+  EXPECT_EQ(glyph.Areas()[1].String(area::kAreaName), "B\tcher \xB0\xB0");
+
+  b.board.fs.AddFile("KELDRIX.LST", utf8.replace(name + 1, 2, "\t"));
+  std::string files_ra = b.board.File("C:\\RA\\FILES.RA");
+  EXPECT_EQ(b.board.Run({"USE"}), 1);
+  std::vector<std::string> rows = b.board.ScreenRows();
+  ASSERT_GE(rows.size(), 5u);
+  EXPECT_EQ(rows[3], "\xFE Error: Area 2 is not correctly cfg'd!") << b.board.Screen();
+  EXPECT_EQ(rows[4], "  line 3: a tab at column 7") << b.board.Screen();
+  EXPECT_EQ(b.board.File("C:\\RA\\FILES.RA"), files_ra);
+}
+
 struct RefusalCase {
   const char* name;
   std::string from, to;  // replaced once in line 3 of the MAKE /U listing
