@@ -40,17 +40,12 @@ File CreateListing(FileSystem& fs, const std::string& listing_name, std::string*
 }
 
 // What in the A# column of a line the import would refuse: a number too wide
-// for its four columns, one outside 1 to 52999, or one not above the number
-// of the line before it.
+// for its four columns, or one not above the number of the line before it.
 void AddAreaNumFaults(std::vector<LineFault>& faults, uint16_t number, uint16_t previous) {
   const NumberColumn& c = kAreaNumColumn;
   std::string where = ColumnsText(c.label, c.column, c.width);
   std::string text = LongToStr(number);
-  if (text.size() > c.width) {
-    faults.push_back({where, text + " is too wide for its column"});
-  } else if (number == 0) {
-    faults.push_back({where, "0 is no area number (1-52999)"});
-  }
+  if (text.size() > c.width) faults.push_back({where, text + " is too wide for its column"});
   if (previous != 0 && number <= previous) {
     faults.push_back({where, NotAscendingText(number, previous)});
   }
@@ -81,7 +76,10 @@ void ShowWarnings(Console& console, const std::vector<std::string>& rows) {
 void Export::WriteRecordLine(ListingWriter& listing) {
   std::vector<LineFault> faults;
   uint16_t number = 0;
+  ++position_;
   if (!record_.IsUnused()) {
+    // A record numbered 0 is the area of its position, as the import reads it.
+    if (record_.Word(area::kAreaNum) == 0) record_.SetWord(area::kAreaNum, position_);
     ++area_count_;
     std::string line = BuildAreaLine(record_, board_.archivers, options_.de_flag);
     listing.WriteLine(line);

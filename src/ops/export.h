@@ -28,6 +28,8 @@ class Export {
   const Options& options_;
   // The record just read from FILES.RA.
   AreaRecord record_;
+  // The records read, counted from 1.
+  uint16_t position_ = 0;
   // The lines written, and the number of the last one.
   uint16_t area_count_ = 0;
   uint16_t previous_number_ = 0;

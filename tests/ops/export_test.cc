@@ -339,9 +339,10 @@ std::vector<WarningCase> WarningCases() {
       {"AreaNumOfFiveDigits",
        {Changed(wide, area::kAreaNum, 12345)},
        {"Area 12345, A# (columns 1-4): 12345 is too wide for its column"}},
-      {"AreaNumZero",
-       {Changed(wide, area::kAreaNum, 0)},
-       {"Area 0, A# (columns 1-4): 0 is no area number (1-52999)"}},
+      // A record numbered 0 is the area of its position.
+      {"AreaNumZeroBehindSeven",
+       {wide, Changed(wide, area::kAreaNum, 0)},
+       {"Area 2, A# (columns 1-4): 2 is not above 7, the number of the line before"}},
       {"AreaNumsNotAscending",
        {wide, Area(5, "Five"), Area(9, "Nine"), Area(9, "Nine again")},
        {"Area 5, A# (columns 1-4): 5 is not above 7, the number of the line before",
@@ -409,6 +410,31 @@ TEST_P(MakeWarning, FollowsTheClosingMessageInErrorColoursAndUseRefusesTheListin
 
 INSTANTIATE_TEST_SUITE_P(Export, MakeWarning, ::testing::ValuesIn(WarningCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A store written without numbers: each record is the area of its position,
+// for MAKE as for USE, so the unedited listing comes back.
+TEST(ExportListing, NumbersARecordOf0ByItsPositionSoUseTakesTheListingBack) {
+  Board board;
+  std::vector<AreaRecord> records = {Area(0, "One", "C:\\W\\"), UnusedArea(0),
+                                     Area(0, "Three", "C:\\W\\")};
+  board.WriteAreas(records);
+
+  ASSERT_EQ(board.Run({"MAKE"}), 0) << board.Screen();
+  std::vector<std::string> lines = board.ListingLines();
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[1].substr(0, 8), "1    One");
+  EXPECT_EQ(lines[2].substr(0, 5), "2    ");
+  EXPECT_EQ(lines[3].substr(0, 10), "3    Three");
+  EXPECT_EQ(board.Screen().find("A# (columns 1-4)"), std::string::npos) << board.Screen();
+
+  ASSERT_EQ(board.Run({"USE"}), 0) << board.Screen();
+  std::vector<AreaRecord> areas = board.Areas();
+  ASSERT_EQ(areas.size(), 3u);
+  for (uint16_t k = 0; k < 3; ++k) {
+    EXPECT_EQ(areas[k].Word(area::kAreaNum), k + 1);
+    EXPECT_EQ(areas[k].String(area::kAreaName), records[k].String(area::kAreaName));
+  }
+}
 
 TEST(ExportListing, WritesOnlyTheHeaderForAnEmptyFilesRa) {
   Board board;
