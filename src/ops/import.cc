@@ -107,9 +107,11 @@ void Import::WriteRecord() {
   WriteAreaRecord(files_tmp_, record_);
 }
 
-// The record of area AreaCount with its listing fields empty.
+// The record of area AreaCount with its listing fields empty. A record that
+// is unused already is kept as it stands: no line carries its fields, so an
+// unedited listing changes nothing of it.
 void Import::WriteGapRecord() {
-  ClearListingFields(record_, options_.de_flag);
+  if (!record_.IsUnused()) ClearListingFields(record_, options_.de_flag);
   record_.SetWord(area::kAreaNum, area_count_);
   WriteRecord();
 }

@@ -163,6 +163,29 @@ TEST(ImportListing, GapsBehindTheEndOfFilesRaHoldZeroBytes) {
                                 Over(none, five)});
 }
 
+// An unused record keeps what an earlier configuration left in it: its
+// UNUSED line, and a gap over it, carry none of it, so an unedited listing
+// changes no byte of FILES.RA.
+TEST(ImportListing, UnusedRecordsWithLeftoverFieldsComeBackByteForByte) {
+  for (bool de_flag : {false, true}) {
+    Board board;
+    std::vector<AreaRecord> old = {Area(1, "Uploads"), PatternArea(2, 7), Area(3, "Games"),
+                                   PatternArea(4, 9)};
+    old[1].SetByte(area::kAreaName, 0);
+    old[3].SetByte(area::kAreaName, 0);
+    board.WriteAreas(old);
+    std::string before = board.File("C:\\RA\\FILES.RA");
+    std::vector<std::string> flags;
+    if (de_flag) flags.push_back("/D");
+    std::vector<std::string> make = {"MAKE"}, use = {"USE"};
+    make.insert(make.end(), flags.begin(), flags.end());
+    use.insert(use.end(), flags.begin(), flags.end());
+    ASSERT_EQ(board.Run(make), 0) << board.Screen();
+    ASSERT_EQ(board.Run(use), 0) << board.Screen();
+    EXPECT_EQ(board.File("C:\\RA\\FILES.RA"), before) << "with /D: " << de_flag;
+  }
+}
+
 TEST(ImportListing, MergesWithARecordNumberedBelowItsPosition) {
   Board board;
   std::vector<AreaRecord> old = PatternStore(3);

@@ -60,6 +60,7 @@ AreaRecord UnusedArea(uint16_t number) {
 AreaRecord GapOf(const AreaRecord& under, uint16_t number, bool de_flag) {
   AreaRecord r = under;
   r.SetWord(area::kAreaNum, number);
+  if (under.IsUnused()) return r;
   r.SetByte(area::kAreaName, 0);
   r.SetByte(area::kAttrib, 0);
   r.SetByte(area::kFilePath, 0);

@@ -39,7 +39,7 @@ AreaRecord UnusedArea(uint16_t number);
 // The record the import writes for a number without a line or an UNUSED
 // line over `under`: the listing fields empty, every other byte kept (the
 // flag half the listing does not carry, NotFlags or with `de_flag` Flags, too),
-// numbered `number`.
+// numbered `number`. An `under` that is unused already is kept whole.
 AreaRecord GapOf(const AreaRecord& under, uint16_t number, bool de_flag = false);
 // A record whose every byte holds a pattern derived from `seed`, with the
 // given number, and a name, a path and numbers that a listing carries unchanged.
