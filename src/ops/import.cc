@@ -169,8 +169,10 @@ void Import::CheckLines(ListingReader& listing) {
   // Line 1 is the header.
   size_t line_number = 1;
   while (!listing.AtEnd()) {
-    std::string& line = lines_.emplace_back(listing.ReadLine());
+    CheckedLine& checked = lines_.emplace_back(CheckedLine{0, listing.ReadLine()});
+    std::string& line = checked.text;
     uint16_t number = ReadAreaNumber(line, previous_line_number, ++line_number);
+    checked.area = number;
     std::string number_text = LongToStr(number);
     bool unused = IsUnusedLine(line);
     // The layout is tested first: a number that came out of the garbage of
@@ -184,8 +186,8 @@ void Import::CheckLines(ListingReader& listing) {
   }
 }
 
-void Import::ImportLine(size_t line_number) {
-  current_area_ = ReadAreaNumber(line_, 0, line_number);
+void Import::ImportLine(uint16_t area, size_t line_number) {
+  current_area_ = area;
   area_num_text_ = LongToStr(current_area_);
   // Numbers without a line get the record of their area with its listing fields empty.
   while (area_count_ + 1 < current_area_) {
@@ -227,9 +229,9 @@ void Import::ReadListing() {
   files_tmp_.EnableWriteBehind();
   // Line 1 is the header.
   size_t line_number = 1;
-  for (std::string& line : lines_) {
-    line_ = std::move(line);
-    ImportLine(++line_number);
+  for (CheckedLine& line : lines_) {
+    line_ = std::move(line.text);
+    ImportLine(line.area, ++line_number);
   }
   lines_.clear();
 }

@@ -52,7 +52,7 @@ class Import {
   // `line_number` is the line's number in the listing file, for the detail
   // row of a refusal.
   void CheckLines(ListingReader& listing);
-  void ImportLine(size_t line_number);
+  void ImportLine(uint16_t area, size_t line_number);
   void LoadRecordOf(uint16_t area);
   void WriteGapRecord();
   void WriteRecord();
@@ -66,8 +66,13 @@ class Import {
   AreaIndex store_index_;
   // The record being built; every record written comes from it.
   AreaRecord record_;
-  // The lines of the listing behind its header, as the first pass read them.
-  std::vector<std::string> lines_;
+  // The lines of the listing behind its header, as the first pass read them,
+  // each with the area number it found in it.
+  struct CheckedLine {
+    uint16_t area;
+    std::string text;
+  };
+  std::vector<CheckedLine> lines_;
   // The listing line being imported; reading a number may edit it in place.
   std::string line_;
   uint16_t area_count_ = 0;
