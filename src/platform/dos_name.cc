@@ -25,7 +25,94 @@ void SplitAtLastDot(std::string_view name, std::string_view* base, std::string_v
   }
 }
 
+// "C:" and the like at the start of a name.
+bool HasDriveLetter(std::string_view name) {
+  return name.size() >= 2 && name[1] == ':' &&
+         ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+}
+
+constexpr std::string_view kNeverInDosNames = "\"*+,/:;<=>?[\\]|";
+constexpr std::string_view kDosDevices[] = {"CON", "PRN", "AUX", "NUL", "CLOCK$"};
+
+std::string HexByte(unsigned char c) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  return std::string("0x") + kDigits[c >> 4] + kDigits[c & 0xF];
+}
+
+// "a blank in MY GAMES", or after or before the name, where DOS shows none.
+std::string BlankText(std::string_view component) {
+  size_t first = component.find_first_not_of(' ');
+  size_t last = component.find_last_not_of(' ');
+  if (first == std::string_view::npos) return "a component of blanks only, DOS names hold none";
+  std::string_view name = component.substr(first, last - first + 1);
+  std::string where = "in";
+  if (first > 0) where = "before";
+  if (last + 1 < component.size()) where = "after";
+  return "a blank " + where + " " + std::string(name) + ", DOS names hold none";
+}
+
+// What a byte a DOS name never holds is; empty for one it may hold.
+std::string ForbiddenByteText(std::string_view component, unsigned char c) {
+  if (c == 0xFF) return "a no-break space (0xFF) in the path";
+  if (c < 0x20 || c == 0x7F) return "a control byte (" + HexByte(c) + ") in the path";
+  if (c == ' ') return BlankText(component);
+  if (kNeverInDosNames.find(static_cast<char>(c)) != std::string_view::npos) {
+    return "'" + std::string(1, static_cast<char>(c)) + "' is a character DOS names never hold";
+  }
+  return {};
+}
+
+bool IsDosDevice(std::string_view base) {
+  for (std::string_view device : kDosDevices) {
+    if (EqualsIgnoringCase(base, device)) return true;
+  }
+  // COM1-COM9 and LPT1-LPT9.
+  return base.size() == 4 && base[3] >= '1' && base[3] <= '9' &&
+         (EqualsIgnoringCase(base.substr(0, 3), "COM") ||
+          EqualsIgnoringCase(base.substr(0, 3), "LPT"));
+}
+
 }  // namespace
+
+std::optional<std::string> DosComponentFault(std::string_view component) {
+  for (char c : component) {
+    std::string text = ForbiddenByteText(component, static_cast<unsigned char>(c));
+    if (!text.empty()) return text;
+  }
+  std::string shown(component);
+  size_t dot = component.find('.');
+  if (dot != std::string_view::npos && component.find('.', dot + 1) != std::string_view::npos) {
+    return shown + " holds more than one dot, a DOS name holds one at most";
+  }
+  std::string_view base = component.substr(0, dot);
+  std::string_view ext =
+      dot == std::string_view::npos ? std::string_view() : component.substr(dot + 1);
+  if (base.empty()) return shown + " has no name before its dot";
+  if (dot != std::string_view::npos && ext.empty()) return shown + " ends in a dot";
+  if (base.size() > 8 || ext.size() > 3) {
+    return shown + " is longer than a DOS name (8 characters, a dot and 3)";
+  }
+  if (IsDosDevice(base)) {
+    if (ext.empty()) return shown + " is a DOS device";
+    return shown + " names the DOS device " + std::string(base);
+  }
+  return std::nullopt;
+}
+
+std::optional<DosNameFault> FindDosNameFault(std::string_view name) {
+  size_t start = HasDriveLetter(name) ? 2 : 0;
+  while (start <= name.size()) {
+    size_t end = start;
+    while (end < name.size() && !IsDosSeparator(name[end])) ++end;
+    std::string_view component = name.substr(start, end - start);
+    if (!component.empty() && component != "." && component != "..") {
+      std::optional<std::string> what = DosComponentFault(component);
+      if (what) return DosNameFault{start, component.size(), std::move(*what)};
+    }
+    start = end + 1;
+  }
+  return std::nullopt;
+}
 
 bool EndsWithDot(std::string_view name) {
   size_t end = name.size();
@@ -39,8 +126,7 @@ bool EndsWithDot(std::string_view name) {
 
 DosName ParseDosName(std::string_view name) {
   DosName parsed;
-  if (name.size() >= 2 && name[1] == ':' &&
-      ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'))) {
+  if (HasDriveLetter(name)) {
     parsed.drive = FoldCase(name[0]);
     name.remove_prefix(2);
   }

@@ -2,6 +2,8 @@
 // and its components; plus DOS wildcard matching and ASCII case folding.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,5 +39,25 @@ std::string FoldedName(std::string_view name);
 // before the last dot and the part after it are matched separately, "*"
 // matches the rest of its part, "?" any one character; letter case is ignored.
 bool MatchesWildcard(std::string_view pattern, std::string_view name);
+
+// Why DOS cannot open a name: the component at fault, where it stands in
+// the name, and what is wrong with it, as a detail row says it.
+struct DosNameFault {
+  size_t offset = 0;  // of the component in the name
+  size_t length = 0;  // of the component
+  std::string what;   // "PROGRAMMING is longer than a DOS name (8 characters, a dot and 3)"
+};
+
+// Whether DOS opens a name such as a FilePath: every component between its
+// separators (after a drive letter) is 1-8 characters, optionally a dot and
+// 1-3 more, with no blank, none of " * + , / : ; < = > ? [ \ ] |, no control
+// byte, no 0x7F or 0xFF, and is no device (CON, AUX, NUL, PRN, COM1-9,
+// LPT1-9, CLOCK$), with or without an extension. Letters of code page 437
+// above 0x7F are names DOS takes; "." and ".." are steps, not names.
+// Answers the first component at fault, nothing when DOS opens the name.
+std::optional<DosNameFault> FindDosNameFault(std::string_view name);
+
+// The same for one component, without its place.
+std::optional<std::string> DosComponentFault(std::string_view component);
 
 }  // namespace keldrix

@@ -37,5 +37,87 @@ TEST(ParseDosName, TakesBothSeparatorsAndDropsEmptyAndDotComponents) {
   EXPECT_EQ(parsed.components, (std::vector<std::string>{"RA", "FDB", "..", "files.ra"}));
 }
 
+struct RuleCase {
+  std::string_view name;
+  std::string_view part;  // the component at fault, empty when DOS opens the name
+  std::string_view what;
+};
+
+TEST(FindDosNameFault, NamesTheFirstComponentDosCannotOpen) {
+  const RuleCase cases[] = {
+      // Length: 8 characters, a dot and 3.
+      {"C:\\FILES\\PROGRAMM\\", "", ""},
+      {"C:\\FILES\\PROGRAMMING\\", "PROGRAMMING",
+       "PROGRAMMING is longer than a DOS name (8 characters, a dot and 3)"},
+      {"C:\\FILES\\OLD.FIL", "", ""},
+      {"C:\\FILES\\OLD.FILES\\", "OLD.FILES",
+       "OLD.FILES is longer than a DOS name (8 characters, a dot and 3)"},
+      {"C:\\FILES\\A.B.C", "A.B.C", "A.B.C holds more than one dot, a DOS name holds one at most"},
+      {"C:\\FILES\\.GIT", ".GIT", ".GIT has no name before its dot"},
+      {"C:\\FILES\\NEW.", "NEW.", "NEW. ends in a dot"},
+      // Blanks, in the middle, behind and before a name.
+      {"C:\\FILES\\MYGAMES", "", ""},
+      {"C:\\FILES\\MY GAMES\\", "MY GAMES", "a blank in MY GAMES, DOS names hold none"},
+      {"C:\\FILES\\GAMES \\NEW", "GAMES ", "a blank after GAMES, DOS names hold none"},
+      {"C:\\FILES\\ GAMES", " GAMES", "a blank before GAMES, DOS names hold none"},
+      // Characters DOS names never hold; the others of ASCII it takes.
+      {"C:\\FILES\\A-B_C!#\\$%&'()@", "", ""},
+      {"C:\\FILES\\A;B\\", "A;B", "';' is a character DOS names never hold"},
+      {"C:\\FILES\\A,B", "A,B", "',' is a character DOS names never hold"},
+      {"C:\\FILES\\A=B", "A=B", "'=' is a character DOS names never hold"},
+      {"C:\\FILES\\A[B]", "A[B]", "'[' is a character DOS names never hold"},
+      {"C:\\FILES\\A*", "A*", "'*' is a character DOS names never hold"},
+      {"C:\\FILES\\A?", "A?", "'?' is a character DOS names never hold"},
+      {"C:\\FILES\\A\"B", "A\"B", "'\"' is a character DOS names never hold"},
+      {"C:\\FILES\\A<B", "A<B", "'<' is a character DOS names never hold"},
+      {"C:\\FILES\\A>B", "A>B", "'>' is a character DOS names never hold"},
+      {"C:\\FILES\\A|B", "A|B", "'|' is a character DOS names never hold"},
+      {"C:\\FILES\\A+B", "A+B", "'+' is a character DOS names never hold"},
+      {"C:\\FILES\\A:B", "A:B", "':' is a character DOS names never hold"},
+      // Bytes: control bytes, 0x7F and 0xFF; the letters of code page 437 above 0x7F.
+      {"C:\\FILES\\\x80\x81\x9A\xE1", "", ""},
+      {"C:\\FILES\\A\x07", "A\x07", "a control byte (0x07) in the path"},
+      {"C:\\FILES\\A\x7F", "A\x7F", "a control byte (0x7F) in the path"},
+      {"C:\\FILES\\NEW\xFFONE", "NEW\xFFONE", "a no-break space (0xFF) in the path"},
+      // Devices, with or without an extension; names that only begin like one.
+      {"C:\\FILES\\CONS\\COM10\\LPT0\\CLOCK", "", ""},
+      {"C:\\FILES\\CON\\", "CON", "CON is a DOS device"},
+      {"C:\\FILES\\con.txt", "con.txt", "con.txt names the DOS device con"},
+      {"C:\\NUL", "NUL", "NUL is a DOS device"},
+      {"C:\\AUX", "AUX", "AUX is a DOS device"},
+      {"C:\\PRN", "PRN", "PRN is a DOS device"},
+      {"C:\\COM1", "COM1", "COM1 is a DOS device"},
+      {"C:\\LPT9.DAT", "LPT9.DAT", "LPT9.DAT names the DOS device LPT9"},
+      {"C:\\CLOCK$", "CLOCK$", "CLOCK$ is a DOS device"},
+      // Lower case, steps, separators, names without a drive or a root.
+      {"c:/files/new/", "", ""},
+      {"C:\\FILES\\.\\..\\..\\NEW", "", ""},
+      {"\\FILES\\NEW", "", ""},
+      {"FILES\\NEW", "", ""},
+      {"D:NEW", "", ""},
+      {"", "", ""},
+      // The first fault is named.
+      {"C:\\MY FILES\\PROGRAMMING", "MY FILES", "a blank in MY FILES, DOS names hold none"},
+  };
+  for (const RuleCase& c : cases) {
+    std::optional<DosNameFault> fault = FindDosNameFault(c.name);
+    if (c.part.empty()) {
+      EXPECT_FALSE(fault.has_value()) << c.name << ": " << fault->what;
+      continue;
+    }
+    ASSERT_TRUE(fault.has_value()) << c.name;
+    EXPECT_EQ(std::string_view(c.name).substr(fault->offset, fault->length), c.part) << c.name;
+    EXPECT_EQ(fault->what, c.what) << c.name;
+  }
+}
+
+TEST(DosComponentFault, JudgesOneComponent) {
+  EXPECT_FALSE(DosComponentFault("FDB").has_value());
+  EXPECT_FALSE(DosComponentFault("FILES.RA").has_value());
+  EXPECT_EQ(DosComponentFault("KELDRIX12.LST"),
+            "KELDRIX12.LST is longer than a DOS name (8 characters, a dot and 3)");
+  EXPECT_EQ(DosComponentFault("A/B"), "'/' is a character DOS names never hold");
+}
+
 }  // namespace
 }  // namespace keldrix
