@@ -1,10 +1,13 @@
 #include "shell/help_screen.h"
 
 #include "shell/color_text.h"
+#include "shell/version.h"
 
 namespace keldrix {
 
-const std::string_view kBanner = "\xFE KELDRIX v0.27 - RemoteAccess file area editor";
+std::string Banner() {
+  return "\xFE KELDRIX v" + std::string(kVersion) + " - RemoteAccess file area editor";
+}
 
 namespace {
 
@@ -70,7 +73,7 @@ void WriteHelpTexts(Console& console, const HelpText (&texts)[N]) {
 void WriteHelpScreen(Console& console) {
   console.ClearScreen();
   SetColor(console, 11);
-  WriteText(console, kBanner);
+  WriteText(console, Banner());
   SetColor(console, 7);
   console.MoveToColumn(kStampColumn);
   WriteText(console, "Compiled: 17-03-98 / 14:30u");

@@ -77,7 +77,7 @@ void WriteStartupLines(Run& run) {
   Console& console = run.console;
   console.NewLine();
   SetColor(console, 11);
-  WriteLine(console, kBanner);
+  WriteLine(console, Banner());
   SetColor(console, 3);
   if (run.board.config.IsConversionSysop() && run.options.command == Command::kUse) {
     WriteLine(console, "- DuskOwlet detected, conversion mode activated..");

@@ -24,7 +24,7 @@ using test_support::RunOptions;
 using test_support::RunResult;
 
 constexpr const char* kBinary = KELDRIX_BINARY;
-const std::string kBannerStart = "■ KELDRIX v0.27";
+const std::string kBannerStart = "■ KELDRIX v" KELDRIX_PROJECT_VERSION " ";
 const std::string kStamp = "Compiled: 17-03-98 / 14:30u";
 
 // The number of characters (not bytes) of UTF-8 text.
@@ -282,7 +282,7 @@ TEST_P(ConsoleModesAnsiTest, WritesAnsiThatShowsTheSameScreenAsTheTranscript) {
   EXPECT_NE(out.find("\r\n"), std::string::npos);
 
   if (c.colors) {
-    EXPECT_NE(out.find("\x1b[0;96;40m■ KELDRIX v0.27"), std::string::npos) << "light cyan banner";
+    EXPECT_NE(out.find("\x1b[0;96;40m" + kBannerStart), std::string::npos) << "light cyan banner";
     ASSERT_GE(out.size(), 4u);
     EXPECT_EQ(out.substr(out.size() - 4), "\x1b[0m") << "the attribute is reset at the end";
   } else {

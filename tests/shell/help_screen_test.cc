@@ -31,7 +31,7 @@ std::string RowOf(const std::vector<Placed>& parts) {
 }
 
 std::vector<std::string> ExpectedHelpRows() {
-  const std::string banner(kBanner);
+  const std::string banner = Banner();
   return {
       RowOf({{1, banner}, {54, "Compiled: 17-03-98 / 14:30u"}}),
       RowOf({{1, std::string(1, kSquare) +
@@ -73,7 +73,7 @@ struct Colour {
 
 const Colour kHelpColours[] = {
     // Banner light cyan, the compile stamp light grey.
-    {1, 1, static_cast<int>(kBanner.size()), 11},
+    {1, 1, static_cast<int>(Banner().size()), 11},
     {1, 54, 80, 7},
     // Usage lines: magenta square, light grey label, dark grey colon, cyan text.
     {2, 1, 1, 5},
@@ -146,9 +146,10 @@ void ExpectHelpScreen(const Board& board) {
   EXPECT_TRUE(screen.stdout_lines().empty());
 }
 
-TEST(HelpScreen, BannerFitsBeforeTheCompileStamp) {
-  EXPECT_EQ(std::string(kBanner).rfind("\xFE KELDRIX v0.27", 0), 0u);
-  EXPECT_LE(kBanner.size(), 53u);
+// The version of project(), as "keldrix --version" answers it.
+TEST(HelpScreen, BannerCarriesTheVersionOfTheProjectAndFitsBeforeTheCompileStamp) {
+  EXPECT_EQ(Banner(), "\xFE KELDRIX v" KELDRIX_PROJECT_VERSION " - RemoteAccess file area editor");
+  EXPECT_LE(Banner().size(), 53u);
 }
 
 TEST(HelpScreen, ShownForAMissingOrUnknownCommandWord) {
@@ -194,7 +195,9 @@ TEST(HelpScreen, NotShownForTheCommandWordsInAnyLetterCase) {
     Board board;
     EXPECT_EQ(board.Run({word}), 0) << word;
     EXPECT_TRUE(board.Exists("C:\\KELDRIX.LST")) << word;
-    EXPECT_NE(board.screen().RowText(2).find("KELDRIX v0.27"), std::string::npos) << word;
+    EXPECT_NE(board.screen().RowText(2).find("KELDRIX v" KELDRIX_PROJECT_VERSION " "),
+              std::string::npos)
+        << word;
     EXPECT_EQ(board.screen().RowText(2).find("Compiled"), std::string::npos) << word;
   }
 }

@@ -21,7 +21,7 @@ const std::string kNotice = "- DuskOwlet detected, conversion mode activated..";
 TEST(StartUp, LinesBeforeTheExport) {
   Board board;
   ASSERT_EQ(board.Run({"MAKE"}), 0) << board.Screen();
-  const std::string banner(kBanner);
+  const std::string banner = Banner();
   EXPECT_EQ(board.ScreenRows(),
             (std::vector<std::string>{"", banner, "", "", "",
                                       "KELDRIX.LST has been created.. 0 areas processed..", ""}));
@@ -55,7 +55,7 @@ TEST(StartUp, ConversionNoticeOnlyForUseAndTheExactSysopName) {
     board.Run({c.command});
     const ScreenConsole& screen = board.screen();
     EXPECT_EQ(screen.RowText(1), "");
-    EXPECT_EQ(screen.RowText(2), std::string(kBanner));
+    EXPECT_EQ(screen.RowText(2), Banner());
     if (c.notice) {
       EXPECT_EQ(screen.RowText(3), kNotice);
       EXPECT_EQ(screen.Cell(3, 1).attribute, 3);
@@ -443,10 +443,10 @@ TEST(StartUp, FatalErrorErasesLeftoverTemporariesOfAnImportOnly) {
 TEST(StartUp, ErrorLineOfAMissingListingFollowsTheStartUpLines) {
   Board board;
   EXPECT_EQ(board.Run({"USE", "missing.lst"}), 1);
-  EXPECT_EQ(board.ScreenRows(),
-            (std::vector<std::string>{
-                "", std::string(kBanner), "",
-                ErrorRow("either missing.lst disappeared, or you made a typo!"), ""}));
+  EXPECT_EQ(
+      board.ScreenRows(),
+      (std::vector<std::string>{
+          "", Banner(), "", ErrorRow("either missing.lst disappeared, or you made a typo!"), ""}));
 }
 
 TEST(StartUp, AFailingEraseOfALeftoverIsAnIoErrorStop) {
