@@ -51,6 +51,9 @@ constexpr uint8_t kScanUploads = 0x80;
 // The highest area number a listing line may carry.
 constexpr size_t kMaxAreaNumber = 52999;
 
+// Whether `number` is one of the areas 1 to 52999.
+constexpr bool IsAreaNumber(uint32_t number) { return number >= 1 && number <= kMaxAreaNumber; }
+
 struct AreaRecord {
   static constexpr size_t kSize = 168;
 

@@ -83,7 +83,7 @@ uint16_t ReadAreaNumber(std::string& line, uint16_t previous_line_number, size_t
   std::string typed = TypedAreaNumber(line);
   const NumberColumn& c = kAreaNumColumn;
   uint16_t number = ParseField(line, c.column, c.width, c.label, line_number);
-  if (number == 0 || number > kMaxAreaNumber) {
+  if (!IsAreaNumber(number)) {
     FatalError("Area " + typed + " is out of range! (1-52999)",
                AreaNumDetail(line_number, typed + " is outside 1-52999"));
   }

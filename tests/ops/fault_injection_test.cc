@@ -160,13 +160,27 @@ bool IsRenumberedListing(const std::string& now, const std::string& old) {
   return true;
 }
 
+// Whether FILES.RA and FILES.RDX belong together: both as they were, or
+// both new. A kill may fall between the two replacements, after the new
+// FILES.RDX and before the new FILES.RA; a FILES.RA replaced while the old
+// FILES.RDX still stands beside it never belongs.
+bool IsWholePair(const Files& before, const Files& after_clean, const Files& now, bool killed) {
+  bool ra_old = ContentOf(now, kFilesRa) == ContentOf(before, kFilesRa);
+  bool ra_new = ContentOf(now, kFilesRa) == ContentOf(after_clean, kFilesRa);
+  bool rdx_old = ContentOf(now, kFilesRdx) == ContentOf(before, kFilesRdx);
+  bool rdx_new = ContentOf(now, kFilesRdx) == ContentOf(after_clean, kFilesRdx);
+  return (ra_old && rdx_old) || (ra_new && rdx_new) || (killed && ra_old && rdx_new);
+}
+
 void CheckNothingLost(const Scenario& scenario, const Files& before, const Files& after_clean,
-                      const Files& now, const std::string& where) {
+                      const Files& now, bool killed, const std::string& where) {
   for (const char* name : {kFilesRa, kFilesRdx}) {
     std::string content = ContentOf(now, name);
     EXPECT_TRUE(content == ContentOf(before, name) || content == ContentOf(after_clean, name))
         << where << ": " << name << " is neither old nor new";
   }
+  EXPECT_TRUE(IsWholePair(before, after_clean, now, killed))
+      << where << ": FILES.RA and FILES.RDX do not belong together";
   std::string listing = ContentOf(now, kListing);
   // A RENUM refused after its moves has no new listing of its own; in
   // between it holds the renumbered one.
@@ -338,7 +352,7 @@ TEST_P(FaultInjection, EveryFailingOperationLeavesTheBoardWhole) {
                   } else {
                     ExpectTheFaultReported(outcome, where);
                   }
-                  CheckNothingLost(scenario, before, after_clean, Snapshot(board), where);
+                  CheckNothingLost(scenario, before, after_clean, Snapshot(board), kill, where);
 
                   // The same command run again brings the job to its end.
                   Outcome again = RunWithFault(board, scenario, 0, false);
@@ -368,7 +382,7 @@ TEST(FaultInjectionOfAnUndo, EveryFailingOperationLeavesTheBoardAsBefore) {
                   if (!kill) {
                     EXPECT_NE(outcome.exit_code, 0) << where << "\n" << outcome.report;
                   }
-                  CheckNothingLost(scenario, before, before, Snapshot(board), where);
+                  CheckNothingLost(scenario, before, before, Snapshot(board), kill, where);
 
                   Outcome again = RunWithFault(board, scenario, 0, false);
                   EXPECT_EQ(again.exit_code, 1) << where << "\n" << outcome.report << again.report;

@@ -16,7 +16,8 @@ namespace keldrix::testing {
 namespace {
 
 // The memory disk, remembering which files hold writes not flushed yet and
-// every rename that put such a file over an existing one.
+// every rename that put such a file over an existing one, and what the
+// journal was when the first FDB file moved.
 class FlushWatchingFileSystem : public MemoryFileSystem {
  public:
   DosError Open(std::string_view name, OpenMode mode, FileId* id) override {
@@ -46,6 +47,12 @@ class FlushWatchingFileSystem : public MemoryFileSystem {
         if (unflushed && name != source) unflushed_at_replacements.push_back(name);
       }
     }
+    if (IsFdbFile(source) && first_fdb_move.empty()) {
+      first_fdb_move = std::string(from);
+      journal_at_first_fdb_move = GetAttributes(kJournal, &attributes) != kDosOk ? "absent"
+                                  : unflushed_[FoldedName(kJournal)]             ? "not flushed"
+                                                                                 : "on the disk";
+    }
     DosError error = MemoryFileSystem::Rename(from, to);
     if (error == kDosOk) {
       unflushed_[FoldedName(to)] = unflushed_[source];
@@ -57,8 +64,18 @@ class FlushWatchingFileSystem : public MemoryFileSystem {
   std::vector<std::string> unflushed_replacements;
   // The other files that held writes not flushed yet when a file was replaced.
   std::vector<std::string> unflushed_at_replacements;
+  // The first FDB file that was moved, and what the journal was at that moment.
+  std::string first_fdb_move;
+  std::string journal_at_first_fdb_move;
+
+  static constexpr const char* kJournal = "C:\\RA\\FDB\\KELDRIX.JNL";
 
  private:
+  static bool IsFdbFile(const std::string& folded) {
+    std::string base = FoldedName("C:\\RA\\FDB\\");
+    return folded.compare(0, base.size(), base) == 0 && folded != FoldedName(kJournal);
+  }
+
   std::map<FileId, std::string> names_;
   std::map<std::string, bool> unflushed_;
 };
@@ -72,9 +89,9 @@ void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 class FlushBeforeReplace : public ::testing::TestWithParam<Case> {};
 
-TEST_P(FlushBeforeReplace, EveryFileThatReplacesAnotherIsFlushedFirst) {
-  Board board;
-  FlushWatchingFileSystem fs;
+// A board of areas 1, 3 and 4 with their FDB files and their listing on the
+// watching disk: RENUM moves the files of areas 3 and 4.
+void AddBoard(const Board& board, FlushWatchingFileSystem& fs) {
   fs.AddFile("C:\\RA\\CONFIG.RA", board.File("C:\\RA\\CONFIG.RA"));
   for (const char* dir :
        {"C:\\RA\\FDB\\HDR", "C:\\RA\\FDB\\IDX", "C:\\RA\\FDB\\TXT", "C:\\FILES"}) {
@@ -95,11 +112,29 @@ TEST_P(FlushBeforeReplace, EveryFileThatReplacesAnotherIsFlushedFirst) {
   std::string text;
   for (const std::string& line : listing) text += line + "\r\n";
   fs.AddFile("KELDRIX.LST", text);
+}
 
+TEST_P(FlushBeforeReplace, EveryFileThatReplacesAnotherIsFlushedFirst) {
+  Board board;
+  FlushWatchingFileSystem fs;
+  AddBoard(board, fs);
   ScreenConsole console;
   keldrix::Run run(console, fs, board.env, GetParam().args);
   ASSERT_EQ(RunProgram(run), 0) << console.RowTexts().back();
   EXPECT_EQ(fs.unflushed_replacements, std::vector<std::string>());
+}
+
+// The journal is what tells a run after a power loss which FDB files have
+// moved: it is whole on the disk before the first of them moves.
+TEST(FlushBeforeReplace, TheJournalIsOnTheDiskBeforeTheFirstFdbFileMoves) {
+  Board board;
+  FlushWatchingFileSystem fs;
+  AddBoard(board, fs);
+  ScreenConsole console;
+  keldrix::Run run(console, fs, board.env, {"RENUM"});
+  ASSERT_EQ(RunProgram(run), 0) << console.RowTexts().back();
+  EXPECT_EQ(fs.first_fdb_move, "C:\\RA\\FDB\\HDR\\FDB3.HDR");
+  EXPECT_EQ(fs.journal_at_first_fdb_move, "on the disk");
 }
 
 // The copy of the listing that MAKE replaces is the sysop's only copy of
