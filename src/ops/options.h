@@ -7,7 +7,8 @@
 namespace keldrix {
 
 enum class Command {
-  kHelp,     // no command word, or one the program does not know
+  kHelp,     // asked for: no command word, "--help", "-h", or "/?" among the words
+  kUnknown,  // a first word that is no command word: the help screen, and the run fails
   kVersion,  // "--version" or "-V"
   kMake,
   kUse,

@@ -32,6 +32,11 @@ class Console {
   }
   // Writes a line end: the cursor moves to column 1 of the next row.
   virtual void NewLine() = 0;
+  // Says that the row a character in column 80 has just finished is a row
+  // of a screen laid out in rows (the help screen). A screen has moved on
+  // already; a transcript, which joins a row cut at column 80 with its
+  // continuation, writes it as a line of its own.
+  virtual void KeepRowEnd() {}
   // Moves the cursor to a column (1 to 80) of its row; other columns are ignored.
   virtual void MoveToColumn(int column) = 0;
   // Blanks the current row from the cursor to its end; the cursor stays.

@@ -30,14 +30,18 @@ void RowConsole::Put(uint8_t ch) {
 void RowConsole::PutText(std::string_view text) {
   for (char c : text) {
     row_cells_[column_ - 1] = ScreenCell{static_cast<uint8_t>(c), attribute_};
-    if (++column_ > kScreenColumns) AdvanceRow();
+    if (++column_ > kScreenColumns) AdvanceRow(true);
   }
 }
 
-void RowConsole::NewLine() { AdvanceRow(); }
+void RowConsole::NewLine() { AdvanceRow(false); }
 
-void RowConsole::AdvanceRow() {
-  RowFinished(row_cells_);
+void RowConsole::AdvanceRow(bool wrapped) {
+  if (wrapped) {
+    RowWrapped(row_cells_);
+  } else {
+    RowFinished(row_cells_);
+  }
   row_cells_ = ScreenRow{};
   ++row_;
   column_ = 1;

@@ -39,10 +39,13 @@ class RowConsole : public Console {
   // Called with a row that a line end or the wrap at column 80 has finished,
   // before the next row starts blank.
   virtual void RowFinished(const ScreenRow& row) = 0;
+  // Called instead of RowFinished with a row that a character in column 80
+  // has finished: the text that follows goes on in the next row.
+  virtual void RowWrapped(const ScreenRow& row) { RowFinished(row); }
   const ScreenRow& current_row() const { return row_cells_; }
 
  private:
-  void AdvanceRow();
+  void AdvanceRow(bool wrapped);
 
   ScreenRow row_cells_;
   int row_ = 1;

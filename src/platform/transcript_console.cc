@@ -4,14 +4,35 @@
 
 namespace keldrix {
 
-void TranscriptConsole::RowFinished(const ScreenRow& row) {
-  std::string line = Cp437ToUtf8(TrimmedRowText(row));
+void TranscriptConsole::WriteTextLine(std::string_view text) {
+  std::string line = Cp437ToUtf8(text);
   line += '\n';
   std::fwrite(line.data(), 1, line.size(), out_);
 }
 
+void TranscriptConsole::RowFinished(const ScreenRow& row) {
+  std::string text = wrapped_text_ + TrimmedRowText(row);
+  wrapped_text_.clear();
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  WriteTextLine(text);
+}
+
+void TranscriptConsole::RowWrapped(const ScreenRow& row) {
+  for (const ScreenCell& cell : row) wrapped_text_ += static_cast<char>(cell.ch);
+}
+
+void TranscriptConsole::KeepRowEnd() {
+  if (!wrapped_text_.empty()) RowFinished(ScreenRow{});
+}
+
+void TranscriptConsole::ClearScreen() {
+  // The rows before were written on the screen that is cleared.
+  KeepRowEnd();
+  RowConsole::ClearScreen();
+}
+
 void TranscriptConsole::WriteUnfinishedRow() {
-  if (!IsBlankRow(current_row())) NewLine();
+  if (!wrapped_text_.empty() || !IsBlankRow(current_row())) NewLine();
 }
 
 void TranscriptConsole::WriteStdoutLine(std::string_view text) {
@@ -28,9 +49,7 @@ void TranscriptConsole::WriteLongLine(const std::vector<ColoredText>& pieces) {
   for (const ColoredText& piece : pieces) text += piece.text;
   // The colour the screen would be left in.
   if (!pieces.empty()) SetColor(*this, pieces.back().color);
-  std::string line = Cp437ToUtf8(text);
-  line += '\n';
-  std::fwrite(line.data(), 1, line.size(), out_);
+  WriteTextLine(text);
 }
 
 void TranscriptConsole::Finish() {

@@ -33,17 +33,45 @@ const Option* FindOption(std::string_view word) {
   return nullptr;
 }
 
+// The command words, matched in any letter case. A new command is a line here.
+struct CommandWord {
+  std::string_view word;
+  Command command;
+};
+
+constexpr CommandWord kCommandWords[] = {
+    {"MAKE", Command::kMake},
+    {"USE", Command::kUse},
+    {"RENUM", Command::kRenum},
+};
+
+// The words that ask for the help screen in the first place, in exactly
+// these letters, as other command-line tools take them; "/?", as Windows
+// programs take it, anywhere on the command line.
+constexpr std::string_view kHelpWords[] = {"--help", "-h"};
+constexpr std::string_view kWindowsHelpWord = "/?";
+
+bool AsksForHelp(const std::vector<std::string>& args) {
+  if (args.empty()) return true;
+  for (std::string_view help : kHelpWords) {
+    if (args[0] == help) return true;
+  }
+  for (const std::string& word : args) {
+    if (word == kWindowsHelpWord) return true;
+  }
+  return false;
+}
+
 // "--version" and "-V", as other command-line tools take them, in exactly
-// these letters; the command words in any letter case; "--help", "-h" and
-// any other word ask for the help screen.
+// these letters and in the first place.
 Command CommandOf(const std::vector<std::string>& args) {
-  if (args.empty()) return Command::kHelp;
-  if (args[0] == "--version" || args[0] == "-V") return Command::kVersion;
+  if (!args.empty() && (args[0] == "--version" || args[0] == "-V")) return Command::kVersion;
+  if (AsksForHelp(args)) return Command::kHelp;
   std::string word = UpperCase(args[0]);
-  if (word == "MAKE") return Command::kMake;
-  if (word == "USE") return Command::kUse;
-  if (word == "RENUM") return Command::kRenum;
-  return Command::kHelp;
+  for (const CommandWord& command : kCommandWords) {
+    if (command.word == word) return command.command;
+  }
+  return Command::kUnknown;
 }
 
 }  // namespace
@@ -55,7 +83,10 @@ bool IsNativePath(std::string_view word) {
 Options ReadCommandLine(const std::vector<std::string>& args) {
   Options options;
   options.command = CommandOf(args);
-  if (options.command == Command::kHelp || options.command == Command::kVersion) return options;
+  if (options.command == Command::kHelp || options.command == Command::kUnknown ||
+      options.command == Command::kVersion) {
+    return options;
+  }
   std::string listing_name;
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& word = args[i];

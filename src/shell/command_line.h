@@ -15,10 +15,11 @@ namespace keldrix {
 // directory exists.
 bool IsNativePath(std::string_view word);
 
-// The command and, after a command word, the flags of the options and the
-// listing name ("KELDRIX.LST" unless one is given; the last one wins). A
-// word that starts with "/" and is no option of the program stops the run
-// with a message naming it.
+// The command (the help screen when it is asked for, kUnknown for a first
+// word that is none of the command words) and, after a command word, the
+// flags of the options and the listing name ("KELDRIX.LST" unless one is given; the last one wins).
+// A word that starts with "/" and is no option of the program stops the run with a message naming
+// it.
 Options ReadCommandLine(const std::vector<std::string>& args);
 
 }  // namespace keldrix

@@ -77,9 +77,12 @@ void WriteHelpScreen(Console& console) {
   SetColor(console, 7);
   console.MoveToColumn(kStampColumn);
   WriteText(console, "Compiled: 17-03-98 / 14:30u");
+  // The stamp and the rule fill their rows to column 80.
+  console.KeepRowEnd();
   SetColor(console, 3);
   WriteHelpTexts(console, kUsageTexts);
   WriteTitleRule(console, "list format explanation");
+  console.KeepRowEnd();
   WriteHelpTexts(console, kColumnTexts);
 }
 

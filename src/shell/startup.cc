@@ -197,6 +197,12 @@ void StartAndDispatch(Run& run) {
     WriteHelpScreen(run.console);
     return;
   }
+  // A mistyped command word did nothing, which a script must not take for success.
+  if (run.options.command == Command::kUnknown) {
+    WriteHelpScreen(run.console);
+    const std::string& word = run.args[0];
+    FatalError((word.empty() ? "\"\"" : word) + " is no command word of KELDRIX!");
+  }
   run.board.ra_path = RaPathFrom(run.env);
   TakeBoardLock(run);
   TestFilesRa(run);

@@ -252,6 +252,59 @@ TEST_F(ConsoleModesTest, OnAPipeTheHelpScreenIsAPlainTranscript) {
   EXPECT_EQ(lines, HelpScreenRows()) << "each row as the screen finally shows it";
 }
 
+// The help screen asked for with "/?" after a command word, as on Windows,
+// is the help screen of no arguments; a mistyped command word shows it too,
+// names the word below it and fails, so that a script does not go on.
+TEST_F(ConsoleModesTest, AMistypedCommandWordFailsWhereTheHelpAskedForDoesNot) {
+  const std::string help = test_support::RunOnPipe(kBinary, HelpRun()).output;
+  struct Case {
+    std::vector<std::string> args;
+    int exit_code;
+    std::string last_line;
+  };
+  const Case cases[] = {
+      {{"--help"}, 0, ""},
+      {{"-h"}, 0, ""},
+      {{"USE", "/?"}, 0, ""},
+      {{"USR"}, 1, "■ Error: USR is no command word of KELDRIX!"},
+      {{"MAKEE", "/S"}, 1, "■ Error: MAKEE is no command word of KELDRIX!"},
+      {{"--bogus"}, 1, "■ Error: --bogus is no command word of KELDRIX!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    RunOptions options = HelpRun();
+    options.args = c.args;
+    RunResult result = test_support::RunOnPipe(kBinary, options);
+    EXPECT_EQ(result.exit_code, c.exit_code);
+    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(result.output, c.last_line.empty() ? help : help + c.last_line + "\n");
+  }
+}
+
+// A message longer than a row is one line on a pipe, as grep wants it, and
+// two rows of at most 80 columns on a terminal.
+TEST_F(ConsoleModesTest, ALongMessageIsOneLineOnAPipeAndWrapsOnATerminal) {
+  const std::string word = "/" + std::string(69, 'X') + " " + std::string(30, 'Y');
+  const std::string message = "■ Error: " + word + " is no option of KELDRIX!";
+  RunOptions options = HelpRun();
+  options.args = {"MAKE", word};
+
+  RunResult piped = test_support::RunOnPipe(kBinary, options);
+  EXPECT_EQ(piped.exit_code, 1);
+  EXPECT_EQ(piped.output, message + "\n");
+
+  RunResult shown = test_support::RunOnPty(kBinary, options);
+  EXPECT_EQ(shown.exit_code, 1);
+  WideTerminal terminal(shown.output);
+  EXPECT_EQ(terminal.faults(), std::vector<std::string>{});
+  const std::vector<std::string> rows = terminal.RowTexts();
+  ASSERT_EQ(rows.size(), 2u) << shown.output;
+  // The blank between the words stands in column 80, the Y from column 1 on.
+  EXPECT_EQ(CharacterCount(rows[0]), 79u);
+  EXPECT_EQ(terminal.At(2, 1).glyph, "Y");
+  EXPECT_EQ(rows[0] + " " + rows[1], message);
+}
+
 struct ModeCase {
   const char* name;
   bool on_pty;

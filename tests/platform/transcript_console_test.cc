@@ -128,17 +128,57 @@ INSTANTIATE_TEST_SUITE_P(
                        [](TranscriptConsole& c) { Progress(c, 50); }, false, ""},
         TranscriptCase{"UnfinishedProgressRowIsWrittenAtFinish",
                        [](TranscriptConsole& c) { Progress(c, 50); }, true, "building area #50\n"},
-        TranscriptCase{"Column80FinishesTheRow",
-                       [](TranscriptConsole& c) { WriteText(c, Repeat('x', 80)); }, false,
+        // A message is one line for grep, however long.
+        TranscriptCase{"Column80HoldsTheRowForItsContinuation",
+                       [](TranscriptConsole& c) { WriteText(c, Repeat('x', 80)); }, false, ""},
+        TranscriptCase{"Column80AtFinishIsOneLine",
+                       [](TranscriptConsole& c) { WriteText(c, Repeat('x', 80)); }, true,
                        Repeat('x', 80) + "\n"},
         TranscriptCase{"Column79DoesNot",
                        [](TranscriptConsole& c) { WriteText(c, Repeat('x', 79)); }, false, ""},
-        TranscriptCase{"TextBeyondColumn80GoesOnTheNextRow",
+        TranscriptCase{"TextBeyondColumn80ContinuesTheLine",
                        [](TranscriptConsole& c) { WriteText(c, Repeat('x', 80) + "yz"); }, true,
-                       Repeat('x', 80) + "\nyz\n"},
-        TranscriptCase{"Column80ThenLineEndLeavesAnEmptyRow",
+                       Repeat('x', 80) + "yz\n"},
+        TranscriptCase{
+            "ABlankInColumn80StaysBetweenItsWords",
+            [](TranscriptConsole& c) { WriteLine(c, Repeat('x', 70) + " would be overwritten"); },
+            false, Repeat('x', 70) + " would be overwritten\n"},
+        TranscriptCase{"ALineOfThreeRowsIsOneLine",
+                       [](TranscriptConsole& c) { WriteLine(c, Repeat('x', 170)); }, false,
+                       Repeat('x', 170) + "\n"},
+        TranscriptCase{"Column80ThenLineEndIsOneLine",
                        [](TranscriptConsole& c) { WriteLine(c, Repeat('x', 80)); }, false,
-                       Repeat('x', 80) + "\n\n"}),
+                       Repeat('x', 80) + "\n"},
+        TranscriptCase{"BlanksUpToColumn80AreTrimmed",
+                       [](TranscriptConsole& c) { WriteLine(c, "ab" + Repeat(' ', 78)); }, false,
+                       "ab\n"},
+        TranscriptCase{"ARowEndKeptAtColumn80IsALineOfItsOwn",
+                       [](TranscriptConsole& c) {
+                         WriteText(c, Repeat('x', 80));
+                         c.KeepRowEnd();
+                         WriteLine(c, "yz");
+                       },
+                       false, Repeat('x', 80) + "\nyz\n"},
+        TranscriptCase{"ARowEndKeptElsewhereChangesNothing",
+                       [](TranscriptConsole& c) {
+                         WriteText(c, "ab");
+                         c.KeepRowEnd();
+                         WriteLine(c, "yz");
+                       },
+                       false, "abyz\n"},
+        TranscriptCase{"AWrappedLineEndsBeforeTheStdoutLine",
+                       [](TranscriptConsole& c) {
+                         WriteText(c, Repeat('x', 80));
+                         c.WriteStdoutLine("Runtime error 101 at write files.tmp.");
+                       },
+                       false, Repeat('x', 80) + "\nRuntime error 101 at write files.tmp.\n"},
+        TranscriptCase{"AWrappedLineStaysWrittenAfterClearScreen",
+                       [](TranscriptConsole& c) {
+                         WriteText(c, Repeat('x', 81));
+                         c.ClearScreen();
+                         WriteLine(c, "def");
+                       },
+                       true, Repeat('x', 80) + "\ndef\n"}),
     [](const ::testing::TestParamInfo<TranscriptCase>& info) {
       return std::string(info.param.name);
     });

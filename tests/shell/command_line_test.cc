@@ -61,10 +61,15 @@ TEST(CommandLine, ReadOnceIntoTheCommandAndItsOptions) {
       {{}, Command::kHelp},
       {{"--version"}, Command::kVersion},
       {{"-V", "/BB"}, Command::kVersion},
-      {{"--VERSION"}, Command::kHelp},
-      {{"-v"}, Command::kHelp},
+      {{"--VERSION"}, Command::kUnknown},
+      {{"-v"}, Command::kUnknown},
+      {{"--help"}, Command::kHelp},
+      {{"-h", "MAKE"}, Command::kHelp},
+      {{"MAKE", "-h"}, Command::kMake, "-h"},
+      {{"USE", "/b", "/?"}, Command::kHelp},
+      {{"-V", "/?"}, Command::kVersion},
       // Words after an unknown command word are not read.
-      {{"LIST", "/BB", "my.lst"}, Command::kHelp},
+      {{"LIST", "/BB", "my.lst"}, Command::kUnknown},
       {{"make"}, Command::kMake},
       {{"USE", "/b", "my.lst"}, Command::kUse, "my.lst", true, false, true},
       {{"MAKE", "/SMALL", "/d", "/U", "a.lst", "B.LST"},
@@ -99,7 +104,7 @@ TEST(CommandLine, ReadOnceIntoTheCommandAndItsOptions) {
 
 TEST(CommandLine, TheHelpScreenComesBeforeTheOptions) {
   Board board;
-  EXPECT_EQ(board.Run({"LIST", "/BB"}), 0);
+  EXPECT_EQ(board.Run({"LIST", "/BB"}), 1);
   EXPECT_EQ(board.Screen().find("no option"), std::string::npos) << board.Screen();
 }
 

@@ -128,9 +128,12 @@ const Colour kHelpColours[] = {
     {22, 59, 67, 8},
 };
 
-void ExpectHelpScreen(const Board& board) {
+// The help screen, and below it the error row of `error` when one is given.
+void ExpectHelpScreen(const Board& board, const std::string& error = "") {
   const ScreenConsole& screen = board.screen();
-  EXPECT_EQ(board.ScreenRows(), ExpectedHelpRows());
+  std::vector<std::string> rows = ExpectedHelpRows();
+  if (!error.empty()) rows.insert(rows.end() - 1, ErrorRow(error));
+  EXPECT_EQ(board.ScreenRows(), rows);
   for (const Colour& c : kHelpColours) {
     for (int column = c.first; column <= c.last; ++column) {
       EXPECT_EQ(screen.Cell(c.row, column).attribute, c.attribute)
@@ -141,7 +144,7 @@ void ExpectHelpScreen(const Board& board) {
   // Nothing else of row 13 was written.
   EXPECT_EQ(screen.Cell(13, 13).attribute, 7);
   EXPECT_EQ(screen.Cell(13, 15).attribute, 7);
-  EXPECT_EQ(screen.Row(), 23);
+  EXPECT_EQ(screen.Row(), error.empty() ? 23 : 24);
   EXPECT_EQ(screen.Column(), 1);
   EXPECT_TRUE(screen.stdout_lines().empty());
 }
@@ -152,16 +155,52 @@ TEST(HelpScreen, BannerCarriesTheVersionOfTheProjectAndFitsBeforeTheCompileStamp
   EXPECT_LE(Banner().size(), 53u);
 }
 
-TEST(HelpScreen, ShownForAMissingOrUnknownCommandWord) {
+// Asked for, the help screen is what the run was to do: exit code 0. "/?"
+// is asked for wherever it stands, as Windows programs take it.
+TEST(HelpScreen, ShownWithExitCode0WhenAskedFor) {
   const std::vector<std::vector<std::string>> command_lines = {
-      {},       {"MAKES"},  {"LIST"}, {"MAK"}, {""},       {"/S"}, {"KELDRIX.LST", "MAKE"},
-      {"help"}, {"--help"}, {"-h"},   {"-?"},  {"--HELP"}, {"-v"}, {"--VERSION"},
+      {},
+      {"--help"},
+      {"-h"},
+      {"/?"},
+      {"USE", "/?"},
+      {"make", "a.lst", "/?"},
+      {"RENUM", "/B", "/?"},
+      {"LIST", "/?"},
+      {"USE", "/BB", "/?"},
   };
   for (const auto& args : command_lines) {
+    SCOPED_TRACE(::testing::PrintToString(args));
     Board board;
-    SCOPED_TRACE(args.empty() ? std::string("no argument") : args[0]);
+    const auto before = DiskState(board.fs);
     EXPECT_EQ(board.Run(args), 0);
     ExpectHelpScreen(board);
+    EXPECT_EQ(DiskState(board.fs), before);
+  }
+}
+
+// A mistyped command word has done nothing: the help screen, the word named
+// below it, and exit code 1, so that a script does not take it for success.
+TEST(HelpScreen, ShownWithExitCode1ForAWordThatIsNoCommandWord) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {{"USR"}, "USR"},       {{"MAKEE"}, "MAKEE"}, {{"--bogus"}, "--bogus"},
+      {{"MAKES"}, "MAKES"},   {{"LIST"}, "LIST"},   {{"MAK"}, "MAK"},
+      {{""}, "\"\""},         {{"/S"}, "/S"},       {{"KELDRIX.LST", "MAKE"}, "KELDRIX.LST"},
+      {{"help"}, "help"},     {{"-?"}, "-?"},       {{"--HELP"}, "--HELP"},
+      {{"-H"}, "-H"},         {{"-v"}, "-v"},       {{"--VERSION"}, "--VERSION"},
+      {{"usr", "/B"}, "usr"}, {{"USE/B"}, "USE/B"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    Board board;
+    const auto before = DiskState(board.fs);
+    EXPECT_EQ(board.Run(c.args), 1);
+    ExpectHelpScreen(board, c.shown + " is no command word of KELDRIX!");
+    EXPECT_EQ(DiskState(board.fs), before);
   }
 }
 
@@ -184,8 +223,8 @@ TEST(HelpScreen, ErasesNoLeftoverTemporaryFile) {
     board.fs.AddFile("C:\\RA\\rdx.tmp", "rdx");
     board.fs.AddFile("C:\\RA\\files.tmp", "files");
     const std::vector<std::string> before = board.fs.List();
-    EXPECT_EQ(board.Run({"LIST"}), 0);
-    ExpectHelpScreen(board);
+    EXPECT_EQ(board.Run({"LIST"}), 1);
+    ExpectHelpScreen(board, "LIST is no command word of KELDRIX!");
     EXPECT_EQ(board.fs.List(), before);
   }
 }

@@ -18,17 +18,21 @@ TEST(Version, AskedForWithItsTwoSpellingsOnly) {
   struct Case {
     std::vector<std::string> args;
     bool version;
+    // Another first word that is no command word is a mistyped one.
+    int exit_code = 0;
   };
   const std::vector<Case> cases = {
-      {{"--version"}, true},   {{"-V"}, true},         {{"--version", "MAKE"}, true},
-      {{"-V", "/B"}, true},    {{"--VERSION"}, false}, {{"-v"}, false},
-      {{"MAKE", "-V"}, false}, {{"version"}, false},   {{"--help"}, false},
+      {{"--version"}, true},         {{"-V"}, true},
+      {{"--version", "MAKE"}, true}, {{"-V", "/B"}, true},
+      {{"--VERSION"}, false, 1},     {{"-v"}, false, 1},
+      {{"MAKE", "-V"}, false},       {{"version"}, false, 1},
+      {{"--help"}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
     Board board;
     const std::vector<std::string> before = board.fs.List();
-    EXPECT_EQ(board.Run(c.args), 0);
+    EXPECT_EQ(board.Run(c.args), c.exit_code);
     bool shows_version =
         board.ScreenRows() == std::vector<std::string>{"keldrix " KELDRIX_PROJECT_VERSION, ""};
     EXPECT_EQ(shows_version, c.version) << board.Screen();
