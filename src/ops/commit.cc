@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "formats/area_store.h"
+#include "ops/dos_reach.h"
 #include "ops/import.h"
 #include "ops/operations.h"
 #include "util/file_ops.h"
@@ -95,6 +96,7 @@ void CloseNewStore(Board& board, Import& import) {
   WriteIndexFile(board, board.ra_path + "rdx.tmp", import.area_count());
   WriteLine(board.console, ", finished..");
   if (import.index_files_made()) ReportIndexFiles(board, import);
+  ShowWarnings(board.console, import.dos_warnings());
 }
 
 // Stops the run before anything is replaced when a file that is to be

@@ -7,6 +7,7 @@
 #include "formats/area_store.h"
 #include "formats/listing_file.h"
 #include "formats/listing_layout.h"
+#include "ops/dos_reach.h"
 #include "util/file_ops.h"
 #include "util/stop.h"
 #include "util/text.h"
@@ -60,15 +61,6 @@ std::string WarningRow(uint16_t area_num, const std::vector<LineFault>& faults) 
   return row;
 }
 
-// After the closing message, in the colours of an error message: the run
-// still succeeded, but these lines will not come back as they are.
-void ShowWarnings(Console& console, const std::vector<std::string>& rows) {
-  for (const std::string& row : rows) {
-    WriteErrorMark(console);
-    WriteLine(console, row);
-  }
-}
-
 }  // namespace
 
 // Writes the line of the record just read, when the listing carries it,
@@ -87,6 +79,10 @@ void Export::WriteRecordLine(ListingWriter& listing) {
     AddAreaNumFaults(faults, number, previous_number_);
     for (LineFault& fault : AreaLineFaults(record_, board_.archivers, options_.utf8_listing)) {
       faults.push_back(fault);
+    }
+    std::string path = record_.String(area::kFilePath);
+    if (std::optional<LineFault> fault = FilePathDosFault(path)) {
+      faults.push_back(UnreachableFault(path, std::move(*fault)));
     }
     ShowProgress(board_.console, std::string_view(line).substr(0, kProgressWidth));
   } else if (options_.full_listing) {
@@ -116,6 +112,8 @@ void Export::WriteListing() {
   ListingWriter listing(CreateListing(board_.fs, name, &temp),
                         options_.utf8_listing ? ListingEncoding::Utf8() : ListingEncoding::Cp437());
   listing.WriteLine(ListingHeaderLine());
+  std::string base_warning = FileBasePathWarning(board_.config.FileBasePath());
+  if (!base_warning.empty()) warnings_.push_back(base_warning);
   while (!AtEndOfStore(board_.files_ra)) {
     ReadAreaRecord(board_.files_ra, record_);
     WriteRecordLine(listing);

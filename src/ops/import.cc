@@ -9,6 +9,7 @@
 #include "formats/listing_layout.h"
 #include "formats/renum_journal.h"
 #include "ops/board_drive.h"
+#include "ops/dos_reach.h"
 #include "ops/operations.h"
 #include "ops/report_field.h"
 #include "platform/dos_name.h"
@@ -89,6 +90,26 @@ uint16_t ReadAreaNumber(std::string& line, uint16_t previous_line_number, size_t
   }
   if (number == previous_line_number) RefuseNotAscending(number, previous_line_number, line_number);
   return number;
+}
+
+// A FilePath DOS cannot open: the import would make its directory, which
+// the BBS could never enter, so the line is refused; a directory the board
+// already has is only warned of, in `warnings` (when given).
+void CheckFilePathForDos(const Board& board, const AreaRecord& fields, std::string_view path,
+                         std::string_view area_num_text, size_t line_number,
+                         std::vector<std::string>* warnings) {
+  std::optional<LineFault> fault = FilePathDosFault(path);
+  if (!fault) return;
+  bool exists = DirExists(board.fs, OnBoardDrive(board.ra_path, path));
+  if (!exists && fields.Byte(area::kDevice) == 0) {
+    FatalError("Area " + std::string(area_num_text) + " has a FilePath DOS cannot open!",
+               FaultDetail(line_number, *fault));
+  }
+  // A missing one on another device is left alone, as the import leaves it.
+  if (exists && warnings != nullptr) {
+    warnings->push_back("Area " + std::string(area_num_text) + ", " +
+                        FaultDetail(0, UnreachableFault(path, std::move(*fault))));
+  }
 }
 
 }  // namespace
@@ -181,7 +202,8 @@ void Import::CheckLines(ListingReader& listing) {
     if (number < previous_line_number) {
       RefuseNotAscending(number, previous_line_number, line_number);
     }
-    CheckListingLine(board_, options_, line, number_text, line_number, listing.TabColumn());
+    CheckListingLine(board_, options_, line, number_text, line_number, listing.TabColumn(),
+                     &dos_warnings_);
     previous_line_number = number;
   }
 }
@@ -237,14 +259,17 @@ void Import::ReadListing() {
 }
 
 AreaRecord CheckListingLine(const Board& board, const Options& options, std::string line,
-                            std::string_view area_num_text, size_t line_number, size_t tab_column) {
+                            std::string_view area_num_text, size_t line_number, size_t tab_column,
+                            std::vector<std::string>* warnings) {
   AreaRecord fields;
   if (IsUnusedLine(line)) return fields;
   CheckAreaLineLayout(line, area_num_text, line_number);
-  DecodeAreaLine(line, fields, DecodeOptionsOf(board, options, line_number), area_num_text);
+  std::string path =
+      DecodeAreaLine(line, fields, DecodeOptionsOf(board, options, line_number), area_num_text);
   // A tab in a number or separator column is named above with its field;
   // one anywhere else would be stored, or name a directory.
   CheckNoTab(tab_column, area_num_text, line_number);
+  CheckFilePathForDos(board, fields, path, area_num_text, line_number, warnings);
   return fields;
 }
 

@@ -37,6 +37,9 @@ class Import {
   uint16_t area_count() const { return area_count_; }
   bool IndexMade(uint32_t area) const { return FdbMade(area, kIdxBit); }
   bool index_files_made() const { return index_files_made_; }
+  // A row for each area whose directory DOS cannot reach: the board has it
+  // already, so the line was imported all the same.
+  const std::vector<std::string>& dos_warnings() const { return dos_warnings_; }
   File& files_tmp() { return files_tmp_; }
 
   // Erases the FDB files this import created, putting the FDB directories
@@ -81,6 +84,7 @@ class Import {
   // By area number: one bit per FDB kind (HDR 1, IDX 2, TXT 4) this import created.
   std::vector<uint8_t> fdb_made_ = std::vector<uint8_t>(kMaxAreaNumber + 1);
   bool index_files_made_ = false;
+  std::vector<std::string> dos_warnings_;
   File files_tmp_;
 };
 

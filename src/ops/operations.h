@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "formats/area_record.h"
 #include "ops/board.h"
@@ -14,11 +15,15 @@ namespace keldrix {
 class Import;
 
 // Tests a listing line as the import will, without writing anything: its
-// layout, every field and a tab at `tab_column` (as ListingReader::TabColumn
-// gives it); a fault ends the run through FatalError, whose detail row names
-// line `line_number` of the listing. Answers the line's fields over zero bytes.
+// layout, every field, a tab at `tab_column` (as ListingReader::TabColumn
+// gives it) and a FilePath whose directory would be made under a name DOS
+// cannot open; a fault ends the run through FatalError, whose detail row
+// names line `line_number` of the listing. An existing directory DOS cannot
+// reach adds a row to `warnings` (when given). Answers the line's fields
+// over zero bytes.
 AreaRecord CheckListingLine(const Board& board, const Options& options, std::string line,
-                            std::string_view area_num_text, size_t line_number, size_t tab_column);
+                            std::string_view area_num_text, size_t line_number, size_t tab_column,
+                            std::vector<std::string>* warnings);
 // Refuses a listing whose first line is the line of an area (the header is
 // missing, and skipping it would lose that area) or that holds no line
 // behind its header (it would empty FILES.RA).

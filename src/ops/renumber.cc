@@ -191,8 +191,9 @@ void Renumbering::Plan() {
     links.push_back({0, 0});
     if (refused) continue;
     try {
+      // Its import tells what DOS cannot reach.
       AreaRecord record = CheckListingLine(board_, options_, line, LongToStr(old_number),
-                                           line_number, listing.TabColumn());
+                                           line_number, listing.TabColumn(), nullptr);
       links.back() = {record.Word(area::kUploadArea), record.Word(area::kMoveArea)};
     } catch (const FatalStop& stop) {
       refused = stop;

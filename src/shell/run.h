@@ -37,6 +37,9 @@ struct Run {
   // The listing RENUM renumbered and imported (the journal's, when a
   // renumbering that was broken off was finished); empty when none was.
   std::string renumbered_listing;
+  // The rows the import wrote after "finished.." of the directories DOS
+  // cannot reach, for the report of a preview.
+  std::vector<std::string> dos_warnings;
   // This is the run a preview carries out on its overlay.
   bool preview_trial = false;
 };

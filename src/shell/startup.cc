@@ -5,6 +5,7 @@
 #include "formats/fdb_names.h"
 #include "formats/renum_journal.h"
 #include "ops/board_drive.h"
+#include "ops/dos_reach.h"
 #include "ops/export.h"
 #include "ops/import.h"
 #include "ops/operations.h"
@@ -153,6 +154,7 @@ void PreviewOperations(Run& run) {
   trial.preview_trial = true;
   StartAndDispatch(trial);
   WritePreviewReport(run.board, overlay, trial.board, trial.options, trial.renumbered_listing);
+  ShowWarnings(run.console, trial.dos_warnings);
 }
 
 // Carries out the command on the open board: RENUM renumbers and imports
@@ -177,6 +179,7 @@ void Dispatch(Run& run) {
     // replace a file that is still open.
     board.files_ra.Close();
     CloseNewStore(board, import);
+    run.dos_warnings = import.dos_warnings();
     renumbering.MarkCommitting();
     ReplaceBoardFiles(board, options.make_backups);
     renumbering.Finish();

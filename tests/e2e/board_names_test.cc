@@ -22,14 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using test_support::RunOptions;
 using test_support::RunResult;
-
-// The output with its line breaks and blanks taken out, so that a message
-// the screen wrapped at column 80 is found whole.
-std::string Squeezed(std::string text) {
-  text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\n'; }),
-             text.end());
-  return text;
-}
+using test_support::Squeezed;
 
 std::string Listing(const std::vector<AreaRecord>& records) {
   std::string text = ListingHeaderLine() + "\r\n";
@@ -184,7 +177,7 @@ TEST_F(BoardNames, MakeExportsABoardItMayOnlyRead) {
 TEST_F(BoardNames, AFilePathWithoutDriveIsMadeOnTheBoardsDrive) {
   // A name of this run's own, so that a directory made in the root of the
   // host by mistake can be told from anything else there.
-  const std::string dir = "KXNOLETTER" + std::to_string(getpid());
+  const std::string dir = "K" + std::to_string(getpid());
   WriteHostFile(Work() / "areas.lst", Listing({Area(1, "Uploads", "\\" + dir + "\\")}));
 
   RunResult result = Run({"USE", "areas.lst"});
@@ -197,7 +190,7 @@ TEST_F(BoardNames, AFilePathWithoutDriveIsMadeOnTheBoardsDrive) {
 }
 
 TEST_F(BoardNames, AFilePathWithoutDriveStopsARunWhoseRaIsAHostPath) {
-  const std::string dir = "KXNOLETTER" + std::to_string(getpid());
+  const std::string dir = "K" + std::to_string(getpid());
   WriteHostFile(Work() / "areas.lst", Listing({Area(1, "Uploads", "\\" + dir + "\\")}));
   BoardConfig config;
   config.file_base_path = (Ra() / "FDB").string() + "/";

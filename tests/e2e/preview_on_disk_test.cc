@@ -43,9 +43,9 @@ class PreviewOnDisk : public ::testing::Test {
 
 TEST_F(PreviewOnDisk, UseAndRenumLeaveTheBoardAndTheCurrentDirectoryAsTheyWere) {
   std::vector<std::string> lines = Listing();
-  // Area 3 gets a long name and a new, long path: its row runs past column 80.
+  // Area 3 gets a long name, whose row runs past column 80, and a new path.
   lines[3].replace(5, 40, "Communication, Terminals and Fax Programs", 0, 40);
-  lines[3] = lines[3].substr(0, 185) + "C:\\FILES\\COMMUNICATION_AND_FAX_PROGRAMS\\";
+  lines[3] = lines[3].substr(0, 185) + "C:\\FILES\\FAX_PROG\\";
   // Area 5's line is left out: RENUM moves the areas behind it down by one.
   lines.erase(lines.begin() + 5);
   WriteListing(lines);
@@ -56,14 +56,11 @@ TEST_F(PreviewOnDisk, UseAndRenumLeaveTheBoardAndTheCurrentDirectoryAsTheyWere) 
     EXPECT_EQ(preview.exit_code, 0) << command << "\n" << preview.output << preview.errors;
     EXPECT_EQ(HostTree(root_), before) << command;
     std::vector<std::string> out = Lines(preview.output);
-    std::string path_row =
-        "area 3: FilePath \"C:\\FILES\\COMM\\\" -> \"C:\\FILES\\COMMUNICATION_AND_FAX_PROGRAMS\\\"";
+    std::string path_row = "area 3: FilePath \"C:\\FILES\\COMM\\\" -> \"C:\\FILES\\FAX_PROG\\\"";
     if (std::string(command) == "USE") {
       EXPECT_NE(std::find(out.begin(), out.end(), path_row), out.end()) << preview.output;
     }
-    EXPECT_NE(std::find(out.begin(), out.end(),
-                        "directory C:\\FILES\\COMMUNICATION_AND_FAX_PROGRAMS to make"),
-              out.end())
+    EXPECT_NE(std::find(out.begin(), out.end(), "directory C:\\FILES\\FAX_PROG to make"), out.end())
         << preview.output;
   }
   RunResult renum = Run({"RENUM", "/P"});
@@ -71,7 +68,7 @@ TEST_F(PreviewOnDisk, UseAndRenumLeaveTheBoardAndTheCurrentDirectoryAsTheyWere) 
       << renum.output;
 
   ASSERT_EQ(Run({"USE"}).exit_code, 0);
-  EXPECT_TRUE(fs::is_directory(root_ / "c" / "FILES" / "COMMUNICATION_AND_FAX_PROGRAMS"));
+  EXPECT_TRUE(fs::is_directory(root_ / "c" / "FILES" / "FAX_PROG"));
 }
 
 TEST_F(PreviewOnDisk, RefusedListingGivesTheRealRunsMessageAndWritesNothing) {

@@ -361,7 +361,16 @@ std::vector<WarningCase> WarningCases() {
        {"Area 7, AreaName (columns 6-45): the byte 0x00 at column 8 breaks the line"}},
       {"PathHoldingCr",
        {Area(7, "Wide", "C:\\W\r\\")},
-       {"Area 7, FilePath (columns 186-225): the byte 0x0D at column 190 breaks the line"}},
+       {"Area 7, FilePath (columns 186-225): the byte 0x0D at column 190 breaks the line, and 1 "
+        "more"}},
+      // USE would make these directories under names DOS cannot open.
+      {"PathWithABlank",
+       {Area(7, "Wide", "C:\\FILES\\MY GAMES\\")},
+       {"Area 7, FilePath (columns 195-202): DOS cannot reach C:\\FILES\\MY GAMES: a blank in MY "
+        "GAMES, DOS names hold none"}},
+      {"PathNamingADevice",
+       {wide, Area(8, "Printer", "c:\\lpt1\\")},
+       {"Area 8, FilePath (columns 189-192): DOS cannot reach c:\\lpt1: lpt1 is a DOS device"}},
       {"NameHoldingTab",
        {Area(7, "Wi\tde", "C:\\W\\")},
        {"Area 7, AreaName (columns 6-45): a tab at column 8 breaks the line"}},

@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fstream>
@@ -133,6 +134,12 @@ pid_t StartOnPty(const std::string& binary, const RunOptions& options, int maste
 }
 
 }  // namespace
+
+std::string Squeezed(std::string text) {
+  text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\n'; }),
+             text.end());
+  return text;
+}
 
 RunResult RunOnPipe(const std::string& binary, const RunOptions& options) {
   RunResult result;

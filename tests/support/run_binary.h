@@ -34,6 +34,10 @@ struct RunResult {
   bool timed_out = false;
 };
 
+// The output with its line breaks and blanks taken out, so that a message
+// the screen wrapped at column 80 is found whole.
+std::string Squeezed(std::string text);
+
 // Standard input is /dev/null, standard output and error are pipes.
 RunResult RunOnPipe(const std::string& binary, const RunOptions& options);
 

@@ -1,0 +1,241 @@
+// The real program on a board of real files and FilePaths DOS cannot open:
+// USE makes no directory under such a name and leaves the board as it was,
+// imports an area whose directory the board already has and warns of it,
+// and MAKE warns of it too.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "formats/area_line.h"
+#include "formats/area_record.h"
+#include "formats/listing_layout.h"
+#include "support/board.h"
+#include "support/host_files.h"
+#include "support/run_binary.h"
+
+namespace keldrix::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::RunOptions;
+using test_support::RunResult;
+using test_support::Squeezed;
+
+// A board below a fresh directory: drive C: is root/c (D: is not mapped), RA
+// is C:\RA, C:\FILES exists, and the listing KELDRIX.LST is in root/work.
+class DosBoard {
+ public:
+  DosBoard() {
+    char pattern[] = "/tmp/keldrix-dos-XXXXXX";
+    if (mkdtemp(pattern) != nullptr) root_ = pattern;
+    WriteHostFile(Ra() / "CONFIG.RA", ConfigRaBytes(BoardConfig()));
+    WriteHostFile(Ra() / "FILES.RA", FilesRaBytes({Area(1, "Uploads")}));
+    WriteHostFile(Ra() / "FILES.RDX", std::string("\x01\x00", 2));
+    for (const char* kind : {"HDR", "IDX", "TXT"}) {
+      WriteHostFile(Ra() / "FDB" / kind / ("FDB1." + std::string(kind)), "fdb of area 1");
+    }
+    // The lock file that the first run on a board makes.
+    WriteHostFile(Ra() / "keldrix.lck", "");
+    fs::create_directories(C() / "FILES");
+  }
+  ~DosBoard() { fs::remove_all(root_); }
+
+  fs::path C() const { return root_ / "c"; }
+  fs::path Ra() const { return C() / "RA"; }
+
+  void WriteListing(const std::vector<AreaRecord>& records) {
+    std::string text = ListingHeaderLine() + "\r\n";
+    for (const AreaRecord& r : records) {
+      text += BuildAreaLine(r, BoardConfig().archivers, false) + "\r\n";
+    }
+    WriteHostFile(root_ / "work" / "KELDRIX.LST", text);
+  }
+
+  RunResult Run(std::vector<std::string> args) {
+    RunOptions options;
+    options.args = std::move(args);
+    options.env = {"RA=C:\\RA", "KELDRIX_DRIVE_C=" + C().string()};
+    options.cwd = (root_ / "work").string();
+    return test_support::RunOnPipe(KELDRIX_BINARY, options);
+  }
+
+  std::map<std::string, std::string> Tree() const { return HostTree(root_); }
+
+ private:
+  fs::path root_;
+};
+
+// The names below the root whose content differs between two trees.
+std::vector<std::string> Changed(const std::map<std::string, std::string>& before,
+                                 const std::map<std::string, std::string>& after) {
+  std::vector<std::string> names;
+  for (const auto& [name, content] : after) {
+    auto it = before.find(name);
+    if (it == before.end() || it->second != content) names.push_back(name);
+  }
+  for (const auto& [name, content] : before) {
+    if (after.count(name) == 0) names.push_back(name + " (gone)");
+  }
+  return names;
+}
+
+AreaRecord OnDevice(AreaRecord r, uint8_t device) {
+  r.SetByte(area::kDevice, device);
+  return r;
+}
+
+enum class Outcome {
+  kMade,     // exit 0, the directory `host_dir` is made
+  kKept,     // exit 0, nothing made: an area on another device
+  kWarned,   // exit 0, imported, the row `text` after "finished..", and MAKE's
+  kRefused,  // exit 1, the error and the detail row `text`, the board unchanged
+  kNotMade,  // exit 1 as before: the directory cannot be made (`text`)
+};
+
+struct PathCase {
+  std::string path;      // the FilePath typed in the listing
+  uint8_t device = 0;    // Dev
+  std::string existing;  // a directory the board already has, below root/c
+  Outcome outcome;
+  std::string text;      // the detail row, warning row or message
+  std::string host_dir;  // the directory made, below root/c
+};
+
+std::string Detail(std::string_view columns, std::string_view what) {
+  return "line 2, FilePath (columns " + std::string(columns) + "): " + std::string(what);
+}
+
+std::vector<PathCase> PathCases() {
+  const std::string never = " is a character DOS names never hold";
+  const std::string longer = " is longer than a DOS name (8 characters, a dot and 3)";
+  return {
+      // Each rule, and a name beside it that keeps to it.
+      {"C:\\FILES\\PROGRAMMING\\", 0, "", Outcome::kRefused,
+       Detail("195-205", "PROGRAMMING" + longer), ""},
+      {"C:\\FILES\\PROGRAMM\\", 0, "", Outcome::kMade, "", "FILES/PROGRAMM"},
+      {"C:\\FILES\\OLD.FILES\\", 0, "", Outcome::kRefused, Detail("195-203", "OLD.FILES" + longer),
+       ""},
+      {"C:\\FILES\\OLD.FIL\\", 0, "", Outcome::kMade, "", "FILES/OLD.FIL"},
+      {"C:\\FILES\\A.B.C\\", 0, "", Outcome::kRefused,
+       Detail("195-199", "A.B.C holds more than one dot, a DOS name holds one at most"), ""},
+      {"C:\\FILES\\MY GAMES\\", 0, "", Outcome::kRefused,
+       Detail("195-202", "a blank in MY GAMES, DOS names hold none"), ""},
+      {"C:\\FILES\\MY_GAMES\\", 0, "", Outcome::kMade, "", "FILES/MY_GAMES"},
+      {"C:\\FILES\\GAMES \\NEW\\", 0, "", Outcome::kRefused,
+       Detail("195-200", "a blank after GAMES, DOS names hold none"), ""},
+      {"C:\\FILES\\A;B\\", 0, "", Outcome::kRefused, Detail("195-197", "';'" + never), ""},
+      {"C:\\FILES\\A,B\\", 0, "", Outcome::kRefused, Detail("195-197", "','" + never), ""},
+      {"C:\\FILES\\A=B\\", 0, "", Outcome::kRefused, Detail("195-197", "'='" + never), ""},
+      {"C:\\FILES\\A[B]\\", 0, "", Outcome::kRefused, Detail("195-198", "'['" + never), ""},
+      {"C:\\FILES\\A+B\\", 0, "", Outcome::kRefused, Detail("195-197", "'+'" + never), ""},
+      {"C:\\FILES\\A*B\\", 0, "", Outcome::kRefused, Detail("195-197", "'*'" + never), ""},
+      {"C:\\FILES\\A?B\\", 0, "", Outcome::kRefused, Detail("195-197", "'?'" + never), ""},
+      {"C:\\FILES\\A\"B\\", 0, "", Outcome::kRefused, Detail("195-197", "'\"'" + never), ""},
+      {"C:\\FILES\\A<B\\", 0, "", Outcome::kRefused, Detail("195-197", "'<'" + never), ""},
+      {"C:\\FILES\\A|B\\", 0, "", Outcome::kRefused, Detail("195-197", "'|'" + never), ""},
+      {"C:\\FILES\\A-B_C!#\\", 0, "", Outcome::kMade, "", "FILES/A-B_C!#"},
+      {"C:\\FILES\\A\x01"
+       "B\\",
+       0, "", Outcome::kRefused, Detail("195-197", "a control byte (0x01) in the path"), ""},
+      {"C:\\FILES\\A\x7F"
+       "B\\",
+       0, "", Outcome::kRefused, Detail("195-197", "a control byte (0x7F) in the path"), ""},
+      {"C:\\FILES\\NEW\xFF"
+       "ONE\\",
+       0, "", Outcome::kRefused, Detail("195-201", "a no-break space (0xFF) in the path"), ""},
+      // Letters of code page 437 above 0x7F, made under the same bytes.
+      {"C:\\FILES\\\x8E\x99\x9A\\", 0, "", Outcome::kMade, "", "FILES/\x8E\x99\x9A"},
+      {"C:\\FILES\\CON\\", 0, "", Outcome::kRefused, Detail("195-197", "CON is a DOS device"), ""},
+      {"C:\\FILES\\CON.TXT\\", 0, "", Outcome::kRefused,
+       Detail("195-201", "CON.TXT names the DOS device CON"), ""},
+      {"C:\\FILES\\COM1\\", 0, "", Outcome::kRefused, Detail("195-198", "COM1 is a DOS device"),
+       ""},
+      {"C:\\FILES\\CLOCK$\\", 0, "", Outcome::kRefused, Detail("195-200", "CLOCK$ is a DOS device"),
+       ""},
+      {"C:\\FILES\\COM10\\", 0, "", Outcome::kMade, "", "FILES/COM10"},
+      // Lower case is upper-cased as before; steps never climb above the drive.
+      {"c:\\files\\programming\\", 0, "", Outcome::kRefused,
+       Detail("195-205", "PROGRAMMING" + longer), ""},
+      {"c:\\files\\new\\", 0, "", Outcome::kMade, "", "FILES/NEW"},
+      {"C:\\FILES\\..\\..\\UP\\", 0, "", Outcome::kMade, "", "UP"},
+      // An unmapped drive: a name DOS cannot open is refused like any; a
+      // good one keeps its message, and on another device its silence.
+      {"D:\\MY GAMES\\", 0, "", Outcome::kRefused,
+       Detail("189-196", "a blank in MY GAMES, DOS names hold none"), ""},
+      {"D:\\GAMES\\", 0, "", Outcome::kNotMade, "Error while creating D:\\GAMES", ""},
+      {"D:\\GAMES\\", 1, "", Outcome::kKept, "", ""},
+      {"D:\\MY GAMES\\", 1, "", Outcome::kKept, "", ""},
+      // Directories the board already has are imported, with a warning row.
+      {"C:\\FILES\\PROGRAMMING\\", 0, "FILES/PROGRAMMING", Outcome::kWarned,
+       "Area 1, FilePath (columns 195-205): DOS cannot reach C:\\FILES\\PROGRAMMING: "
+       "PROGRAMMING" +
+           longer,
+       ""},
+      {"c:\\files\\my games\\", 0, "FILES/my games", Outcome::kWarned,
+       "Area 1, FilePath (columns 195-202): DOS cannot reach C:\\FILES\\MY GAMES: a blank in MY "
+       "GAMES, DOS names hold none",
+       ""},
+  };
+}
+
+TEST(DosNamesOnDisk, UseMakesNoDirectoryDosCannotOpenAndWarnsOfThoseThereAre) {
+  for (const PathCase& c : PathCases()) {
+    SCOPED_TRACE(c.path + " dev " + std::to_string(c.device));
+    DosBoard board;
+    if (!c.existing.empty()) fs::create_directories(board.C() / c.existing);
+    board.WriteListing({OnDevice(Area(1, "Uploads", c.path), c.device)});
+    const std::map<std::string, std::string> before = board.Tree();
+
+    RunResult use = board.Run({"USE"});
+
+    std::string out = Squeezed(use.output);
+    switch (c.outcome) {
+      case Outcome::kRefused:
+        EXPECT_EQ(use.exit_code, 1) << use.output;
+        EXPECT_NE(out.find(Squeezed("Error: Area 1 has a FilePath DOS cannot open!")),
+                  std::string::npos)
+            << use.output;
+        EXPECT_NE(out.find(Squeezed(c.text)), std::string::npos) << use.output;
+        EXPECT_EQ(Changed(before, board.Tree()), std::vector<std::string>{});
+        break;
+      case Outcome::kNotMade:
+        EXPECT_EQ(use.exit_code, 1) << use.output;
+        EXPECT_NE(out.find(Squeezed(c.text)), std::string::npos) << use.output;
+        EXPECT_EQ(Changed(before, board.Tree()), std::vector<std::string>{});
+        break;
+      case Outcome::kMade:
+      case Outcome::kKept:
+      case Outcome::kWarned: {
+        EXPECT_EQ(use.exit_code, 0) << use.output;
+        if (c.outcome != Outcome::kWarned) {
+          EXPECT_EQ(use.output.find("DOS cannot"), std::string::npos) << use.output;
+        }
+        std::vector<AreaRecord> areas = ParseFilesRa(ReadHostFile(board.Ra() / "FILES.RA"));
+        ASSERT_EQ(areas.size(), 1u);
+        if (c.outcome == Outcome::kMade) {
+          EXPECT_TRUE(fs::is_directory(board.C() / c.host_dir));
+        } else {
+          // Nothing but FILES.RA has changed (FILES.RDX is the same): no directory is made.
+          EXPECT_EQ(Changed(before, board.Tree()), std::vector<std::string>{"c/RA/FILES.RA"});
+        }
+        if (c.outcome != Outcome::kWarned) break;
+        EXPECT_NE(out.find(Squeezed(", finished..") + Squeezed("\xE2\x96\xA0 " + c.text)),
+                  std::string::npos)
+            << use.output;
+        RunResult make = board.Run({"MAKE"});
+        EXPECT_EQ(make.exit_code, 0) << make.output;
+        EXPECT_NE(Squeezed(make.output).find(Squeezed("\xE2\x96\xA0 " + c.text)), std::string::npos)
+            << make.output;
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace keldrix::testing

@@ -1,0 +1,112 @@
+// FilePaths DOS cannot open in RENUM and in a preview: refused before the
+// first FDB file moves or anything is written, or warned of where the
+// directory exists; and a FileBasePath DOS cannot open, warned of by MAKE.
+#include <gtest/gtest.h>
+
+#include "formats/area_line.h"
+#include "formats/listing_layout.h"
+#include "support/board.h"
+
+namespace keldrix::testing {
+namespace {
+
+std::string LineOf(const AreaRecord& r) { return BuildAreaLine(r, kArchivers, false); }
+
+constexpr char kRefusal[] = "Area 3 has a FilePath DOS cannot open!";
+constexpr char kDetail[] =
+    "  line 3, FilePath (columns 195-205): PROGRAMMING is longer than a DOS name (8 characters, "
+    "a dot and 3)";
+constexpr char kWarning[] =
+    "\xFE Area 2, FilePath (columns 195-205): DOS cannot reach C:\\FILES\\PROGRAMMING: "
+    "PROGRAMMING is longer than a DOS name (8 characters, a dot and 3)";
+
+// Areas 1 and 3 with their FDB files; the listing keeps area 1 and gives
+// area 3 (to become area 2 in a renumbering) the path C:\FILES\PROGRAMMING.
+struct DosReach : ::testing::Test {
+  void SetUp() override {
+    board.WriteAreas({Area(1, "One"), UnusedArea(2), Area(3, "Three")});
+    board.AddFdbFiles(1);
+    board.AddFdbFiles(3);
+    board.WriteListing({ListingHeaderLine(), LineOf(Area(1, "One")),
+                        LineOf(Area(3, "Three", "C:\\FILES\\PROGRAMMING\\"))});
+  }
+
+  // The screen from its first row holding `text`, rows of 80 columns joined.
+  std::string ScreenFrom(std::string_view text) const {
+    std::string joined;
+    for (const std::string& row : board.ScreenRows()) {
+      joined += row + std::string(80 - row.size(), ' ');
+    }
+    size_t at = joined.find(text);
+    return at == std::string::npos ? std::string() : joined.substr(at);
+  }
+
+  Board board;
+};
+
+TEST_F(DosReach, RenumAndPreviewsRefuseAPathWhoseDirectoryWouldBeMadeBeforeAnythingMoves) {
+  const std::vector<std::vector<std::string>> commands = {
+      {"RENUM"}, {"RENUM", "/P"}, {"USE"}, {"USE", "/P"}};
+  for (const std::vector<std::string>& args : commands) {
+    SCOPED_TRACE(args.size() == 1 ? args[0] : args[0] + " " + args[1]);
+    auto before = DiskState(board.fs);
+
+    EXPECT_EQ(board.Run(args), 1) << board.Screen();
+
+    std::vector<std::string> rows = board.ScreenRows();
+    auto error = std::find(rows.begin(), rows.end(), ErrorRow(kRefusal));
+    ASSERT_NE(error, rows.end()) << board.Screen();
+    EXPECT_EQ(ScreenFrom(kDetail + 2).rfind(kDetail + 2, 0), 0u) << board.Screen();
+    EXPECT_EQ(DiskState(board.fs), before);
+  }
+}
+
+TEST_F(DosReach, RenumAndPreviewsImportADirectoryTheBoardHasAndWarnAfterTheImport) {
+  ASSERT_EQ(board.fs.MakeDirectory("C:\\FILES\\PROGRAMMING"), kDosOk);
+  // USE keeps the number 3; the row then names area 3.
+  const std::string use_warning = std::string(kWarning).replace(7, 1, "3");
+  struct Case {
+    std::vector<std::string> args;
+    std::string warning;
+    bool writes;
+  };
+  const Case cases[] = {{{"USE", "/P"}, use_warning, false},
+                        {{"RENUM", "/P"}, kWarning, false},
+                        {{"RENUM"}, kWarning, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.size() == 1 ? c.args[0] : c.args[0] + " " + c.args[1]);
+    auto before = DiskState(board.fs);
+
+    EXPECT_EQ(board.Run(c.args), 0) << board.Screen();
+
+    EXPECT_EQ(ScreenFrom(c.warning).rfind(c.warning, 0), 0u) << board.Screen();
+    if (!c.writes) {
+      EXPECT_EQ(DiskState(board.fs), before);
+    }
+  }
+  // The renumbered area 2 keeps the path and its FDB files moved.
+  ASSERT_EQ(board.Areas().size(), 2u);
+  EXPECT_EQ(board.Areas()[1].String(area::kFilePath), "C:\\FILES\\PROGRAMMING\\");
+  EXPECT_EQ(board.File(FdbFile("HDR", 2)), FdbText("HDR", 3));
+}
+
+TEST(DosReachOfTheFileBase, MakeWarnsOfAFileBasePathDosCannotOpen) {
+  Board board;
+  BoardConfig config;
+  config.file_base_path = "C:\\RA\\FILEBASE01\\";
+  board.WriteConfig(config);
+  board.WriteAreas({Area(1, "One")});
+
+  ASSERT_EQ(board.Run({"MAKE"}), 0) << board.Screen();
+
+  std::vector<std::string> rows = board.ScreenRows();
+  const std::string row =
+      "\xFE FileBasePath of CONFIG.RA: DOS cannot reach C:\\RA\\FILEBASE01: FILEBASE01 is longer "
+      "than a DOS name (8 characters, a dot and 3)";
+  std::string joined;
+  for (const std::string& r : rows) joined += r + std::string(80 - r.size(), ' ');
+  EXPECT_NE(joined.find(row), std::string::npos) << board.Screen();
+}
+
+}  // namespace
+}  // namespace keldrix::testing
