@@ -68,10 +68,12 @@ void ReadConfigRecord(Run& run) {
   config.ReadExactly(run.board.config.bytes.data(), run.board.config.bytes.size());
   config.Close();
   run.board.archivers = run.board.config.ArcNames();
-  // The FDB files are on the board's drive like every name of RemoteAccess;
-  // CONFIG.RA itself is never written.
-  run.board.config.SetFileBasePath(
-      OnBoardDrive(run.board.ra_path, run.board.config.FileBasePath()));
+  // The FDB files are on the board's drive like every name of RemoteAccess,
+  // and below the directory FileBasePath names, with or without its final
+  // backslash, for every command alike; CONFIG.RA itself is never written.
+  std::string base = run.board.config.FileBasePath();
+  if (!base.empty()) base = AddBackslash(base);
+  run.board.config.SetFileBasePath(OnBoardDrive(run.board.ra_path, base));
 }
 
 void WriteStartupLines(Run& run) {
