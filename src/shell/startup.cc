@@ -29,16 +29,16 @@
 namespace keldrix {
 namespace {
 
-constexpr size_t kMaxRaPathLength = 40;
 constexpr std::string_view kNothingChanged =
     "- nothing has been changed, the FDB files and the listing are as before";
 
+// RA whole, however long, with one final backslash: a directory of today's
+// hosts (C:\Users\Sysop\DOSBox\Node 1\RA) is longer than DOS allowed, and
+// a cut one would name another directory than the one typed.
 std::string RaPathFrom(const Environment& env) {
   auto it = env.find("RA");
   std::string path = it == env.end() ? std::string() : it->second;
-  if (path.size() > kMaxRaPathLength) path.resize(kMaxRaPathLength);
-  if ((path.empty() || !IsDosSeparator(path.back())) && path.size() < kMaxRaPathLength)
-    path += '\\';
+  if (path.empty() || !IsDosSeparator(path.back())) path += '\\';
   return path;
 }
 

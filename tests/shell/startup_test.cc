@@ -70,7 +70,7 @@ TEST(StartUp, ConversionNoticeOnlyForUseAndTheExactSysopName) {
 
 TEST(StartUp, ErrorsAboutTheRemoteAccessFiles) {
   const std::string dir40 = "C:\\BOARDS\\" + std::string(30, 'R');
-  const std::string dir39 = "C:\\BOARDS\\" + std::string(29, 'R');
+  const std::string dir60 = "C:\\Users\\Sysop\\DOSBox\\Node 1\\" + std::string(31, 'R');
   struct Case {
     const char* what;
     std::optional<std::string> ra;
@@ -160,31 +160,31 @@ TEST(StartUp, ErrorsAboutTheRemoteAccessFiles) {
        {"MAKE"},
        "D:\\RA\\FILES.RA is not available!",
        "drive D: not mapped, set KELDRIX_DRIVE_D"},
-      // 40 characters: no backslash is added, the name is glued on.
+      // RA is used whole, whatever its length, with one final backslash.
       {"RA of 40 characters",
        dir40,
        nothing,
        {"MAKE"},
-       dir40 + "FILES.RA is not available!",
-       "the directory C:\\BOARDS\\ does not exist"},
-      {"RA longer than 40 characters",
-       dir40 + "\\MORE",
+       dir40 + "\\FILES.RA is not available!",
+       "the directory " + dir40 + "\\ does not exist"},
+      {"RA of 60 characters",
+       dir60,
        nothing,
        {"MAKE"},
-       dir40 + "FILES.RA is not available!",
-       "the directory C:\\BOARDS\\ does not exist"},
-      {"RA of 39 characters",
-       dir39,
+       dir60 + "\\FILES.RA is not available!",
+       "the directory " + dir60 + "\\ does not exist"},
+      {"RA of 60 characters with a final backslash",
+       dir60 + "\\",
        nothing,
-       {"MAKE"},
-       dir39 + "\\FILES.RA is not available!",
-       "the directory " + dir39 + "\\ does not exist"},
-      {"RA cut right behind a backslash",
-       dir39 + "\\MORE",
-       nothing,
-       {"MAKE"},
-       dir39 + "\\FILES.RA is not available!",
-       "the directory " + dir39 + "\\ does not exist"},
+       {"USE"},
+       dir60 + "\\FILES.RA is not available!",
+       "the directory " + dir60 + "\\ does not exist"},
+      {"no CONFIG.RA under an RA of 60 characters",
+       dir60,
+       [&](MemoryFileSystem& fs) { fs.AddFile(dir60 + "\\FILES.RA", ""); },
+       {"RENUM"},
+       dir60 + "\\CONFIG.RA is not available!",
+       dir60 + "\\ holds no CONFIG.RA"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -193,8 +193,17 @@ TEST(StartUp, ErrorsAboutTheRemoteAccessFiles) {
     if (c.ra) board.env["RA"] = *c.ra;
     c.change(board.fs);
     EXPECT_EQ(board.Run(c.args), 1);
-    EXPECT_EQ(board.ScreenRows(),
-              (std::vector<std::string>{ErrorRow(c.message), "  " + c.reason, ""}));
+    // A message longer than a row goes on in the next one.
+    std::vector<std::string> rows;
+    for (const std::string& line : {ErrorRow(c.message), "  " + c.reason}) {
+      for (size_t at = 0; at < line.size(); at += kScreenColumns) {
+        std::string row = line.substr(at, kScreenColumns);
+        while (!row.empty() && row.back() == ' ') row.pop_back();
+        rows.push_back(row);
+      }
+    }
+    rows.push_back("");
+    EXPECT_EQ(board.ScreenRows(), rows);
     EXPECT_TRUE(board.screen().stdout_lines().empty());
   }
 }
@@ -236,18 +245,29 @@ TEST(StartUp, ErrorLineColours) {
   EXPECT_EQ(screen.Column(), 1);
 }
 
-TEST(StartUp, FilesFoundUnderARaPathOf40Characters) {
-  // The file names are appended to the 40 characters directly.
-  const std::string ra_path = "C:\\BOARDS\\" + std::string(30, 'R');
+// RA is used whole, as typed: the files are found in the directory it names,
+// however long its name, and the UNUSED line carries it whole too.
+TEST(StartUp, FilesFoundUnderAnRaOf60Characters) {
+  const std::string ra = "C:\\Users\\Sysop\\DOSBox\\Node 1\\" + std::string(31, 'R');
+  ASSERT_EQ(ra.size(), 60u);
   Board board;
-  board.env["RA"] = ra_path + "\\IGNORED";
-  board.fs.AddFile(ra_path + "files.ra", FilesRaBytes({Area(1, "Uploads")}));
-  board.fs.AddFile(ra_path + "config.ra", ConfigRaBytes(BoardConfig()));
+  board.env["RA"] = ra;
+  const std::string files_ra = FilesRaBytes({Area(1, "Uploads"), UnusedArea(2)});
+  board.fs.AddFile(ra + "\\FILES.RA", files_ra);
+  board.fs.AddFile(ra + "\\CONFIG.RA", ConfigRaBytes(BoardConfig()));
+  board.fs.AddFile(ra + "\\FILES.RDX", "");
   board.fs.Erase("C:\\RA\\FILES.RA");
   board.fs.Erase("C:\\RA\\CONFIG.RA");
-  EXPECT_EQ(board.Run({"MAKE"}), 0) << board.Screen();
-  ASSERT_EQ(board.ListingLines().size(), 2u);
-  EXPECT_EQ(board.ListingLines()[1].substr(0, 12), "1    Uploads");
+
+  ASSERT_EQ(board.Run({"MAKE"}), 0) << board.Screen();
+  std::vector<std::string> lines = board.ListingLines();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[1].substr(0, 12), "1    Uploads");
+  EXPECT_NE(lines[2].find(" " + ra + "\\"), std::string::npos) << lines[2];
+
+  ASSERT_EQ(board.Run({"USE"}), 0) << board.Screen();
+  EXPECT_EQ(board.File(ra + "\\FILES.RA"), files_ra);
+  EXPECT_FALSE(board.Exists("C:\\RA\\FILES.RA"));
 }
 
 TEST(StartUp, RaWithAndWithoutFinalBackslashReadsTheSameFiles) {
