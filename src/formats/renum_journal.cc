@@ -71,6 +71,35 @@ bool IsPrefixOf(std::string_view part, std::string_view whole) {
   return part.size() <= whole.size() && whole.compare(0, part.size(), part) == 0;
 }
 
+// Writes the journal's lines and the copy of the listing to `out`, flushed and closed.
+void WriteJournalBody(File& out, FileSystem& fs, RenumJournal& journal, uint64_t size) {
+  out.EnableWriteBehind();
+  std::string head = std::string(kJournalTitle) + "\r\n" + static_cast<char>(journal.stage) +
+                     "\r\n" + journal.listing_name + "\r\n" +
+                     std::to_string(journal.old_numbers.size() - 1) + "\r\n";
+  out.WriteExactly(head.data(), head.size());
+  uint64_t written = head.size();
+  for (size_t n = 1; n < journal.old_numbers.size(); ++n) {
+    std::string line = std::to_string(journal.old_numbers[n]) + "\r\n";
+    out.WriteExactly(line.data(), line.size());
+    written += line.size();
+  }
+  std::string listing_line = std::string(kListingLine) + std::to_string(size) + "\r\n";
+  out.WriteExactly(listing_line.data(), listing_line.size());
+  journal.listing_offset = written + listing_line.size();
+  journal.listing_size = size;
+  File in = File::Open(fs, journal.listing_name, OpenMode::kReadOnly);
+  char block[kCopyBlockSize];
+  uint64_t copied = 0;
+  for (size_t n; copied < size && (n = in.ReadSome(block, sizeof block)) != 0; copied += n) {
+    out.WriteExactly(block, static_cast<size_t>(std::min<uint64_t>(n, size - copied)));
+  }
+  in.Close();
+  // A listing that shrank meanwhile leaves a journal that reads as cut short.
+  out.Sync();
+  out.Close();
+}
+
 }  // namespace
 
 std::vector<RenumMove> RenumJournal::Moves() const {
@@ -99,31 +128,18 @@ void WriteRenumJournal(FileSystem& fs, std::string_view name, RenumJournal& jour
   // Written line by line through a block, not built whole first: a
   // renumbering of thousands of areas keeps its memory.
   File out = File::Open(fs, name, OpenMode::kCreate);
-  out.EnableWriteBehind();
-  std::string head = std::string(kJournalTitle) + "\r\n" + static_cast<char>(journal.stage) +
-                     "\r\n" + journal.listing_name + "\r\n" +
-                     std::to_string(journal.old_numbers.size() - 1) + "\r\n";
-  out.WriteExactly(head.data(), head.size());
-  uint64_t written = head.size();
-  for (size_t n = 1; n < journal.old_numbers.size(); ++n) {
-    std::string line = std::to_string(journal.old_numbers[n]) + "\r\n";
-    out.WriteExactly(line.data(), line.size());
-    written += line.size();
+  try {
+    WriteJournalBody(out, fs, journal, size);
+  } catch (const IoStop&) {
+    // A journal that could not be written whole records no move: it is not
+    // left behind to make the next run think a renumbering was broken off.
+    out = File();
+    try {
+      EraseFile(fs, name);
+    } catch (const IoStop&) {
+    }
+    throw;
   }
-  std::string listing_line = std::string(kListingLine) + std::to_string(size) + "\r\n";
-  out.WriteExactly(listing_line.data(), listing_line.size());
-  journal.listing_offset = written + listing_line.size();
-  journal.listing_size = size;
-  File in = File::Open(fs, journal.listing_name, OpenMode::kReadOnly);
-  char block[kCopyBlockSize];
-  uint64_t copied = 0;
-  for (size_t n; copied < size && (n = in.ReadSome(block, sizeof block)) != 0; copied += n) {
-    out.WriteExactly(block, static_cast<size_t>(std::min<uint64_t>(n, size - copied)));
-  }
-  in.Close();
-  // A listing that shrank meanwhile leaves a journal that reads as cut short.
-  out.Sync();
-  out.Close();
 }
 
 void MarkRenumStage(FileSystem& fs, std::string_view name, RenumStage stage) {

@@ -231,11 +231,8 @@ void Import::ImportLine(uint16_t area, size_t line_number) {
 
 void Import::ReadListing() {
   std::string journal_name = RenumJournalName(AddBackslash(board_.config.FileBasePath()));
-  if (options_.command == Command::kUse && FileExists(board_.fs, journal_name)) {
-    RenumJournal journal;
-    if (ReadRenumJournal(board_.fs, journal_name, &journal) == JournalRead::kDamaged) {
-      RefuseDamagedJournal(journal_name);
-    }
+  RenumJournal journal;
+  if (options_.command == Command::kUse && ReadPendingJournal(board_, journal_name, &journal)) {
     FatalError("a renumbering was broken off, run RENUM again to finish it!");
   }
   File file;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "formats/area_record.h"
+#include "formats/renum_journal.h"
 #include "ops/board.h"
 #include "ops/options.h"
 
@@ -29,6 +30,11 @@ AreaRecord CheckListingLine(const Board& board, const Options& options, std::str
 // behind its header (it would empty FILES.RA).
 void CheckListingStart(const std::string& listing_name, const std::string& header,
                        bool no_line_follows);
+// Reads the journal `name` of a renumbering; false when there is none. One
+// that records no move (cut short while it was written, or nothing moved
+// yet) is erased with a row saying so, and false answered; a damaged one
+// stops the run.
+bool ReadPendingJournal(Board& board, const std::string& name, RenumJournal* journal);
 // Closes the new store "files.tmp", writes "rdx.tmp" and reports new IDX files.
 void CloseNewStore(Board& board, Import& import);
 // Keeps backups on /B and puts "files.tmp" and "rdx.tmp" in the places of

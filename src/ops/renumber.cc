@@ -43,7 +43,8 @@ void RefuseWorkFileAsListing(FileSystem& fs, const std::string& listing_name) {
 }
 
 // A new number whose FDB files belong to no line would have them
-// overwritten, or taken by a new area.
+// overwritten, or handed to the area of the line that takes the number,
+// used or UNUSED, even when that area brings no FDB files along.
 void RefuseTakingFdbFiles(FileSystem& fs, const std::string& listing_name, std::string_view base,
                           const RenumJournal& journal) {
   // By number: whether a line held it before, so that its FDB files belong to a line.
@@ -61,8 +62,7 @@ void RefuseTakingFdbFiles(FileSystem& fs, const std::string& listing_name, std::
                      " and would be taken by the new area on line " +
                      LongToStr(static_cast<int32_t>(n + 1)) + ", please move it away first!");
         }
-      } else if (FileExists(fs, FdbFileName(base, kind, LongToStr(old_number))) &&
-                 FileExists(fs, target)) {
+      } else if (FileExists(fs, target)) {
         FatalError(target + " belongs to no line of " + listing_name +
                    " and would be overwritten, please move it away first!");
       }
@@ -111,6 +111,23 @@ void RefuseWhatCannotBeWritten(Board& board, const std::string& listing_name, bo
   for (const std::string& name :
        {std::string(kWorkFile), listing_name, board.ra_path + "FILES.RA"}) {
     RefuseUnwritableDirectory(board.fs, name);
+  }
+}
+
+// The FDB files the moves rename, and the subdirectories they are renamed
+// in, tested before the first move: a file that may not be replaced, or a
+// subdirectory in which no file may be made, is refused by its name.
+void RefuseUnmovableFdbFiles(FileSystem& fs, std::string_view base,
+                             const std::vector<RenumMove>& moves) {
+  for (std::string_view kind : kFdbKinds) {
+    bool directory_tested = false;
+    for (const RenumMove& move : moves) {
+      std::string source = FdbFileName(base, kind, LongToStr(move.old_number));
+      if (!FileExists(fs, source)) continue;
+      RefuseReadOnly(fs, source);
+      if (!directory_tested) RefuseUnwritableDirectory(fs, source);
+      directory_tested = true;
+    }
   }
 }
 
@@ -307,15 +324,22 @@ void Renumbering::UndoMoves() {
   EraseFile(board_.fs, journal_name_);
 }
 
+bool ReadPendingJournal(Board& board, const std::string& name, RenumJournal* journal) {
+  if (!FileExists(board.fs, name)) return false;
+  JournalRead read = ReadRenumJournal(board.fs, name, journal);
+  if (read == JournalRead::kDamaged) RefuseDamagedJournal(name);
+  bool moved_nothing = read == JournalRead::kCutShort ||
+                       (journal->stage == RenumStage::kMoving && journal->Moves().empty());
+  if (!moved_nothing) return true;
+  EraseFile(board.fs, name);
+  WriteLine(board.console,
+            "- " + name + " records no move of a renumbering, it has been discarded");
+  *journal = RenumJournal();
+  return false;
+}
+
 bool Renumbering::ResumeJournal() {
-  if (!FileExists(board_.fs, journal_name_)) return false;
-  JournalRead read = ReadRenumJournal(board_.fs, journal_name_, &journal_);
-  if (read == JournalRead::kDamaged) RefuseDamagedJournal(journal_name_);
-  if (read == JournalRead::kCutShort) {
-    // It was being written when the run stopped: nothing had been moved yet.
-    EraseFile(board_.fs, journal_name_);
-    return false;
-  }
+  if (!ReadPendingJournal(board_, journal_name_, &journal_)) return false;
   listing_name_ = journal_.listing_name;
   WriteLine(board_.console,
             "- finishing the renumbering of " + listing_name_ + " that was broken off");
@@ -353,8 +377,18 @@ void Renumbering::RenumberListing() {
     // it is found before anything moves.
     AreaIndex::Build(board_.files_ra);
     RefuseWhatCannotBeWritten(board_, listing_name_, options_.make_backups);
+    RefuseUnmovableFdbFiles(board_.fs, base_, journal_.Moves());
     WriteRenumJournal(board_.fs, journal_name_, journal_);
   }
+  try {
+    MoveAndRewrite();
+  } catch (const IoStop& stop) {
+    throw UndoAfterFault(stop, nullptr);
+  }
+  renumbered_ = true;
+}
+
+void Renumbering::MoveAndRewrite() {
   std::vector<RenumMove> moves = journal_.Moves();
   if (journal_.stage == RenumStage::kMoving) {
     MoveToTemporaries(board_, base_, moves, true);
@@ -367,7 +401,64 @@ void Renumbering::RenumberListing() {
   WriteLine(board_.console, "- compiling a new " + listing_name_);
   WriteRenumberedListing();
   board_.console.NewLine();
-  renumbered_ = true;
+}
+
+// Gives the FDB files that the restore step has renamed their temporaries
+// again. Every move has been made by then, so a file under a new number's
+// final name is one the restore step put there.
+void Renumbering::UnrestoreTemporaries(const std::vector<RenumMove>& moves) {
+  for (const RenumMove& move : moves) {
+    std::string number = LongToStr(move.new_number);
+    for (std::string_view kind : kFdbKinds) {
+      std::string final_name = FdbFileName(base_, kind, number);
+      std::string temp = FdbTempName(base_, kind, number);
+      if (FileExists(board_.fs, final_name) && !FileExists(board_.fs, temp)) {
+        MoveFile(board_.fs, final_name, temp);
+      }
+    }
+  }
+}
+
+// Moves each FDB temporary back to the final name of its old number, which
+// its own move emptied; one whose old name is taken again stays, to be
+// named by the next RENUM.
+void Renumbering::PutTemporariesBack(const std::vector<RenumMove>& moves) {
+  for (const RenumMove& move : moves) {
+    for (std::string_view kind : kFdbKinds) {
+      std::string temp = FdbTempName(base_, kind, LongToStr(move.new_number));
+      std::string old_name = FdbFileName(base_, kind, LongToStr(move.old_number));
+      if (FileExists(board_.fs, temp) && !FileExists(board_.fs, old_name)) {
+        MoveFile(board_.fs, temp, old_name);
+      }
+    }
+  }
+}
+
+IoStop Renumbering::UndoAfterFault(const IoStop& stop, Import* import) {
+  IoStop undone = stop;
+  try {
+    if (renumbered_ && import != nullptr) {
+      Undo(*import);
+    } else {
+      std::vector<RenumMove> moves = journal_.Moves();
+      // A kill from here on leaves a journal whose stage finishes the
+      // renumbering forward; the journal goes once every file is back.
+      if (journal_.stage == RenumStage::kRestoring) {
+        if (FileExists(board_.fs, kWorkFile)) EraseFile(board_.fs, kWorkFile);
+        PutListingBack();
+        UnrestoreTemporaries(moves);
+        MarkRenumStage(board_.fs, journal_name_, RenumStage::kMoving);
+        journal_.stage = RenumStage::kMoving;
+      }
+      PutTemporariesBack(moves);
+      EraseFile(board_.fs, journal_name_);
+    }
+    undone.outcome = std::string(kRenumberingUndone);
+  } catch (const IoStop&) {
+    undone.outcome = "- the renumbering could not be undone, run RENUM again to finish it";
+  }
+  renumbered_ = false;
+  return undone;
 }
 
 void Renumbering::MarkCommitting() {

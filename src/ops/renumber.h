@@ -5,15 +5,21 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "formats/renum_journal.h"
 #include "ops/board.h"
 #include "ops/options.h"
+#include "util/stop.h"
 
 namespace keldrix {
 
 class Import;
+
+// The row below the stop of a renumbering whose moves have been undone.
+inline constexpr std::string_view kRenumberingUndone =
+    "- nothing has been changed, the FDB files and the listing are as before";
 
 class Renumbering {
  public:
@@ -40,12 +46,21 @@ class Renumbering {
   // it created, moves every FDB file back, puts the listing back and removes
   // the journal, so that the board is as before the renumbering.
   void Undo(Import& import);
+  // After an I/O fault of the moves, of the listing's rewrite, or of the
+  // import (`import`, when it has begun) before FILES.RA is replaced: the
+  // board is put back as Undo puts it, and the stop answered with a row
+  // saying so. Where the undo fails too, the journal is left for the next
+  // RENUM, and the row says that.
+  IoStop UndoAfterFault(const IoStop& stop, Import* import);
 
  private:
   bool ResumeJournal();
   void Plan();
   void MoveFdbFiles(const std::vector<RenumMove>& moves, RenumStage moving, RenumStage restoring);
   void UndoMoves();
+  void MoveAndRewrite();
+  void UnrestoreTemporaries(const std::vector<RenumMove>& moves);
+  void PutTemporariesBack(const std::vector<RenumMove>& moves);
   void WriteRenumberedListing();
   void KeepChangedListing(const std::string& work_file);
   void PutListingBack();

@@ -44,6 +44,7 @@ int ReportIoStop(Run& run, const IoStop& stop) {
   // A name on a drive that stands for nothing fails whatever is done to it.
   std::string reason = RuntimeErrorReason(run.fs, stop);
   if (!reason.empty()) run.console.WriteStdoutLine(reason);
+  if (!stop.outcome.empty()) run.console.WriteStdoutLine(stop.outcome);
   return stop.code;
 }
 

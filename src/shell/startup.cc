@@ -11,6 +11,7 @@
 #include "ops/operations.h"
 #include "ops/preview.h"
 #include "ops/renumber.h"
+#include "ops/stale_temporaries.h"
 #include "platform/dos_name.h"
 #include "platform/overlay_file_system.h"
 #include "platform/row_console.h"
@@ -29,8 +30,6 @@
 namespace keldrix {
 namespace {
 
-constexpr std::string_view kNothingChanged =
-    "- nothing has been changed, the FDB files and the listing are as before";
 
 // RA whole, however long, with one final backslash: a directory of today's
 // hosts (C:\Users\Sysop\DOSBox\Node 1\RA) is longer than DOS allowed, and
@@ -159,6 +158,23 @@ void PreviewOperations(Run& run) {
   ShowWarnings(run.console, trial.dos_warnings);
 }
 
+// A renumbering whose import or commit met an I/O fault before FILES.RA was
+// replaced is undone, and the new store it left is erased with it.
+IoStop UndoRenumbering(Run& run, Renumbering& renumbering, Import& import, const IoStop& stop) {
+  IoStop undone = renumbering.UndoAfterFault(stop, &import);
+  if (undone.outcome != kRenumberingUndone) return undone;
+  // Closed unflushed first: a system may refuse to erase an open file.
+  import.files_tmp() = File();
+  try {
+    for (const char* name : {"files.tmp", "rdx.tmp"}) {
+      std::string temp = run.board.ra_path + name;
+      if (FileExists(run.fs, temp)) EraseFile(run.fs, temp);
+    }
+  } catch (const IoStop&) {
+  }
+  return undone;
+}
+
 // Carries out the command on the open board: RENUM renumbers and imports
 // the renumbered listing, USE imports, MAKE exports.
 void Dispatch(Run& run) {
@@ -175,15 +191,24 @@ void Dispatch(Run& run) {
       if (!renumbering.renumbered()) throw;
       renumbering.Undo(import);
       std::string detail = stop.detail.empty() ? "" : stop.detail + "\n";
-      throw FatalStop{stop.message, detail + std::string(kNothingChanged)};
+      throw FatalStop{stop.message, detail + std::string(kRenumberingUndone)};
+    } catch (const IoStop& stop) {
+      if (!renumbering.renumbered()) throw;
+      throw UndoRenumbering(run, renumbering, import, stop);
     }
     // Nothing reads FILES.RA after the import, and a system may refuse to
     // replace a file that is still open.
     board.files_ra.Close();
-    CloseNewStore(board, import);
-    run.dos_warnings = import.dos_warnings();
-    renumbering.MarkCommitting();
-    ReplaceBoardFiles(board, options.make_backups);
+    try {
+      CloseNewStore(board, import);
+      run.dos_warnings = import.dos_warnings();
+      renumbering.MarkCommitting();
+      ReplaceBoardFiles(board, options.make_backups);
+    } catch (const IoStop& stop) {
+      // While "files.tmp" stands, FILES.RA has not been replaced.
+      if (!renumbering.renumbered() || !FileExists(board.fs, board.ra_path + "files.tmp")) throw;
+      throw UndoRenumbering(run, renumbering, import, stop);
+    }
     renumbering.Finish();
     if (renumbering.renumbered()) run.renumbered_listing = renumbering.listing_name();
   }
@@ -218,6 +243,7 @@ void StartAndDispatch(Run& run) {
   RefuseRaPathFileAsListing(run);
   RefuseFileBaseFileAsListing(run);
   RefuseDirectoryAsListing(run);
+  if (run.board_locked_exclusively) EraseStaleTemporaries(run.board, run.options.listing_name);
 
   if (run.options.preview && !run.preview_trial && run.options.command != Command::kMake) {
     PreviewOperations(run);

@@ -25,6 +25,9 @@ struct IoStop {
   std::string location;
   // The DOS name the operation failed on.
   std::string name = {};
+  // What stands after the stop, when the run put something back: a row
+  // below the runtime error, empty otherwise.
+  std::string outcome = {};
 };
 
 [[noreturn]] void FatalError(std::string message);

@@ -55,8 +55,84 @@ class BoardFilesOnDisk : public ::testing::Test {
     return test_support::RunOnPipe(KELDRIX_BINARY, options);
   }
 
+  // Whether a run as a sysop who is not root is possible: root may write
+  // any directory, so a run by root runs the program as nobody.
+  static bool CanRunAsSysop() { return geteuid() != 0 || access(kSetpriv, X_OK) == 0; }
+  // Everything of the board open to every user, as it is to the sysop.
+  void OpenBoardToEveryone() {
+    fs::permissions(root_, fs::perms::all);
+    for (const auto& entry : fs::recursive_directory_iterator(root_)) {
+      if (entry.is_directory()) {
+        fs::permissions(entry.path(), fs::perms::all);
+      } else {
+        fs::permissions(entry.path(), fs::perms::owner_all | fs::perms::group_all |
+                                          fs::perms::others_read | fs::perms::others_write);
+      }
+    }
+  }
+  test_support::RunResult RunAsSysop(const std::vector<std::string>& args) {
+    test_support::RunOptions options;
+    options.args = args;
+    options.env = {"RA=C:\\RA", "KELDRIX_DRIVE_C=" + (root_ / "c").string()};
+    options.cwd = root_.string();
+    std::string binary = KELDRIX_BINARY;
+    if (geteuid() == 0) {
+      options.args.insert(options.args.begin(),
+                          {"--reuid=65534", "--regid=65534", "--clear-groups", KELDRIX_BINARY});
+      binary = kSetpriv;
+    }
+    return test_support::RunOnPipe(binary, options);
+  }
+
+  static constexpr const char* kSetpriv = "/usr/bin/setpriv";
+
   fs::path root_;
 };
+
+// The TXT directory of the file base may not be written by the sysop (HDR
+// and IDX may): RENUM is refused before its first move, naming it, and
+// leaves no journal, so that the next USE works.
+TEST_F(BoardFilesOnDisk, ARenumberingRefusesAnFdbDirectoryItMayNotWrite) {
+  std::string listing = ListingHeaderLine() + "\r\n";
+  for (uint16_t k : {2, 1}) {
+    listing += BuildAreaLine(Area(k, "Swapped"), BoardConfig().archivers, false) + "\r\n";
+  }
+  WriteHostFile(root_ / "KELDRIX.LST", listing);
+  for (const char* kind : {"HDR", "IDX", "TXT"}) {
+    WriteHostFile(Ra() / "FDB" / kind / ("FDB1." + std::string(kind)), "one");
+  }
+  if (!CanRunAsSysop()) GTEST_SKIP() << "no setpriv to run as nobody";
+  OpenBoardToEveryone();
+  // Read and searched by every user, written by its owner alone.
+  fs::permissions(Ra() / "FDB" / "TXT", fs::perms::owner_all | fs::perms::group_read |
+                                            fs::perms::group_exec | fs::perms::others_read |
+                                            fs::perms::others_exec);
+  const std::string files_ra = ReadHostFile(Ra() / "FILES.RA");
+
+  test_support::RunResult run = RunAsSysop({"RENUM"});
+
+  EXPECT_EQ(run.exit_code, 1) << run.output;
+  EXPECT_NE(test_support::Squeezed(run.output)
+                .find(test_support::Squeezed(
+                    "Error: C:\\RA\\FDB\\TXT\\ may not be written, nothing has been renumbered!")),
+            std::string::npos)
+      << run.output;
+  for (const char* kind : {"HDR", "IDX", "TXT"}) {
+    EXPECT_EQ(ReadHostFile(Ra() / "FDB" / kind / ("FDB1." + std::string(kind))), "one") << kind;
+  }
+  EXPECT_FALSE(fs::exists(Ra() / "FDB" / "KELDRIX.JNL"));
+  EXPECT_EQ(ReadHostFile(root_ / "KELDRIX.LST"), listing);
+  EXPECT_EQ(ReadHostFile(Ra() / "FILES.RA"), files_ra);
+
+  // The areas in their order, as the next USE takes them.
+  std::string in_order = ListingHeaderLine() + "\r\n";
+  for (uint16_t k : {1, 2}) {
+    in_order += BuildAreaLine(Area(k, "Kept"), BoardConfig().archivers, false) + "\r\n";
+  }
+  WriteHostFile(root_ / "KELDRIX.LST", in_order);
+  run = RunAsSysop({"USE"});
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+}
 
 TEST_F(BoardFilesOnDisk, AReadOnlyFilesRdxLeavesBothFilesAndTheNextRunAfterTheFixSucceeds) {
   std::string old_ra = ReadHostFile(Ra() / "FILES.RA");

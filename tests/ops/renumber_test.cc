@@ -5,7 +5,10 @@
 #include "formats/area_line.h"
 #include "formats/listing_layout.h"
 #include "formats/renum_journal.h"
+#include "shell/run.h"
 #include "support/board.h"
+#include "support/faulty_file_system.h"
+#include "support/screen_console.h"
 
 namespace keldrix::testing {
 namespace {
@@ -266,7 +269,12 @@ TEST_F(RenumberTest, UseRefusesWhileARenumberingIsPending) {
     BoardConfig config;
     config.file_base_path = base;
     board.WriteConfig(config);
-    board.fs.AddFile("C:\\RA\\FDB\\KELDRIX.JNL", "KELDRIX RENUM JOURNAL 2\r\nM\r\n");
+    // A renumbering of area 3 to 2 that was broken off with its moves.
+    board.WriteListing(Listing({{"1", 1}, {"3", 3}}));
+    RenumJournal journal;
+    journal.listing_name = "KELDRIX.LST";
+    journal.old_numbers = {0, 1, 3};
+    WriteRenumJournal(board.fs, "C:\\RA\\FDB\\KELDRIX.JNL", journal);
     board.WriteListing(Listing({{"1", 1}}));
 
     EXPECT_EQ(board.Run({"USE"}), 1) << base;
@@ -401,9 +409,103 @@ TEST_F(RenumberTest, AJournalCutShortWhileBeingWrittenIsDiscardedAndTheRunPlansA
     ASSERT_EQ(board.Run({"RENUM"}), 0) << board.Screen();
 
     EXPECT_EQ(board.Screen().find("finishing the renumbering"), std::string::npos);
+    EXPECT_NE(board.Screen().find("- C:\\RA\\FDB\\KELDRIX.JNL records no move of a renumbering, "
+                                  "it has been discarded\n"),
+              std::string::npos)
+        << board.Screen();
     EXPECT_EQ(FdbContent(board, "HDR", 2), "area 3 HDR");
     EXPECT_FALSE(board.Exists(FdbFile("HDR", 3)));
     EXPECT_FALSE(board.Exists("C:\\RA\\FDB\\KELDRIX.JNL"));
+  }
+}
+
+// A journal cut short while it was written, or one whose plan moves no FDB
+// file (every renumbered line a new area), stands for no renumbering: USE
+// discards it, says so, and imports.
+TEST_F(RenumberTest, UseDiscardsAJournalThatRecordsNoMove) {
+  board.WriteListing(Listing({{"1", 1}, {"3", 3}}));
+  const std::string cut_short = JournalBytes(board, RenumStage::kMoving);
+  RenumJournal only_new;
+  only_new.listing_name = "KELDRIX.LST";
+  only_new.old_numbers = {0, 1, 0};
+  WriteRenumJournal(board.fs, "C:\\RA\\FDB\\KELDRIX.JNL", only_new);
+  const std::string no_moves = board.File("C:\\RA\\FDB\\KELDRIX.JNL");
+  for (const std::string& journal : {std::string(), cut_short.substr(0, 30),
+                                     cut_short.substr(0, cut_short.size() - 1), no_moves}) {
+    SCOPED_TRACE(journal.size());
+    board.fs.AddFile("C:\\RA\\FDB\\KELDRIX.JNL", journal);
+    board.WriteAreas(records);
+    board.WriteListing(Listing({{"1", 1}, {"2", 2}}));
+
+    ASSERT_EQ(board.Run({"USE"}), 0) << board.Screen();
+
+    EXPECT_NE(board.Screen().find("- C:\\RA\\FDB\\KELDRIX.JNL records no move of a renumbering, "
+                                  "it has been discarded\n"),
+              std::string::npos)
+        << board.Screen();
+    EXPECT_FALSE(board.Exists("C:\\RA\\FDB\\KELDRIX.JNL"));
+    EXPECT_EQ(board.Areas().size(), 2u);
+  }
+}
+
+// A full disk while the journal is written stops RENUM before its first
+// move, and no journal is left to block the next USE.
+TEST_F(RenumberTest, AFullDiskAtTheJournalLeavesNoJournal) {
+  board.AddFdbFiles(3);
+  board.WriteListing(Listing({{"1", 1}, {"3", 3}}));
+  auto before = DiskState(board.fs);
+  uint64_t used = 0;
+  for (const std::string& name : board.fs.List())
+    used += board.fs.Content(name).value_or("").size();
+  board.fs.SetDiskSpace(used + 40);
+
+  EXPECT_EQ(board.Run({"RENUM"}), 101) << board.Screen();
+
+  ASSERT_FALSE(board.screen().stdout_lines().empty());
+  EXPECT_EQ(board.screen().stdout_lines()[0].rfind(
+                "Runtime error 101 at write C:\\RA\\FDB\\KELDRIX.JNL", 0),
+            0u)
+      << board.screen().stdout_lines()[0];
+  EXPECT_FALSE(board.Exists("C:\\RA\\FDB\\KELDRIX.JNL"));
+  EXPECT_EQ(DiskState(board.fs), before);
+  board.fs.SetDiskSpace(UINT64_MAX);
+  EXPECT_EQ(board.Run({"USE"}), 0) << board.Screen();
+  EXPECT_EQ(board.Screen().find("broken off"), std::string::npos) << board.Screen();
+}
+
+// An I/O fault after the first move (the BBS opened a file meanwhile, a
+// disk error): wherever it comes, the moves are undone, the board stands as
+// before with no journal, and the stop names the file.
+TEST_F(RenumberTest, AnIoFaultAfterTheMovesUndoesThem) {
+  struct Case {
+    const char* rename_fails;  // the end of the name whose rename fails
+    const char* stopped_at;
+  };
+  const Case cases[] = {
+      {"TXT\\FDB3.TXT", "rename C:\\RA\\FDB\\TXT\\FDB3.TXT"},
+      {"IDX\\FDB2.QVR", "rename C:\\RA\\FDB\\IDX\\FDB2.QVR"},
+      {"keldrix.new", "rename keldrix.new"},
+      {"files.tmp", "rename C:\\RA\\files.tmp"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rename_fails);
+    board.AddFdbFiles(2);
+    board.AddFdbFiles(3);
+    board.fs.AddFile("C:\\RA\\FILES.RDX", std::string("\x01\x00\x02\x00", 4));
+    board.WriteListing(Listing({{"1", 1}, {"3", 3}, {"2", 2}}));
+    auto before = DiskState(board.fs);
+    FaultyFileSystem faulty(board.fs);
+    faulty.FailRenameOf(c.rename_fails, kDosAccessDenied);
+    ScreenConsole console;
+    keldrix::Run run(console, faulty, board.env, {"RENUM"});
+
+    EXPECT_EQ(RunProgram(run), 5);
+
+    ASSERT_EQ(console.stdout_lines().size(), 2u);
+    EXPECT_EQ(console.stdout_lines()[0], "Runtime error 005 at " + std::string(c.stopped_at) + ".");
+    EXPECT_EQ(console.stdout_lines()[1],
+              "- nothing has been changed, the FDB files and the listing are as before");
+    EXPECT_EQ(DiskState(board.fs), before);
   }
 }
 
@@ -507,6 +609,29 @@ TEST_F(RenumberTest, RefusesANewAreaThatWouldTakeTheFdbFilesOfAnAreaWithoutALine
             std::string::npos)
       << board.Screen();
   EXPECT_EQ(board.fs.List(), files_before);
+}
+
+// The line of area 3 deleted and area 4 an UNUSED line: the unused area
+// would become area 3 and take the FDB files of the dropped area, which
+// list its files; refused before anything moves, and so in the preview.
+TEST_F(RenumberTest, RefusesAnUnusedLineThatWouldTakeTheFdbFilesOfADroppedArea) {
+  board.AddFdbFiles(3);
+  board.WriteListing({ListingHeaderLine(), LineNumbered("1", records[0]),
+                      LineNumbered("2", records[1]), BuildUnusedLine(4, "C:\\RA\\")});
+  auto before = DiskState(board.fs);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"RENUM"}, std::vector<std::string>{"RENUM", "/P"}}) {
+    SCOPED_TRACE(args.size());
+    EXPECT_EQ(board.Run(args), 1);
+
+    std::string text;
+    for (const std::string& row : board.ScreenRows()) text += row;
+    EXPECT_NE(text.find("Error: C:\\RA\\FDB\\HDR\\FDB3.HDR belongs to no line of KELDRIX.LST "
+                        "and would be overwritten, please move it away first!"),
+              std::string::npos)
+        << board.Screen();
+    EXPECT_EQ(DiskState(board.fs), before);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "support/faulty_file_system.h"
 
+#include "platform/dos_name.h"
+
 namespace keldrix {
 
 DosError FaultyFileSystem::Enter(const char* call) {
@@ -79,6 +81,13 @@ DosError FaultyFileSystem::Erase(std::string_view name) {
 
 DosError FaultyFileSystem::Rename(std::string_view from, std::string_view to) {
   if (DosError error = Enter("Rename")) return error;
+  const std::string& name = fail_rename_of_;
+  if (!name.empty() && from.size() >= name.size() &&
+      EqualsIgnoringCase(from.substr(from.size() - name.size()), name)) {
+    fail_rename_of_.clear();
+    failed_call_ = "Rename";
+    return error_;
+  }
   return inner_.Rename(from, to);
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "platform/file_system.h"
 
@@ -30,6 +31,12 @@ class FaultyFileSystem : public FileSystem {
   void KillAt(uint64_t n) {
     fail_at_ = n;
     kill_ = true;
+  }
+  // The first rename of a file whose name ends in `name` (letters of either
+  // case) answers `error` instead of being carried out.
+  void FailRenameOf(std::string name, DosError error) {
+    fail_rename_of_ = std::move(name);
+    error_ = error;
   }
   uint64_t calls() const { return calls_; }
   bool killed() const { return killed_; }
@@ -68,6 +75,7 @@ class FaultyFileSystem : public FileSystem {
   bool kill_ = false;
   bool killed_ = false;
   std::string failed_call_;
+  std::string fail_rename_of_;
 };
 
 }  // namespace keldrix
