@@ -1,0 +1,40 @@
+// The temporaries stopped runs left: removed by a run that holds the board
+// alone, those of other listings and every one during an export kept.
+#include <gtest/gtest.h>
+
+#include "formats/listing_layout.h"
+#include "support/board.h"
+
+namespace keldrix::testing {
+namespace {
+
+TEST(StaleTemporaries, ARunHoldingTheBoardAloneRemovesThoseOfItsOwnNames) {
+  const char* kRemoved[] = {"C:\\RA\\FILES.RA.kx~",
+                            "C:\\RA\\FILESRA.QVR.kx~",
+                            "C:\\RA\\FDB\\HDR\\FDB2.HDR.kx~",
+                            "C:\\RA\\FDB\\TXT\\FDB2.TXT.kx~",
+                            "C:\\KELDRIX.LST.kx~",
+                            "C:\\KELDRIX.LST.1a2b3c4d.kx~",
+                            "C:\\KELDRIX.BAK.kx~",
+                            "C:\\keldrix.new.kx~"};
+  const char* kKept[] = {"C:\\OTHER.LST.kx~", "C:\\RA\\FDB\\HDR\\FDB2.HDR"};
+  for (const char* command : {"MAKE", "USE"}) {
+    SCOPED_TRACE(command);
+    Board board;
+    board.WriteAreas({PatternArea(1, 7)});
+    board.WriteListing({ListingHeaderLine(), BuildAreaLine(board.Areas()[0], kArchivers, false)});
+    for (const char* name : kRemoved) board.fs.AddFile(name, "left by a stopped run");
+    for (const char* name : kKept) board.fs.AddFile(name, "not ours");
+    board.fs.SetAttributes("C:\\RA\\FILES.RA.kx~", kAttrReadOnly);
+
+    ASSERT_EQ(board.Run({command}), 0) << board.Screen();
+
+    // An export shares the board with others, whose temporaries these may be.
+    bool removed = std::string(command) == "USE";
+    for (const char* name : kRemoved) EXPECT_EQ(board.Exists(name), !removed) << name;
+    for (const char* name : kKept) EXPECT_TRUE(board.Exists(name)) << name;
+  }
+}
+
+}  // namespace
+}  // namespace keldrix::testing
