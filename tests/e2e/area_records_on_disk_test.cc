@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <map>
+#include <ostream>
 
 #include "formats/area_record.h"
 #include "support/board.h"
@@ -148,6 +149,8 @@ struct RefusalCase {
   std::string message;
   std::string detail;
 };
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 
 class RenumRefusalOnDisk : public AreaRecordsOnDisk,
                            public ::testing::WithParamInterface<RefusalCase> {};

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,8 @@ struct Refusal {
   std::string message;
   std::string detail;
 };
+
+void PrintTo(const Refusal& c, std::ostream* os) { *os << c.name; }
 
 class RefusedListing : public ListingOnDisk, public ::testing::WithParamInterface<Refusal> {};
 
@@ -216,6 +219,8 @@ struct Fitting {
   bool is_byte;
   int value;
 };
+
+void PrintTo(const Fitting& c, std::ostream* os) { *os << c.name; }
 
 class FittingValue : public ListingOnDisk, public ::testing::WithParamInterface<Fitting> {};
 
@@ -369,6 +374,8 @@ struct Unavailable {
   std::string message;
   std::string reason;
 };
+
+void PrintTo(const Unavailable& c, std::ostream* os) { *os << c.name; }
 
 class UnavailableBoard : public ListingOnDisk, public ::testing::WithParamInterface<Unavailable> {};
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -211,6 +212,8 @@ struct BackupCase {
   bool report;  // an IDX file is made, so the report comes first
   uint8_t attribute;
 };
+
+void PrintTo(const BackupCase& c, std::ostream* os) { *os << c.name; }
 
 class Backups : public ::testing::TestWithParam<BackupCase> {};
 

@@ -2,6 +2,7 @@
 // rows of a whole run against an in-memory board.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -226,6 +227,8 @@ struct FlagCase {
   const char* flag_columns;  // columns 80 to 130
 };
 
+void PrintTo(const FlagCase& c, std::ostream* os) { *os << c.name; }
+
 class FlagGroup : public ::testing::TestWithParam<FlagCase> {};
 
 TEST_P(FlagGroup, CarriesOneFlagGroupWithAnUnchangedHeader) {
@@ -262,6 +265,8 @@ struct OverlongCase {
   size_t column;           // where the value starts
   std::string from_there;  // the line from that column on
 };
+
+void PrintTo(const OverlongCase& c, std::ostream* os) { *os << c.name; }
 
 class OverlongValue : public ::testing::TestWithParam<OverlongCase> {};
 
@@ -307,6 +312,8 @@ struct WarningCase {
   std::vector<AreaRecord> records;
   std::vector<std::string> warnings;  // the rows behind the closing message
 };
+
+void PrintTo(const WarningCase& c, std::ostream* os) { *os << c.name; }
 
 AreaRecord Changed(AreaRecord r, size_t offset, uint16_t value, bool is_byte = false) {
   if (is_byte) {

@@ -188,6 +188,8 @@ struct HostileBoard {
   const char* expected;
 };
 
+void PrintTo(const HostileBoard& c, std::ostream* os) { *os << c.what; }
+
 const HostileBoard kHostileBoards[] = {
     {"CONFIG.RA shorter than a record",
      [](Board& board) { board.fs.AddFile("C:\\RA\\CONFIG.RA", std::string(6330, 'x')); },

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -237,6 +238,8 @@ struct UnusedCase {
   std::string line;
 };
 
+void PrintTo(const UnusedCase& c, std::ostream* os) { *os << c.name; }
+
 class UnusedLineImport : public ::testing::TestWithParam<UnusedCase> {};
 
 TEST_P(UnusedLineImport, GetsOneGapRecordAndNoFdbFilesWhateverItsLayout) {
@@ -284,6 +287,8 @@ struct FdbCase {
   std::vector<std::string_view> present;
   bool index_reported;
 };
+
+void PrintTo(const FdbCase& c, std::ostream* os) { *os << c.name; }
 
 class FdbFilesImport : public ::testing::TestWithParam<FdbCase> {};
 
@@ -344,6 +349,8 @@ struct FailureCase {
   std::vector<std::string> args = {"USE"};
   std::function<void(Board&)> setup = nullptr;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 Fields Changed(uint16_t number, const std::function<void(Fields&)>& change) {
   Fields f = Numbered(number);
@@ -586,6 +593,8 @@ struct LaterRefusalCase {
   std::string refused_line;  // the third line, behind areas 1 and 5
 };
 
+void PrintTo(const LaterRefusalCase& c, std::ostream* os) { *os << c.name; }
+
 class LaterLineRefusal : public ::testing::TestWithParam<LaterRefusalCase> {};
 
 // The lines before the refused one name new directories and areas without
@@ -669,6 +678,8 @@ struct PathCase {
   std::vector<std::string> directories_made;
 };
 
+void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
+
 class FilePathImport : public ::testing::TestWithParam<PathCase> {};
 
 TEST_P(FilePathImport, StoresThePathAndCreatesAMissingDirectoryOnlyForDevice0) {
@@ -747,6 +758,8 @@ struct NameCase {
   std::string stored;
 };
 
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
+
 class NameImport : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(NameImport, StoresTheNameAsTypedOrConvertedForDuskOwlet) {
@@ -804,6 +817,8 @@ struct ArcCase {
   std::string typed;
   uint8_t arc_type;
 };
+
+void PrintTo(const ArcCase& c, std::ostream* os) { *os << c.name; }
 
 class ArchiverImport : public ::testing::TestWithParam<ArcCase> {};
 

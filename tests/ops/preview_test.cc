@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <set>
 #include <sstream>
 
@@ -210,6 +211,8 @@ struct PreviewCase {
   std::vector<std::string> rows;
   std::set<int> only_areas = {};
 };
+
+void PrintTo(const PreviewCase& c, std::ostream* os) { *os << c.name; }
 
 const PreviewCase kCases[] = {
     {"ListingAsMadeChangesNothing",

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -317,6 +318,8 @@ struct RefusalCase {
   bool byte_order_mark;
   std::string detail;
 };
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 
 const RefusalCase kRefusals[] = {
     {"EuroSign", "Bücher", "Bü€her", false,

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <ostream>
 
 #include "support/memory_file_system.h"
 
@@ -57,6 +58,8 @@ struct OverlayCase {
   // The calls, answering their codes in order.
   std::function<std::vector<int>(FileSystem&)> calls;
 };
+
+void PrintTo(const OverlayCase& c, std::ostream* os) { *os << c.name; }
 
 const std::vector<std::string> kProbes = {
     "C:\\RA\\FILES.RA",           "C:\\RA\\files.tmp",     "c:\\ra\\fdb\\hdr\\fdb9.hdr",

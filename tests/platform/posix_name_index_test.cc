@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ struct NameIndexCase {
   std::vector<std::string> removed;
   std::vector<Lookup> lookups;
 };
+
+void PrintTo(const NameIndexCase& c, std::ostream* os) { *os << c.label; }
 
 class NameIndexTest : public testing::TestWithParam<NameIndexCase> {};
 
