@@ -13,6 +13,7 @@ enum class Command {
   kMake,
   kUse,
   kRenum,
+  kCheck,  // CHECK: the board read and every fault found reported
 };
 
 struct Options {
@@ -30,6 +31,21 @@ struct Options {
   // /P: USE and RENUM are carried out on an overlay and what they would
   // change is shown.
   bool preview = false;
+  // /F: CHECK mends what has exactly one right answer, then checks again.
+  bool fix = false;
 };
+
+// Whether /P carries the run out on an overlay: for USE and RENUM.
+inline bool Previews(const Options& options) {
+  return options.preview &&
+         (options.command == Command::kUse || options.command == Command::kRenum);
+}
+
+// Whether the run writes the board's files: USE and RENUM unless previewed, CHECK /F.
+inline bool WritesBoard(const Options& options) {
+  if (options.command == Command::kCheck) return options.fix;
+  return (options.command == Command::kUse || options.command == Command::kRenum) &&
+         !Previews(options);
+}
 
 }  // namespace keldrix

@@ -105,6 +105,15 @@ class FileSystem {
   // a DOS wildcard pattern and the attribute mask, in the order of the search.
   virtual DosError Find(std::string_view pattern, uint8_t mask,
                         std::vector<std::string>* names) = 0;
+  // Whether the user running the program may write an existing file or
+  // directory (for a directory: make and remove names in it). The host's own
+  // answer where it has one; here a file is writable unless it is read-only.
+  virtual DosError MayWrite(std::string_view name, bool* writable) {
+    uint8_t attributes = 0;
+    DosError error = GetAttributes(name, &attributes);
+    *writable = error == kDosOk && (attributes & (kAttrReadOnly | kAttrVolumeLabel)) == 0;
+    return error;
+  }
   // Whether two names lead to the same existing file.
   virtual bool SameFile(std::string_view a, std::string_view b) = 0;
   // Gives `to` the permissions (and, where allowed, the owner) of `from`.

@@ -218,6 +218,23 @@ DosError PosixFileSystem::GetAttributes(std::string_view name, uint8_t* attribut
   return kDosOk;
 }
 
+DosError PosixFileSystem::MayWrite(std::string_view name, bool* writable) {
+  *writable = false;
+  ResolvedName r = names_.Resolve(name);
+  if (r.error != kDosOk) return r.error;
+  if (!r.walked_directory && !r.exists) return kDosFileNotFound;
+  struct stat st;
+  int error = r.has_stat ? 0 : StatOf(r.path, &st);
+  if (r.has_stat) st = r.st;
+  if (error != 0) return DosErrorOf(error, Doing::kLookUp);
+  // Root may write any file; a read-only one is honoured as everywhere here.
+  if (!r.walked_directory && IsReadOnly(st)) return kDosOk;
+  // A directory is written when a name is made in it, which also needs its search bit.
+  int wanted = S_ISDIR(st.st_mode) || r.walked_directory ? W_OK | X_OK : W_OK;
+  *writable = access(r.path.c_str(), wanted) == 0;
+  return kDosOk;
+}
+
 DosError PosixFileSystem::GetEntryKind(std::string_view name, EntryKind* kind) {
   ResolvedName r = names_.Resolve(name, Resolution::kKindOnly);
   if (r.error != kDosOk) return r.error;

@@ -52,8 +52,8 @@ void TakeBoardLock(Run& run) {
   if (run.preview_trial) return;
   // A preview writes nothing: it shares the board as an export does, and
   // where there is no lock file it makes none and takes no lock.
-  bool preview = run.options.preview && run.options.command != Command::kMake;
-  bool exclusive = run.options.command != Command::kMake && !preview;
+  bool preview = Previews(run.options);
+  bool exclusive = WritesBoard(run.options);
   std::string name = run.board.ra_path + std::string(kBoardLockName);
   File lock;
   DosError error = preview ? File::TryOpen(run.fs, name, OpenMode::kReadOnly, &lock)

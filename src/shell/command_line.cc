@@ -43,6 +43,7 @@ constexpr CommandWord kCommandWords[] = {
     {"MAKE", Command::kMake},
     {"USE", Command::kUse},
     {"RENUM", Command::kRenum},
+    {"CHECK", Command::kCheck},
 };
 
 // The words that ask for the help screen in the first place, in exactly
@@ -98,6 +99,10 @@ Options ReadCommandLine(const std::vector<std::string>& args) {
     // A mistyped option would otherwise leave its flag unset without a word.
     if (option == nullptr) FatalError(word + " is no option of KELDRIX!");
     options.*(option->flag) = option->value;
+  }
+  // CHECK reads the board alone; a word meant for it would be passed over.
+  if (options.command == Command::kCheck && !listing_name.empty()) {
+    FatalError("CHECK takes no listing, " + listing_name + " is not read!");
   }
   if (!listing_name.empty()) options.listing_name = listing_name;
   return options;

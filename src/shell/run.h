@@ -42,6 +42,8 @@ struct Run {
   std::vector<std::string> dos_warnings;
   // This is the run a preview carries out on its overlay.
   bool preview_trial = false;
+  // The exit code of a run that completed: 1 when CHECK found an error.
+  int exit_code = 0;
 };
 
 // Start-up and the operations; a stop leaves it as FatalStop or IoStop.

@@ -5,6 +5,7 @@
 #include "formats/fdb_names.h"
 #include "formats/renum_journal.h"
 #include "ops/board_drive.h"
+#include "ops/check.h"
 #include "ops/dos_reach.h"
 #include "ops/export.h"
 #include "ops/import.h"
@@ -41,10 +42,13 @@ std::string RaPathFrom(const Environment& env) {
   return path;
 }
 
-// MAKE only reads FILES.RA and CONFIG.RA, so a board whose files the sysop
-// may only read can still be exported; USE and RENUM open them as before.
+// MAKE and CHECK only read FILES.RA and CONFIG.RA, so a board whose files
+// the sysop may only read can still be exported and checked; USE, RENUM and
+// CHECK /F open them as before.
 OpenMode BoardFileMode(const Run& run) {
-  return run.options.command == Command::kMake ? OpenMode::kReadOnly : OpenMode::kReadWrite;
+  Command command = run.options.command;
+  bool reads_only = command == Command::kMake || (command == Command::kCheck && !run.options.fix);
+  return reads_only ? OpenMode::kReadOnly : OpenMode::kReadWrite;
 }
 
 // Opens the board file `file` in RaPath, shown as `shown` (FILES.RA,
@@ -213,6 +217,10 @@ void Dispatch(Run& run) {
     if (renumbering.renumbered()) run.renumbered_listing = renumbering.listing_name();
   }
   if (options.command == Command::kMake) Export(board, options).WriteListing();
+  if (options.command == Command::kCheck) {
+    Check check(board, options);
+    if (!check.CheckBoard()) run.exit_code = 1;
+  }
 }
 
 }  // namespace
@@ -240,12 +248,15 @@ void StartAndDispatch(Run& run) {
   WriteStartupLines(run);
   run.board.files_ra = File::Open(run.fs, run.board.ra_path + "files.ra", BoardFileMode(run));
   run.board.files_ra.EnableReadAhead();
-  RefuseRaPathFileAsListing(run);
-  RefuseFileBaseFileAsListing(run);
-  RefuseDirectoryAsListing(run);
-  if (run.board_locked_exclusively) EraseStaleTemporaries(run.board, run.options.listing_name);
+  // CHECK reads no listing; with /F it erases the temporaries itself and says so.
+  if (run.options.command != Command::kCheck) {
+    RefuseRaPathFileAsListing(run);
+    RefuseFileBaseFileAsListing(run);
+    RefuseDirectoryAsListing(run);
+    if (run.board_locked_exclusively) EraseStaleTemporaries(run.board, run.options.listing_name);
+  }
 
-  if (run.options.preview && !run.preview_trial && run.options.command != Command::kMake) {
+  if (Previews(run.options) && !run.preview_trial) {
     PreviewOperations(run);
     return;
   }
@@ -258,6 +269,7 @@ int RunProgram(Run& run) {
   try {
     try {
       StartAndDispatch(run);
+      exit_code = run.exit_code;
     } catch (const FatalStop& stop) {
       exit_code = ReportFatalStop(run, stop);
     }

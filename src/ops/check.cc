@@ -1,0 +1,406 @@
+// The check of a board (CHECK): everything read through the file system,
+// nothing written; each fault found becomes a finding of its area.
+#include "ops/check.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include "formats/area_store.h"
+#include "formats/fdb_names.h"
+#include "formats/renum_journal.h"
+#include "ops/board_drive.h"
+#include "platform/dos_name.h"
+#include "util/file_ops.h"
+#include "util/little_endian.h"
+#include "util/stop.h"
+#include "util/text.h"
+
+namespace keldrix {
+namespace {
+
+// The highest area number the four columns of A# can carry.
+constexpr uint32_t kMaxListedArea = 9999;
+constexpr uint8_t kFileEntries = kAttrAny & ~kAttrDirectory;
+
+std::string Num(uint64_t n) { return std::to_string(n); }
+
+// "a, b and c".
+std::string Enumeration(const std::vector<std::string>& items) {
+  std::string text;
+  for (size_t k = 0; k < items.size(); ++k) {
+    if (k > 0) text += k + 1 == items.size() ? " and " : ", ";
+    text += items[k];
+  }
+  return text;
+}
+
+// The area an FDB file name of `kind` is of ("FDB12.HDR" in HDR is 12, as
+// the board names them, without leading zeros); 0 for any other name.
+uint32_t FdbAreaOf(std::string_view folded, std::string_view extension) {
+  if (folded.size() < 5 || folded.substr(0, 3) != "FDB") return 0;
+  size_t dot = folded.find('.');
+  if (dot == std::string_view::npos || folded.substr(dot + 1) != extension) return 0;
+  std::string_view digits = folded.substr(3, dot - 3);
+  if (digits.empty() || digits.size() > 5 || digits[0] == '0') return 0;
+  uint32_t area = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return 0;
+    area = area * 10 + static_cast<uint32_t>(c - '0');
+  }
+  return area;
+}
+
+// The size of a file, read without touching it; 0 when it cannot be opened.
+uint64_t SizeOf(FileSystem& fs, const std::string& name) {
+  FileId id = -1;
+  if (fs.Open(name, OpenMode::kReadOnly, &id) != kDosOk) return 0;
+  uint64_t size = 0;
+  fs.Size(id, &size);
+  fs.Close(id);
+  return size;
+}
+
+// A directory name as the host is asked about it: without the separator
+// behind it, unless it is a root ("C:\").
+std::string WithoutFinalSeparator(std::string path) {
+  bool root = path.size() == 1 || (path.size() == 3 && path[1] == ':');
+  if (!root && path.size() > 1 && IsDosSeparator(path.back())) path.pop_back();
+  return path;
+}
+
+}  // namespace
+
+uint32_t Check::AreaOf(size_t k) const {
+  uint32_t number = records_[k].Word(area::kAreaNum);
+  return number != 0 ? number : static_cast<uint32_t>(k + 1);
+}
+
+const AreaRecord* Check::RecordOf(uint32_t area) const {
+  if (area >= positions_.size() || positions_[area].empty()) return nullptr;
+  return &records_[positions_[area].front() - 1];
+}
+
+bool Check::IsUsedArea(uint32_t area) const {
+  const AreaRecord* record = RecordOf(area);
+  return record != nullptr && !record->IsUnused();
+}
+
+// Every record of FILES.RA, and the bytes of a partial one behind them.
+void Check::ReadStore() {
+  File& store = board_.files_ra;
+  store.Seek(0);
+  for (;;) {
+    AreaRecord record;
+    size_t filled = 0;
+    while (filled < AreaRecord::kSize) {
+      size_t got = store.ReadSome(record.bytes.data() + filled, AreaRecord::kSize - filled);
+      if (got == 0) break;
+      filled += got;
+    }
+    if (filled < AreaRecord::kSize) {
+      partial_bytes_ = filled;
+      break;
+    }
+    records_.push_back(record);
+  }
+  for (size_t k = 0; k < records_.size(); ++k) {
+    uint32_t area = AreaOf(k);
+    // A position past the last area number names no area at all.
+    if (area > 0xFFFF) continue;
+    if (positions_.size() <= area) positions_.resize(area + 1);
+    positions_[area].push_back(static_cast<uint32_t>(k + 1));
+  }
+}
+
+Check::Directory Check::ReadDirectory(const std::string& directory, bool* exists) {
+  Directory entries;
+  std::vector<std::string> names;
+  DosError error = board_.fs.Find(directory + "*.*", kFileEntries, &names);
+  *exists = error == kDosOk;
+  for (std::string& name : names) entries[FoldedName(name)].push_back(std::move(name));
+  return entries;
+}
+
+void Check::ReadFdbDirectories() {
+  std::string base = AddBackslash(board_.config.FileBasePath());
+  for (std::string_view kind : kFdbKinds) {
+    bool exists = false;
+    fdb_directories_.push_back(ReadDirectory(base + std::string(kind) + "\\", &exists));
+    fdb_directory_exists_.push_back(exists);
+  }
+  std::string journal = RenumJournalName(base);
+  uint8_t attributes = 0;
+  journal_stands_ = board_.fs.GetAttributes(journal, &attributes) == kDosOk;
+}
+
+void Check::ReadBoard() {
+  ReadStore();
+  for (uint32_t area = 1; area < positions_.size(); ++area) {
+    if (IsUsedArea(area)) findings_.NameArea(area, RecordOf(area)->String(area::kAreaName));
+  }
+  ReadFdbDirectories();
+}
+
+void Check::CheckStore() {
+  if (partial_bytes_ != 0) {
+    findings_.AddError(0, "FILES.RA ends in a partial record of " + Num(partial_bytes_) +
+                              " bytes behind its " + CountOf(records_.size(), "record") +
+                              ", USE and RENUM refuse it");
+  }
+  size_t unnumbered = static_cast<size_t>(std::count_if(
+      records_.begin(), records_.end(), [](const AreaRecord& r) { return r.Word(0) == 0; }));
+  if (unnumbered != 0) {
+    findings_.AddWarning(0, "FILES.RA holds " + CountOf(unnumbered, "record") +
+                                " numbered 0, as an older version of RemoteAccess wrote them: "
+                                "each is the area of its position, USE numbers it");
+  }
+  for (uint32_t area = 1; area < positions_.size(); ++area) {
+    const std::vector<uint32_t>& held = positions_[area];
+    if (held.empty()) continue;
+    if (held.size() >= 2) {
+      std::vector<std::string> records;
+      for (uint32_t p : held) records.push_back(Num(p));
+      std::string count = held.size() == 2 ? "two" : Num(held.size());
+      findings_.AddError(area, "FILES.RA holds " + count + " records of this area, records " +
+                                   Enumeration(records) + ", USE and RENUM refuse it");
+    }
+    if (area > kMaxListedArea) {
+      findings_.AddError(area, "its number is above 9999, no listing can carry it");
+    }
+  }
+}
+
+void Check::CheckIndex() {
+  std::string name = board_.ra_path + "files.rdx";
+  File index;
+  DosError error = File::TryOpen(board_.fs, name, OpenMode::kReadOnly, &index);
+  if (error == kDosFileNotFound || error == kDosPathNotFound) {
+    findings_.AddError(0, "FILES.RDX is missing, the BBS cannot find its areas");
+    return;
+  }
+  if (error != kDosOk) {
+    findings_.AddError(0, "FILES.RDX may not be read (DOS error " + Num(error) + ")");
+    return;
+  }
+  std::vector<uint8_t> bytes;
+  std::array<uint8_t, 16384> block;
+  while (size_t got = index.ReadSome(block.data(), block.size())) {
+    bytes.insert(bytes.end(), block.begin(), block.begin() + static_cast<ptrdiff_t>(got));
+  }
+  index.Close();
+  size_t entries = bytes.size() / 2;
+  std::string against = " for the " + CountOf(records_.size(), "record") + " of FILES.RA";
+  if (entries < records_.size() || bytes.size() % 2 != 0) {
+    findings_.AddError(
+        0, "FILES.RDX is short, it holds " + CountOf(entries, "entry", "entries") + against);
+  } else if (entries > records_.size()) {
+    findings_.AddError(0, "FILES.RDX holds " + CountOf(entries, "entry", "entries") + against);
+  }
+  for (size_t k = 0; k < std::min(entries, records_.size()); ++k) {
+    uint16_t named = LoadWord(&bytes[2 * k]);
+    uint16_t area = static_cast<uint16_t>(AreaOf(k));
+    if (named == area) continue;
+    findings_.AddError(0, "entry " + Num(k + 1) + " of FILES.RDX names area " + Num(named) +
+                              ", record " + Num(k + 1) + " of FILES.RA is area " + Num(area));
+    break;
+  }
+}
+
+void Check::CheckFdbFiles(uint32_t area) {
+  std::string base = AddBackslash(board_.config.FileBasePath());
+  std::vector<std::string> missing;
+  std::vector<std::string> read_only;
+  for (size_t k = 0; k < kFdbKinds.size(); ++k) {
+    if (!fdb_directory_exists_[k]) continue;
+    std::string name = FdbFileName(base, kFdbKinds[k], Num(area));
+    auto found = fdb_directories_[k].find(FoldedName(FilePart(name)));
+    if (found == fdb_directories_[k].end()) {
+      missing.push_back(name);
+      continue;
+    }
+    // Two spellings are the FDB directory's finding.
+    if (found->second.size() != 1) continue;
+    bool writable = false;
+    board_.fs.MayWrite(name, &writable);
+    if (!writable) read_only.push_back(name);
+  }
+  if (!missing.empty()) {
+    findings_.AddError(area, (missing.size() == 1 ? "its FDB file " : "its FDB files ") +
+                                 Enumeration(missing) + (missing.size() == 1 ? " is" : " are") +
+                                 " missing");
+  }
+  if (!read_only.empty()) {
+    findings_.AddError(area, Enumeration(read_only) + " may not be written");
+  }
+}
+
+void Check::CheckFilePath(uint32_t area, const AreaRecord& record) {
+  std::string path = record.String(area::kFilePath);
+  if (path.empty()) {
+    findings_.AddError(area, "its FilePath is empty");
+    return;
+  }
+  if (std::optional<DosNameFault> fault = FindDosNameFault(path)) {
+    findings_.AddError(area, "DOS cannot open its FilePath " + path + ": " + fault->what);
+    return;
+  }
+  std::string directory;
+  try {
+    directory = WithoutFinalSeparator(OnBoardDrive(board_.ra_path, path));
+  } catch (const FatalStop& stop) {
+    findings_.AddError(area, stop.message);
+    return;
+  }
+  if (!DirExists(board_.fs, directory)) {
+    uint8_t device = record.Byte(area::kDevice);
+    if (device == 0) {
+      findings_.AddError(area, "its directory " + path + " does not exist");
+    } else {
+      findings_.AddWarning(area, "its directory " + path + " does not exist, on device " +
+                                     Num(device) + " that may not be there now");
+    }
+    return;
+  }
+  bool writable = false;
+  board_.fs.MayWrite(directory, &writable);
+  if (!writable) findings_.AddError(area, "its directory " + path + " may not be written");
+}
+
+void Check::CheckAreaLink(uint32_t area, const AreaRecord& record, size_t offset,
+                          const char* column) {
+  uint16_t target = record.Word(offset);
+  if (target == 0) return;
+  std::string what = std::string("its ") + column + " area " + Num(target);
+  if (RecordOf(target) == nullptr) {
+    findings_.AddWarning(area, what + " is not in FILES.RA");
+  } else if (!IsUsedArea(target)) {
+    findings_.AddWarning(area, what + " is unused");
+  }
+}
+
+void Check::CheckArcType(uint32_t area, const AreaRecord& record) {
+  uint8_t arc_type = record.Byte(area::kArcType);
+  if (arc_type == 0) return;
+  bool named = arc_type <= board_.archivers.size() &&
+               board_.archivers[arc_type - 1].find_first_not_of(' ') != std::string::npos;
+  if (named) return;
+  findings_.AddWarning(area, "its ArcType " + Num(arc_type) +
+                                 " names no archiver of CONFIG.RA, the listing shows none");
+}
+
+void Check::CheckAreas() {
+  for (uint32_t area = 1; area < positions_.size(); ++area) {
+    if (!IsUsedArea(area)) continue;
+    ++area_count_;
+    const AreaRecord& record = *RecordOf(area);
+    CheckFdbFiles(area);
+    CheckFilePath(area, record);
+    CheckAreaLink(area, record, area::kMoveArea, "Move");
+    CheckAreaLink(area, record, area::kUploadArea, "Upld");
+    CheckArcType(area, record);
+  }
+}
+
+void Check::CheckFdbDirectories() {
+  std::string base = AddBackslash(board_.config.FileBasePath());
+  for (size_t k = 0; k < kFdbKinds.size(); ++k) {
+    std::string kind(kFdbKinds[k]);
+    std::string directory = base + kind + "\\";
+    if (!fdb_directory_exists_[k]) {
+      findings_.AddError(0, "the FDB directory " + directory + " does not exist");
+      continue;
+    }
+    bool writable = false;
+    board_.fs.MayWrite(WithoutFinalSeparator(directory), &writable);
+    if (!writable) findings_.AddError(0, "the FDB directory " + directory + " may not be written");
+    std::vector<const std::vector<std::string>*> entries;
+    for (const auto& [folded, spellings] : fdb_directories_[k]) entries.push_back(&spellings);
+    std::sort(entries.begin(), entries.end(),
+              [](const auto* a, const auto* b) { return a->front() < b->front(); });
+    for (const std::vector<std::string>* spellings : entries) {
+      std::string folded = FoldedName(spellings->front());
+      std::string name = directory + spellings->front();
+      uint32_t area = FdbAreaOf(folded, kind);
+      if (spellings->size() >= 2) {
+        findings_.AddError(area, directory + folded + " names " + Num(spellings->size()) +
+                                     " files, " + Enumeration(*spellings) + ": remove one of them");
+      } else if (area != 0 && !IsUsedArea(area)) {
+        findings_.AddWarning(0, name + " (" + CountOf(SizeOf(board_.fs, name), "byte") +
+                                    ") is of no used area, it is left as it is");
+      }
+      if (FdbAreaOf(folded, "QVR") != 0 && !journal_stands_) {
+        findings_.AddError(0, name +
+                                  " is left by a renumbering that no journal accounts for: it may "
+                                  "hold the only copy of an FDB file, and RENUM refuses to run");
+      }
+    }
+  }
+}
+
+void Check::CheckJournal() {
+  if (!journal_stands_) return;
+  std::string name = RenumJournalName(AddBackslash(board_.config.FileBasePath()));
+  RenumJournal journal;
+  switch (ReadRenumJournal(board_.fs, name, &journal)) {
+    case JournalRead::kWhole:
+      findings_.AddError(0, name +
+                                " stands: a renumbering was broken off and USE refuses to run, "
+                                "run keldrix RENUM to finish it");
+      break;
+    case JournalRead::kCutShort:
+      findings_.AddError(0, name +
+                                " is a journal cut short before any FDB file was moved: USE "
+                                "refuses to run, the next keldrix RENUM discards it");
+      break;
+    case JournalRead::kDamaged:
+      findings_.AddError(0, name +
+                                " is no whole journal of RENUM: the FDB files may be half "
+                                "renumbered, check them, then remove it");
+      break;
+  }
+}
+
+// The temporaries of a stopped run among `names`, the entries of `directory`.
+void Check::CheckLeftoversIn(const std::string& directory, const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    std::string folded = FoldedName(name);
+    bool leftover = folded == "FILES.TMP" || folded == "RDX.TMP" || folded == "RDX.OLD" ||
+                    folded == "KELDRIX.NEW" || MatchesWildcard("*.KX~", folded);
+    if (!leftover) continue;
+    std::string meaning = journal_stands_ ? ", the renumbering that was broken off may need it"
+                                          : ", the next run replaces it";
+    std::string shown = directory.empty() ? name + " in the current directory" : directory + name;
+    findings_.AddWarning(0, shown + " is left by a run that stopped" + meaning);
+  }
+}
+
+void Check::CheckLeftovers() {
+  std::vector<std::string> names;
+  if (board_.fs.Find(board_.ra_path + "*.*", kFileEntries, &names) == kDosOk) {
+    std::erase_if(names, [](const std::string& n) { return FoldedName(n) == "KELDRIX.NEW"; });
+    CheckLeftoversIn(board_.ra_path, names);
+  }
+  // The work file of RENUM and the temporaries of listings are in the current directory.
+  if (board_.fs.SameFile(board_.ra_path + ".", ".")) return;
+  if (board_.fs.Find("*.*", kFileEntries, &names) != kDosOk) return;
+  std::erase_if(names, [](const std::string& n) {
+    std::string folded = FoldedName(n);
+    return folded != "KELDRIX.NEW" && !MatchesWildcard("*.KX~", folded);
+  });
+  CheckLeftoversIn("", names);
+}
+
+bool Check::CheckBoard() {
+  ReadBoard();
+  CheckStore();
+  CheckIndex();
+  CheckAreas();
+  CheckFdbDirectories();
+  CheckJournal();
+  CheckLeftovers();
+  findings_.Show(board_.console, area_count_);
+  return findings_.errors() == 0;
+}
+
+}  // namespace keldrix

@@ -1,0 +1,69 @@
+// The check of a board (CHECK): FILES.RA, FILES.RDX, every used area with
+// its FDB files and directory, and what stopped runs left, read and reported
+// whole; with /F what has exactly one right answer is mended first.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "formats/area_record.h"
+#include "ops/board.h"
+#include "ops/check_findings.h"
+#include "ops/options.h"
+
+namespace keldrix {
+
+class Check {
+ public:
+  Check(Board& board, const Options& options) : board_(board), options_(options) {}
+
+  // Reads the board and shows a row for every fault found, then the
+  // summary; with /F mends what it can first. Answers whether the board
+  // (after the mending) holds no error.
+  bool CheckBoard();
+
+ private:
+  // The names of one directory, by their folded name, each with the
+  // spellings the host holds (two where names differ only in letter case).
+  using Directory = std::unordered_map<std::string, std::vector<std::string>>;
+
+  void ReadBoard();
+  void ReadStore();
+  void ReadFdbDirectories();
+  Directory ReadDirectory(const std::string& directory, bool* exists);
+  void CheckStore();
+  void CheckIndex();
+  void CheckAreas();
+  void CheckFdbFiles(uint32_t area);
+  void CheckFilePath(uint32_t area, const AreaRecord& record);
+  void CheckAreaLink(uint32_t area, const AreaRecord& record, size_t offset, const char* column);
+  void CheckArcType(uint32_t area, const AreaRecord& record);
+  void CheckFdbDirectories();
+  void CheckJournal();
+  void CheckLeftovers();
+  void CheckLeftoversIn(const std::string& directory, const std::vector<std::string>& names);
+
+  // The area of record `k` (from 0): its AreaNum, or its position when that is 0.
+  uint32_t AreaOf(size_t k) const;
+  // The record of `area` the BBS finds first; null when FILES.RA holds none.
+  const AreaRecord* RecordOf(uint32_t area) const;
+  bool IsUsedArea(uint32_t area) const;
+
+  Board& board_;
+  const Options& options_;
+  std::vector<AreaRecord> records_;
+  // The bytes of a partial record at the end of FILES.RA.
+  size_t partial_bytes_ = 0;
+  // By area number: the positions (from 1) of its records in FILES.RA.
+  std::vector<std::vector<uint32_t>> positions_;
+  // The FDB directories HDR, IDX and TXT, and whether each exists.
+  std::vector<Directory> fdb_directories_;
+  std::vector<bool> fdb_directory_exists_;
+  bool journal_stands_ = false;
+  size_t area_count_ = 0;
+  Findings findings_;
+};
+
+}  // namespace keldrix

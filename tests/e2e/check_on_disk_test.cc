@@ -1,0 +1,306 @@
+// CHECK by the real program on boards on disk, one fault each: the rows it
+// shows on a pipe, its exit code, and the board it leaves byte for byte as
+// it found it.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "formats/area_record.h"
+#include "support/board.h"
+#include "support/host_files.h"
+#include "support/run_binary.h"
+
+namespace keldrix::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::RunOptions;
+using test_support::RunResult;
+
+constexpr const char* kSetpriv = "/usr/bin/setpriv";
+
+class CheckOnDisk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/keldrix-check-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    WriteHostFile(Ra() / "CONFIG.RA", ConfigRaBytes(BoardConfig()));
+    WriteHostFile(Ra() / "keldrix.lck", "");
+    WriteAreas({Area(1, "Uploads", "C:\\FILES\\A1\\"), Area(2, "Games", "C:\\FILES\\A2\\"),
+                Area(3, "Utilities", "C:\\FILES\\A3\\")});
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  fs::path Ra() const { return root_ / "c" / "RA"; }
+  fs::path Fdb(const std::string& kind, const std::string& file) const {
+    return Ra() / "FDB" / kind / file;
+  }
+
+  // FILES.RA of the records, FILES.RDX naming the area of each, their FDB
+  // files and directories: a whole board.
+  void WriteAreas(const std::vector<AreaRecord>& records) {
+    WriteHostFile(Ra() / "FILES.RA", FilesRaBytes(records));
+    std::string rdx;
+    for (const AreaRecord& r : records) {
+      uint16_t area = r.Word(area::kAreaNum);
+      rdx += static_cast<char>(area & 0xFF);
+      rdx += static_cast<char>(area >> 8);
+      if (r.IsUnused()) continue;
+      for (const char* kind : {"HDR", "IDX", "TXT"}) {
+        WriteHostFile(Fdb(kind, "FDB" + std::to_string(area) + "." + kind), "");
+      }
+      fs::create_directories(root_ / "c" / "FILES" / ("A" + std::to_string(area)));
+    }
+    WriteHostFile(Ra() / "FILES.RDX", rdx);
+  }
+
+  // Opens the board to everyone, so that a run as nobody meets only the
+  // fault a case makes.
+  void OpenToEveryone() {
+    fs::permissions(root_, fs::perms::all);
+    for (const auto& entry : fs::recursive_directory_iterator(root_)) {
+      fs::permissions(entry.path(), entry.is_directory()
+                                        ? fs::perms::all
+                                        : fs::perms::owner_read | fs::perms::owner_write |
+                                              fs::perms::group_read | fs::perms::group_write |
+                                              fs::perms::others_read | fs::perms::others_write);
+    }
+  }
+
+  RunResult Run(const std::vector<std::string>& args, bool as_nobody = false) {
+    RunOptions options;
+    options.args = args;
+    options.env = {"RA=C:\\RA", "KELDRIX_DRIVE_C=" + (root_ / "c").string()};
+    options.cwd = root_.string();
+    std::string binary = KELDRIX_BINARY;
+    if (as_nobody) {
+      options.args.insert(options.args.begin(),
+                          {"--reuid=65534", "--regid=65534", "--clear-groups", KELDRIX_BINARY});
+      binary = kSetpriv;
+    }
+    return test_support::RunOnPipe(binary, options);
+  }
+
+  fs::path root_;
+};
+
+TEST_F(CheckOnDisk, AHealthyBoardIsWhole) {
+  auto before = HostTree(root_);
+  RunResult run = Run({"CHECK"});
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_NE(run.output.find("\nthe board is whole\n"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("\xE2\x96\xA0 Error"), std::string::npos) << run.output;
+  EXPECT_EQ(HostTree(root_), before);
+}
+
+class CheckFaults : public CheckOnDisk {
+ public:
+  using CheckOnDisk::Fdb;
+  using CheckOnDisk::Ra;
+  using CheckOnDisk::WriteAreas;
+  fs::path Root() const { return root_; }
+};
+
+struct FaultCase {
+  const char* name;
+  std::function<void(CheckFaults&)> make;
+  // The rows CHECK shows for the fault, each whole on its line.
+  std::vector<std::string> rows;
+  int exit_code;
+  bool as_nobody = false;
+};
+
+std::string Rdx(std::initializer_list<uint16_t> words) {
+  std::string bytes;
+  for (uint16_t w : words) {
+    bytes += static_cast<char>(w & 0xFF);
+    bytes += static_cast<char>(w >> 8);
+  }
+  return bytes;
+}
+
+AreaRecord WithWord(AreaRecord r, size_t offset, uint16_t value) {
+  r.SetWord(offset, value);
+  return r;
+}
+
+const std::string kError = "\xE2\x96\xA0 Error: ";
+const std::string kWarning = "\xE2\x96\xA0 Warning: ";
+
+std::vector<FaultCase> FaultCases() {
+  const AreaRecord a1 = Area(1, "Uploads", "C:\\FILES\\A1\\");
+  const AreaRecord a2 = Area(2, "Games", "C:\\FILES\\A2\\");
+  const AreaRecord a3 = Area(3, "Utilities", "C:\\FILES\\A3\\");
+  return {
+      {"PartialRecord",
+       [](CheckFaults& t) {
+         std::string bytes = ReadHostFile(t.Ra() / "FILES.RA") + std::string(100, 'x');
+         WriteHostFile(t.Ra() / "FILES.RA", bytes);
+       },
+       {kError + "FILES.RA ends in a partial record of 100 bytes behind its 3 records, USE and "
+                 "RENUM refuse it"},
+       1},
+      {"TwoRecordsOfOneArea",
+       [=](CheckFaults& t) {
+         t.WriteAreas({a1, a2, a3, Area(2, "Games again", "C:\\FILES\\A2\\")});
+       },
+       {kError + "area 2 Games: FILES.RA holds two records of this area, records 2 and 4, USE "
+                 "and RENUM refuse it"},
+       1},
+      {"RecordsNumberedZero",
+       [=](CheckFaults& t) {
+         t.WriteAreas({a1, a2, a3});
+         WriteHostFile(t.Ra() / "FILES.RA", FilesRaBytes({a1, a2, WithWord(a3, 0, 0)}));
+       },
+       {kWarning + "FILES.RA holds 1 record numbered 0, as an older version of RemoteAccess "
+                   "wrote them: each is the area of its position, USE numbers it"},
+       0},
+      {"AreaAboveTheListing",
+       [=](CheckFaults& t) {
+         t.WriteAreas({a1, a2, a3, Area(10000, "Far", "C:\\FILES\\A3\\")});
+       },
+       {kError + "area 10000 Far: its number is above 9999, no listing can carry it"},
+       1},
+      {"IndexMissing",
+       [](CheckFaults& t) { fs::remove(t.Ra() / "FILES.RDX"); },
+       {kError + "FILES.RDX is missing, the BBS cannot find its areas"},
+       1},
+      {"IndexShort",
+       [](CheckFaults& t) {
+         WriteHostFile(t.Ra() / "FILES.RDX", Rdx({1, 2}));
+       },
+       {kError + "FILES.RDX is short, it holds 2 entries for the 3 records of FILES.RA"},
+       1},
+      {"IndexNamesOtherAreas",
+       [](CheckFaults& t) {
+         WriteHostFile(t.Ra() / "FILES.RDX", Rdx({1, 3, 3}));
+       },
+       {kError + "entry 2 of FILES.RDX names area 3, record 2 of FILES.RA is area 2"},
+       1},
+      {"FdbFileMissing",
+       [](CheckFaults& t) { fs::remove(t.Fdb("IDX", "FDB2.IDX")); },
+       {kError + "area 2 Games: its FDB file C:\\RA\\FDB\\IDX\\FDB2.IDX is missing"},
+       1},
+      {"DirectoryMissing",
+       [](CheckFaults& t) { fs::remove(t.Root() / "c" / "FILES" / "A3"); },
+       {kError + "area 3 Utilities: its directory C:\\FILES\\A3\\ does not exist"},
+       1},
+      {"FilePathDosCannotOpen",
+       [=](CheckFaults& t) {
+         t.WriteAreas({a1, a2, Area(3, "Utilities", "C:\\FILES\\UTILITIES\\")});
+         fs::create_directories(t.Root() / "c" / "FILES" / "UTILITIES");
+       },
+       {kError + "area 3 Utilities: DOS cannot open its FilePath C:\\FILES\\UTILITIES\\: "},
+       1},
+      {"MoveToAnUnusedArea",
+       [=](CheckFaults& t) {
+         t.WriteAreas({WithWord(a1, area::kMoveArea, 4), a2, a3, UnusedArea(4)});
+       },
+       {kWarning + "area 1 Uploads: its Move area 4 is unused"},
+       0},
+      {"UploadToAMissingArea",
+       [=](CheckFaults& t) {
+         t.WriteAreas({a1, WithWord(a2, area::kUploadArea, 40), a3});
+       },
+       {kWarning + "area 2 Games: its Upld area 40 is not in FILES.RA"},
+       0},
+      {"ArchiverNotInConfig",
+       [=](CheckFaults& t) {
+         AreaRecord r = a3;
+         r.SetByte(area::kArcType, 10);
+         t.WriteAreas({a1, a2, r});
+       },
+       {kWarning + "area 3 Utilities: its ArcType 10 names no archiver of CONFIG.RA, the "
+                   "listing shows none"},
+       0},
+      {"FdbFilesOfNoArea",
+       [](CheckFaults& t) { WriteHostFile(t.Fdb("TXT", "FDB9.TXT"), "12345"); },
+       {kWarning + "C:\\RA\\FDB\\TXT\\FDB9.TXT (5 bytes) is of no used area, it is left as it is"},
+       0},
+      {"FdbFileInTwoSpellings",
+       [](CheckFaults& t) { WriteHostFile(t.Fdb("HDR", "fdb1.hdr"), ""); },
+       {kError + "area 1 Uploads: C:\\RA\\FDB\\HDR\\FDB1.HDR names 2 files, FDB1.HDR and "
+                 "fdb1.hdr: remove one of them"},
+       1},
+      {"LeftoverQvr",
+       [](CheckFaults& t) { WriteHostFile(t.Fdb("HDR", "FDB7.QVR"), "hdr"); },
+       {kError + "C:\\RA\\FDB\\HDR\\FDB7.QVR is left by a renumbering that no journal accounts "
+                 "for: it may hold the only copy of an FDB file, and RENUM refuses to run"},
+       1},
+      {"Temporaries",
+       [](CheckFaults& t) {
+         for (const char* name : {"files.tmp", "rdx.tmp", "rdx.old", "FILES.RA.kx~"}) {
+           WriteHostFile(t.Ra() / name, "left");
+         }
+         WriteHostFile(t.Root() / "keldrix.new", "left");
+       },
+       {kWarning + "C:\\RA\\files.tmp is left by a run that stopped, the next run replaces it",
+        kWarning + "C:\\RA\\rdx.tmp is left by a run that stopped, the next run replaces it",
+        kWarning + "C:\\RA\\rdx.old is left by a run that stopped, the next run replaces it",
+        kWarning + "C:\\RA\\FILES.RA.kx~ is left by a run that stopped, the next run replaces "
+                   "it",
+        kWarning + "keldrix.new in the current directory is left by a run that stopped, the "
+                   "next run replaces it"},
+       0},
+      {"DamagedJournal",
+       [](CheckFaults& t) { WriteHostFile(t.Ra() / "FDB" / "KELDRIX.JNL", "not a journal"); },
+       {kError + "C:\\RA\\FDB\\KELDRIX.JNL is no whole journal of RENUM: the FDB files may be "
+                 "half renumbered, check them, then remove it"},
+       1},
+      {"ReadOnlyFdbFile",
+       [](CheckFaults& t) { chmod(t.Fdb("TXT", "FDB3.TXT").c_str(), 0444); },
+       {kError + "area 3 Utilities: C:\\RA\\FDB\\TXT\\FDB3.TXT may not be written"},
+       1},
+      {"UnreadableIndex",
+       [](CheckFaults& t) { chmod((t.Ra() / "FILES.RDX").c_str(), 0); },
+       {kError + "FILES.RDX may not be read (DOS error 5)"},
+       1,
+       true},
+      {"DirectoryNotWritable",
+       [](CheckFaults& t) { chmod((t.Root() / "c" / "FILES" / "A2").c_str(), 0555); },
+       {kError + "area 2 Games: its directory C:\\FILES\\A2\\ may not be written"},
+       1,
+       true},
+  };
+}
+
+TEST_F(CheckFaults, EachFaultIsReportedAndTheBoardStaysAsItWas) {
+  bool can_be_nobody = geteuid() != 0 || access(kSetpriv, X_OK) == 0;
+  for (const FaultCase& c : FaultCases()) {
+    SCOPED_TRACE(c.name);
+    if (c.as_nobody && !can_be_nobody) {
+      std::cout << "[ SKIPPED  ] " << c.name << ": no setpriv to run as nobody\n";
+      continue;
+    }
+    TearDown();
+    SetUp();
+    bool as_nobody = c.as_nobody && geteuid() == 0;
+    if (as_nobody) OpenToEveryone();
+    c.make(*this);
+    auto before = HostTree(root_);
+    RunResult run = Run({"CHECK"}, as_nobody);
+    EXPECT_EQ(run.exit_code, c.exit_code) << run.output << run.errors;
+    for (const std::string& row : c.rows) {
+      EXPECT_NE(run.output.find("\n" + row), std::string::npos) << row << "\n" << run.output;
+    }
+    // One finding per line, and nothing else found on the board.
+    size_t findings = 0;
+    for (const std::string& mark : {"\n" + kError, "\n" + kWarning}) {
+      for (size_t at = run.output.find(mark); at != std::string::npos;
+           at = run.output.find(mark, at + 1)) {
+        ++findings;
+      }
+    }
+    EXPECT_EQ(findings, c.rows.size()) << run.output;
+    std::string errors = c.exit_code == 0 ? "0 errors" : "1 error,";
+    EXPECT_NE(run.output.find(" areas, " + errors), std::string::npos) << run.output;
+    EXPECT_EQ(HostTree(root_), before);
+  }
+}
+
+}  // namespace
+}  // namespace keldrix::testing
