@@ -1,5 +1,6 @@
 #include "formats/listing_encoding.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +16,7 @@
 namespace keldrix {
 namespace {
 
+// The box characters of the header line as MAKE /U writes them: ┌ ─ ┐.
 constexpr std::string_view kBoxCharacters[] = {"\xE2\x94\x8C", "\xE2\x94\x80", "\xE2\x94\x90"};
 
 std::string HexBytes(std::string_view bytes) {
@@ -77,18 +79,26 @@ std::array<Utf8Glyph, 256> ListingGlyphs() {
 
 }  // namespace
 
-ListingEncoding DetectListingEncoding(std::string_view first_line, bool cut) {
-  if (first_line.substr(0, kByteOrderMark.size()) == kByteOrderMark) return {true, true};
-  if (cut && !first_line.empty()) {
-    // A character that the cut split is left out of the test.
-    size_t last = first_line.size();
-    while (last > 0 && (static_cast<uint8_t>(first_line[--last]) & 0xC0) == 0x80) {
-    }
-    if (DecodeUtf8Char(first_line, last).fault == Utf8Fault::kCutShort) {
-      first_line = first_line.substr(0, last);
-    }
+Utf16Order Utf16OrderOf(std::string_view start) {
+  std::string_view mark = start.substr(0, 2);
+  if (mark == kUtf16LittleEndianMark) return Utf16Order::kLittleEndian;
+  if (mark == kUtf16BigEndianMark) return Utf16Order::kBigEndian;
+  return Utf16Order::kNone;
+}
+
+ListingEncoding DetectListingEncoding(std::string_view text) {
+  Utf16Order order = Utf16OrderOf(text);
+  if (order != Utf16Order::kNone) return ListingEncoding::Utf16(order);
+  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+    return {true, true, Utf16Order::kNone};
   }
-  if (!IsValidUtf8(first_line)) return ListingEncoding::Cp437();
+  bool wide =
+      std::any_of(text.begin(), text.end(), [](char c) { return static_cast<uint8_t>(c) >= 0x80; });
+  if (!wide) return ListingEncoding::Cp437();
+  if (IsValidUtf8(text)) return ListingEncoding::Utf8();
+  // A listing of MAKE /U whose header is still there as written, with a
+  // broken character further down: read as UTF-8, the fault is named.
+  std::string_view first_line = text.substr(0, text.find_first_of("\r\n"));
   for (std::string_view box : kBoxCharacters) {
     if (first_line.find(box) == std::string_view::npos) return ListingEncoding::Cp437();
   }
@@ -127,6 +137,91 @@ void DecodeUtf8Line(std::string_view utf8, size_t line_number, std::string* line
     at += c.length;
   }
   line->assign(decoded, count);
+}
+
+namespace {
+
+// The next code unit of UTF-16 bytes at `at` (two bytes are there).
+char16_t Utf16Unit(std::string_view bytes, size_t at, Utf16Order order) {
+  auto byte = [&](size_t i) { return static_cast<char16_t>(static_cast<uint8_t>(bytes[i])); };
+  if (order == Utf16Order::kBigEndian) return static_cast<char16_t>(byte(at) << 8 | byte(at + 1));
+  return static_cast<char16_t>(byte(at + 1) << 8 | byte(at));
+}
+
+void AppendUnit(char16_t unit, Utf16Order order, std::string* bytes) {
+  char high = static_cast<char>(unit >> 8);
+  char low = static_cast<char>(unit & 0xFF);
+  if (order == Utf16Order::kBigEndian) {
+    *bytes += high;
+    *bytes += low;
+  } else {
+    *bytes += low;
+    *bytes += high;
+  }
+}
+
+// Where a UTF-16 listing is: its line and column, counted as a reader of
+// its lines counts them.
+struct TextPlace {
+  size_t line = 1;
+  size_t column = 1;
+  bool after_cr = false;
+
+  void Pass(char32_t c) {
+    if (c == '\n' && after_cr) {
+      after_cr = false;
+      return;
+    }
+    after_cr = c == '\r';
+    if (c == '\r' || c == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+};
+
+[[noreturn]] void RefuseUtf16(const TextPlace& place, std::string what) {
+  LineFault fault{"column " + LongToStr(static_cast<int32_t>(place.column)), std::move(what)};
+  FatalError("the supplied file is incorrect and unusable!", FaultDetail(place.line, fault));
+}
+
+}  // namespace
+
+void DecodeUtf16(std::string_view bytes, Utf16Order order, std::string* utf8) {
+  utf8->clear();
+  utf8->reserve(bytes.size());
+  TextPlace place;
+  size_t at = 0;
+  for (; at + 1 < bytes.size(); at += 2) {
+    char32_t c = Utf16Unit(bytes, at, order);
+    if (c >= 0xD800 && c <= 0xDFFF) {
+      char16_t low = at + 3 < bytes.size() ? Utf16Unit(bytes, at + 2, order) : 0;
+      if (c >= 0xDC00 || low < 0xDC00 || low > 0xDFFF) {
+        RefuseUtf16(place, "the UTF-16 surrogate " + CodePointText(c) + " stands alone");
+      }
+      c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+      at += 2;
+    }
+    AppendUtf8Char(c, utf8);
+    place.Pass(c);
+  }
+  if (at < bytes.size()) RefuseUtf16(place, "the file ends in the middle of a UTF-16 character");
+}
+
+void AppendUtf16(std::string_view utf8, Utf16Order order, std::string* bytes) {
+  for (size_t at = 0; at < utf8.size();) {
+    Utf8Char c = DecodeUtf8Char(utf8, at);
+    at += c.length;
+    if (c.code_point < 0x10000) {
+      AppendUnit(static_cast<char16_t>(c.code_point), order, bytes);
+      continue;
+    }
+    char32_t v = c.code_point - 0x10000;
+    AppendUnit(static_cast<char16_t>(0xD800 + (v >> 10)), order, bytes);
+    AppendUnit(static_cast<char16_t>(0xDC00 + (v & 0x3FF)), order, bytes);
+  }
 }
 
 }  // namespace keldrix

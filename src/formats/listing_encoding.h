@@ -1,33 +1,48 @@
-// The two encodings of a listing: code page 437, as DOS editors and the
-// board's own tools read it, or UTF-8, as today's editors write it.
+// The encodings of a listing: code page 437, as DOS editors and the board's
+// own tools read it, UTF-8, as today's editors write it, or UTF-16 with its
+// byte-order mark, as Windows Notepad saves "Unicode".
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace keldrix {
 
+// The byte order of a UTF-16 listing; kNone for every other listing.
+enum class Utf16Order : uint8_t { kNone, kLittleEndian, kBigEndian };
+
 struct ListingEncoding {
+  // The lines are UTF-8 text: as the file holds them, or as they come out of
+  // UTF-16.
   bool utf8 = false;
-  // A UTF-8 listing that begins with the byte-order mark EF BB BF.
+  // The file begins with a byte-order mark (EF BB BF, or that of its UTF-16).
   bool byte_order_mark = false;
+  Utf16Order utf16 = Utf16Order::kNone;
 
   static ListingEncoding Cp437() { return {}; }
-  static ListingEncoding Utf8() { return {true, false}; }
+  static ListingEncoding Utf8() { return {true, false, Utf16Order::kNone}; }
+  static ListingEncoding Utf16(Utf16Order order) { return {true, true, order}; }
 };
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LittleEndianMark = "\xFF\xFE";
+constexpr std::string_view kUtf16BigEndianMark = "\xFE\xFF";
 
 // The bytes a UTF-8 line may take: 255 characters of at most four bytes.
 constexpr size_t kMaxUtf8LineBytes = 4 * 255;
 
-// Tells the encoding from the first line of a listing as it stands in the
-// file: UTF-8 when it begins with the byte-order mark, or when it is
-// well-formed UTF-8 holding the header's box characters. `cut` says that
-// the line was cut after kMaxUtf8LineBytes bytes, so that its last
-// character may be incomplete.
-ListingEncoding DetectListingEncoding(std::string_view first_line, bool cut);
+// The byte order that the UTF-16 byte-order mark at the start of a file
+// tells; kNone when it starts with none.
+Utf16Order Utf16OrderOf(std::string_view start);
+
+// Tells the encoding of a listing from its bytes (up to its Ctrl-Z): UTF-16
+// when it begins with a UTF-16 byte-order mark; UTF-8 when it begins with
+// the UTF-8 mark, or when the whole text is well-formed UTF-8 holding at
+// least one character of more than one byte; code page 437 otherwise. A
+// code page 437 text with a byte above 0x7F is almost never well-formed UTF-8.
+ListingEncoding DetectListingEncoding(std::string_view text);
 
 // Appends the UTF-8 text of a line of code page 437 bytes: every byte as
 // the character its glyph shows, 0x01 to 0x1F and 0x7F included, so that
@@ -39,5 +54,13 @@ void AppendUtf8Line(std::string_view line, std::string* utf8);
 // no UTF-8, end the run through FatalError naming the line (counted from 1,
 // the header being line 1), the column and what stands there.
 void DecodeUtf8Line(std::string_view utf8, size_t line_number, std::string* line);
+
+// Sets `utf8` to the UTF-8 text of UTF-16 bytes in `order` (the mark left
+// out). A lone surrogate, and an odd byte at the end, end the run through
+// FatalError naming the line and the column.
+void DecodeUtf16(std::string_view bytes, Utf16Order order, std::string* utf8);
+
+// Appends the UTF-16 bytes in `order` of well-formed UTF-8 text.
+void AppendUtf16(std::string_view utf8, Utf16Order order, std::string* bytes);
 
 }  // namespace keldrix

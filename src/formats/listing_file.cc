@@ -1,32 +1,129 @@
 #include "formats/listing_file.h"
 
+#include <algorithm>
 #include <utility>
 
+#include "formats/listing_layout.h"
+#include "util/stop.h"
 #include "util/text.h"
 #include "util/utf8.h"
 
 namespace keldrix {
+namespace {
 
-ListingReader::ListingReader(File file) : text_(std::move(file)) {
-  constexpr size_t kMaxHeaderBytes = kByteOrderMark.size() + kMaxUtf8LineBytes;
-  std::string first_line = text_.ReadLine(kMaxHeaderBytes);
-  encoding_ = DetectListingEncoding(first_line, first_line.size() == kMaxHeaderBytes);
+constexpr size_t kReadBlockSize = 16384;
+constexpr char32_t kCtrlZ = 0x1A;
+
+[[noreturn]] void RefuseLongLine(size_t line_number) {
+  FatalError("the supplied file is incorrect and unusable!",
+             FaultDetail(line_number,
+                         {{},
+                          "more than " + LongToStr(static_cast<int32_t>(kMaxListingLineBytes)) +
+                              " bytes without a line end, no listing line is so long"}));
+}
+
+// Reads a listing file up to its end or its first Ctrl-Z, and refuses it as
+// soon as a line grows beyond kMaxListingLineBytes. The units are bytes, or
+// the two-byte units of a file that begins with a UTF-16 mark.
+class BoundedRead {
+ public:
+  explicit BoundedRead(File& file) : file_(file) {}
+
+  std::string Take() {
+    char block[kReadBlockSize];
+    for (;;) {
+      size_t count = file_.ReadSome(block, sizeof block);
+      bytes_.append(block, count);
+      if (unit_ == 0 && (bytes_.size() >= 2 || count == 0)) {
+        order_ = Utf16OrderOf(bytes_);
+        unit_ = order_ == Utf16Order::kNone ? 1 : 2;
+      }
+      if (unit_ != 0 && Scan()) break;
+      if (count == 0) break;
+    }
+    return std::move(bytes_);
+  }
+
+ private:
+  char32_t UnitAt(size_t at) const {
+    auto byte = [&](size_t i) { return static_cast<char32_t>(static_cast<uint8_t>(bytes_[i])); };
+    if (unit_ == 1) return byte(at);
+    return order_ == Utf16Order::kBigEndian ? byte(at) << 8 | byte(at + 1)
+                                            : byte(at + 1) << 8 | byte(at);
+  }
+
+  // Scans the units read since the last scan; true at a Ctrl-Z, where the
+  // text is cut.
+  bool Scan() {
+    for (; scanned_ + unit_ <= bytes_.size(); scanned_ += unit_) {
+      char32_t c = UnitAt(scanned_);
+      if (c == '\r' || c == '\n') {
+        if (c == '\r' || !after_cr_) ++line_;
+        after_cr_ = c == '\r';
+        run_ = 0;
+        continue;
+      }
+      if (c == kCtrlZ) {
+        bytes_.resize(scanned_);
+        return true;
+      }
+      after_cr_ = false;
+      run_ += unit_;
+      if (run_ > kMaxListingLineBytes) RefuseLongLine(line_);
+    }
+    return false;
+  }
+
+  File& file_;
+  std::string bytes_;
+  size_t unit_ = 0;
+  Utf16Order order_ = Utf16Order::kNone;
+  size_t scanned_ = 0;
+  size_t run_ = 0;
+  size_t line_ = 1;
+  bool after_cr_ = false;
+};
+
+}  // namespace
+
+ListingReader::ListingReader(File file) {
+  text_ = BoundedRead(file).Take();
+  file.Close();
+  encoding_ = DetectListingEncoding(text_);
+  if (encoding_.utf16 != Utf16Order::kNone) {
+    std::string utf8;
+    DecodeUtf16(std::string_view(text_).substr(2), encoding_.utf16, &utf8);
+    text_ = std::move(utf8);
+  } else if (encoding_.byte_order_mark) {
+    text_.erase(0, kByteOrderMark.size());
+  }
   if (!encoding_.utf8) {
-    header_ = first_line.substr(0, kMaxStringLength);
+    header_ = NextLine(kMaxStringLength);
     return;
   }
-  std::string_view header = first_line;
-  if (encoding_.byte_order_mark) header.remove_prefix(kByteOrderMark.size());
+  std::string_view header = NextLine(kMaxUtf8LineBytes);
   header_ = header.substr(0, Utf8PrefixLength(header, kMaxStringLength));
+}
+
+std::string_view ListingReader::NextLine(size_t max_length) {
+  size_t end = text_.find_first_of("\r\n", next_);
+  if (end == std::string::npos) end = text_.size();
+  std::string_view line = std::string_view(text_).substr(next_, end - next_);
+  next_ = end;
+  if (next_ < text_.size() && text_[next_++] == '\r' && next_ < text_.size() &&
+      text_[next_] == '\n') {
+    ++next_;
+  }
+  return line.substr(0, max_length);
 }
 
 const std::string& ListingReader::ReadLine() {
   ++line_number_;
   if (!encoding_.utf8) {
-    as_read_ = text_.ReadLine();
+    as_read_ = NextLine(kMaxStringLength);
     return as_read_;
   }
-  as_read_ = text_.ReadLine(kMaxUtf8LineBytes);
+  as_read_ = NextLine(kMaxUtf8LineBytes);
   DecodeUtf8Line(as_read_, line_number_, &line_);
   if (line_.size() == kMaxStringLength) {
     as_read_.resize(Utf8PrefixLength(as_read_, kMaxStringLength));
@@ -64,7 +161,14 @@ ListingWriter::ListingWriter(File file, ListingEncoding encoding)
     : text_(std::move(file)), encoding_(encoding) {}
 
 void ListingWriter::WriteBytes(std::string_view bytes) {
-  if (first_line_ && encoding_.byte_order_mark) {
+  if (encoding_.utf16 != Utf16Order::kNone) {
+    // The mark and the line end are UTF-16 too.
+    utf16_.clear();
+    if (first_line_) AppendUtf16(kByteOrderMark, encoding_.utf16, &utf16_);
+    AppendUtf16(bytes, encoding_.utf16, &utf16_);
+    AppendUtf16("\r\n", encoding_.utf16, &utf16_);
+    text_.Write(utf16_);
+  } else if (first_line_ && encoding_.byte_order_mark) {
     text_.WriteLine(std::string(kByteOrderMark) + std::string(bytes));
   } else {
     text_.WriteLine(bytes);

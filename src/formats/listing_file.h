@@ -1,6 +1,7 @@
-// The listing file read and written line by line in its own encoding, while
-// everything else sees its lines as code page 437 of at most 255 characters;
-// a line can also be copied as it stands, so that RENUM changes nothing else.
+// The listing file read whole and written line by line in its own encoding,
+// while everything else sees its lines as code page 437 of at most 255
+// characters; a line can also be copied as it stands, so that RENUM changes
+// nothing else.
 #pragma once
 
 #include <cstddef>
@@ -13,18 +14,25 @@
 
 namespace keldrix {
 
+// The longest line a listing file may hold, in bytes without its line end:
+// far beyond the longest line of any listing.
+constexpr size_t kMaxListingLineBytes = 4096;
+
 class ListingReader {
  public:
-  // Reads the header line and tells the listing's encoding from it.
+  // Reads the listing up to its end or its Ctrl-Z and tells its encoding
+  // from its content. A line longer than kMaxListingLineBytes ends the run
+  // through FatalError at once, naming the line: a device or pipe that never
+  // ends a line is not read on.
   explicit ListingReader(File file);
 
   ListingEncoding encoding() const { return encoding_; }
-  // The header line as it stands in the file, without a byte-order mark,
-  // cut to 255 characters.
+  // The header line as it stands in the file (in UTF-8 for a UTF-16
+  // listing), without a byte-order mark, cut to 255 characters.
   const std::string& header() const { return header_; }
 
   // True at the physical end of the file or at a Ctrl-Z.
-  bool AtEnd() { return text_.AtEnd(); }
+  bool AtEnd() const { return next_ >= text_.size(); }
   // The next line in code page 437, cut to 255 characters. A line of a UTF-8
   // listing that holds what code page 437 lacks, or bytes that are no UTF-8,
   // ends the run through FatalError.
@@ -38,10 +46,17 @@ class ListingReader {
   // the file, 0 for none. The glyph of 0x09 in a UTF-8 listing reads as a
   // tab but is none.
   size_t TabColumn() const;
-  void Close() { text_.Close(); }
+  // Lets go of the text read.
+  void Close() { std::string().swap(text_); }
 
  private:
-  TextReader text_;
+  // The next line of the text, without its line end, cut to `max_length` bytes.
+  std::string_view NextLine(size_t max_length);
+
+  // The listing's text up to its Ctrl-Z, without a byte-order mark; the text
+  // of a UTF-16 listing in UTF-8.
+  std::string text_;
+  size_t next_ = 0;
   ListingEncoding encoding_;
   std::string header_;
   size_t line_number_ = 1;
@@ -72,6 +87,7 @@ class ListingWriter {
   ListingEncoding encoding_;
   bool first_line_ = true;
   std::string utf8_;
+  std::string utf16_;
 };
 
 }  // namespace keldrix

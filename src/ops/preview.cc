@@ -2,12 +2,12 @@
 // there, told against the disk.
 #include "ops/preview.h"
 
+#include "formats/listing_file.h"
 #include "formats/listing_layout.h"
 #include "ops/change_report.h"
 #include "platform/overlay_file_system.h"
 #include "platform/whole_file.h"
 #include "util/stop.h"
-#include "util/text_file.h"
 
 namespace keldrix {
 namespace {
@@ -18,9 +18,9 @@ std::vector<uint16_t> OldNumbersOf(FileSystem& disk, const std::string& listing_
   std::vector<uint16_t> numbers;
   File file;
   if (File::TryOpen(disk, listing_name, OpenMode::kReadOnly, &file) != kDosOk) return numbers;
-  TextReader listing(std::move(file));
   try {
-    listing.ReadLine();
+    // In whatever encoding the listing is.
+    ListingReader listing(std::move(file));
     while (!listing.AtEnd()) {
       std::string line = listing.ReadLine();
       numbers.push_back(ParseField(line, 1, 4));
@@ -28,7 +28,6 @@ std::vector<uint16_t> OldNumbersOf(FileSystem& disk, const std::string& listing_
   } catch (const FatalStop&) {
     numbers.clear();
   }
-  listing.Close();
   return numbers;
 }
 

@@ -60,6 +60,11 @@ void TextWriter::WriteLine(std::string_view line) {
   buffer_ += "\r\n";
 }
 
+void TextWriter::Write(std::string_view bytes) {
+  if (buffer_.size() + bytes.size() > kBufferSize) Flush();
+  buffer_ += bytes;
+}
+
 void TextWriter::Flush() {
   file_.WriteExactly(buffer_.data(), buffer_.size());
   buffer_.clear();

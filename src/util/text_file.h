@@ -39,6 +39,8 @@ class TextWriter {
   explicit TextWriter(File file);
 
   void WriteLine(std::string_view line);
+  // Writes bytes as they are, line ends included.
+  void Write(std::string_view bytes);
   // Writes what is buffered and makes the file durable.
   void Sync();
   // Writes what is buffered and closes the file.

@@ -1,6 +1,7 @@
 #include "util/utf8.h"
 
 #include <cstdint>
+#include <string>
 
 namespace keldrix {
 namespace {
@@ -60,6 +61,24 @@ size_t Utf8PrefixLength(std::string_view text, size_t characters) {
     --characters;
   }
   return text.size();
+}
+
+void AppendUtf8Char(char32_t c, std::string* utf8) {
+  if (c < 0x80) {
+    *utf8 += static_cast<char>(c);
+  } else if (c < 0x800) {
+    *utf8 += static_cast<char>(0xC0 | (c >> 6));
+    *utf8 += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    *utf8 += static_cast<char>(0xE0 | (c >> 12));
+    *utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *utf8 += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    *utf8 += static_cast<char>(0xF0 | (c >> 18));
+    *utf8 += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    *utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *utf8 += static_cast<char>(0x80 | (c & 0x3F));
+  }
 }
 
 }  // namespace keldrix

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace keldrix {
@@ -35,5 +36,8 @@ bool IsValidUtf8(std::string_view text);
 // The number of bytes of the first `characters` characters of well-formed
 // UTF-8 text; the whole length when it holds fewer.
 size_t Utf8PrefixLength(std::string_view text, size_t characters);
+
+// Appends the UTF-8 bytes of a character.
+void AppendUtf8Char(char32_t c, std::string* utf8);
 
 }  // namespace keldrix

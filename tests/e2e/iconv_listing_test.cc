@@ -1,7 +1,8 @@
 // The real program on a board on disk with a listing that iconv converted
-// from code page 437 to UTF-8, with and without a byte-order mark: USE
-// builds the same FILES.RA as from the original, and RENUM writes the same
-// lines as from the original, in UTF-8.
+// from code page 437 to UTF-8, with and without a byte-order mark, and to
+// UTF-16 of either byte order with its mark: USE builds the same FILES.RA
+// as from the original, and RENUM writes the same lines as from the
+// original, in the listing's encoding and with its mark.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -23,6 +24,20 @@ using test_support::RunOptions;
 using test_support::RunResult;
 
 const std::string kBom = "\xEF\xBB\xBF";
+
+// An encoding iconv converts to, and the mark put before what it writes.
+struct Converted {
+  const char* name;
+  const char* to;
+  std::string mark;
+};
+const Converted kConversions[] = {
+    {"utf8", "UTF-8", ""},
+    {"bom", "UTF-8", kBom},
+    // iconv puts the mark of its own byte order before UTF-16.
+    {"utf16", "UTF-16", ""},
+    {"utf16be", "UTF-16BE", "\xFE\xFF"},
+};
 
 std::string IconvPath() {
   for (const char* path : {"/usr/bin/iconv", "/bin/iconv"}) {
@@ -94,14 +109,14 @@ class IconvListing : public ::testing::Test {
     return test_support::RunOnPipe(KELDRIX_BINARY, options);
   }
 
-  std::string Iconv(const std::string& cp437) {
+  std::string Iconv(const std::string& cp437, const Converted& to = kConversions[0]) {
     fs::path source = root_ / "iconv-source";
     WriteHostFile(source, cp437);
     RunOptions options;
-    options.args = {"-f", "CP437", "-t", "UTF-8", source.string()};
+    options.args = {"-f", "CP437", "-t", to.to, source.string()};
     RunResult result = test_support::RunOnPipe(iconv_, options);
     EXPECT_EQ(result.exit_code, 0) << result.errors;
-    return result.output;
+    return to.mark + result.output;
   }
 
   // The listing that MAKE writes of the board, in code page 437.
@@ -129,11 +144,11 @@ TEST_F(IconvListing, UseOfTheConvertedListingBuildsTheSameFilesRa) {
   // USE merged the lines into records that carried the same fields.
   ASSERT_EQ(expected, FilesRaBytes(HighByteStore()));
 
-  for (bool mark : {false, true}) {
-    fs::path dir = LayOut(mark ? "bom" : "utf8", (mark ? kBom : "") + utf8);
+  for (const Converted& to : kConversions) {
+    fs::path dir = LayOut(to.name, Iconv(original, to));
     RunResult run = Keldrix(dir, {"USE"});
-    ASSERT_EQ(run.exit_code, 0) << run.output;
-    EXPECT_EQ(FilesRa(dir), expected) << "mark " << mark;
+    ASSERT_EQ(run.exit_code, 0) << to.name << "\n" << run.output;
+    EXPECT_EQ(FilesRa(dir), expected) << to.name;
   }
 }
 
@@ -148,21 +163,19 @@ std::string Shifted(const std::string& listing) {
   return out;
 }
 
-TEST_F(IconvListing, RenumOfTheConvertedListingWritesTheSameLinesInUtf8) {
+TEST_F(IconvListing, RenumOfTheConvertedListingWritesTheSameLinesInItsEncoding) {
   std::string shifted = Shifted(MadeListing());
   fs::path cp437_board = LayOut("cp437", shifted);
   ASSERT_EQ(Keldrix(cp437_board, {"RENUM"}).exit_code, 0);
   std::string renumbered = ReadHostFile(cp437_board / "KELDRIX.LST");
   ASSERT_NE(renumbered, shifted);
-  std::string utf8_renumbered = Iconv(renumbered);
 
-  for (bool mark : {false, true}) {
-    fs::path dir = LayOut(mark ? "bom" : "utf8", (mark ? kBom : "") + Iconv(shifted));
+  for (const Converted& to : kConversions) {
+    fs::path dir = LayOut(to.name, Iconv(shifted, to));
     RunResult run = Keldrix(dir, {"RENUM"});
-    ASSERT_EQ(run.exit_code, 0) << run.output;
-    EXPECT_EQ(ReadHostFile(dir / "KELDRIX.LST"), (mark ? kBom : "") + utf8_renumbered)
-        << "mark " << mark;
-    EXPECT_EQ(FilesRa(dir), FilesRa(cp437_board)) << "mark " << mark;
+    ASSERT_EQ(run.exit_code, 0) << to.name << "\n" << run.output;
+    EXPECT_EQ(ReadHostFile(dir / "KELDRIX.LST"), Iconv(renumbered, to)) << to.name;
+    EXPECT_EQ(FilesRa(dir), FilesRa(cp437_board)) << to.name;
   }
 }
 

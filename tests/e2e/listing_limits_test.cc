@@ -33,21 +33,6 @@ std::string Replaced(std::string line, size_t column, std::string_view text) {
   return line;
 }
 
-std::string Crlf(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
-
-std::vector<std::string> Rows(const std::string& output) {
-  std::vector<std::string> rows;
-  size_t start = 0;
-  for (size_t end; (end = output.find('\n', start)) != std::string::npos; start = end + 1) {
-    rows.push_back(output.substr(start, end - start));
-  }
-  return rows;
-}
-
 class ListingOnDisk : public ::testing::Test {
  public:
   void SetUp() override {
@@ -75,7 +60,8 @@ class ListingOnDisk : public ::testing::Test {
   }
   // The listing of the default board's two areas, line 2 changed.
   std::string ListingWithSecond(const std::string& second) const {
-    return Crlf({ListingHeaderLine(), Line(Area(1, "Uploads", "C:\\FILES\\UPLOADS\\")), second});
+    return CrlfText(
+        {ListingHeaderLine(), Line(Area(1, "Uploads", "C:\\FILES\\UPLOADS\\")), second});
   }
 
   RunResult Run(const std::vector<std::string>& args,
@@ -113,7 +99,7 @@ TEST_P(RefusedListing, NamesTheFaultAndLeavesFilesRaAndFilesRdxAsTheyWere) {
   RunResult use = Run({"USE"});
 
   EXPECT_EQ(use.exit_code, 1) << use.output;
-  std::vector<std::string> rows = Rows(use.output);
+  std::vector<std::string> rows = test_support::OutputRows(use.output);
   ASSERT_GE(rows.size(), 2u) << use.output;
   // The error row may begin behind the progress text.
   const std::string& error = rows[rows.size() - 2];
@@ -144,13 +130,13 @@ std::vector<Refusal> Refusals() {
   return {
       // Listings that would have emptied FILES.RA, or lost their first area.
       {"EmptyListing", text(""), "KELDRIX.LST holds no area line!", "the file is empty"},
-      {"HeaderOnly", text(Crlf({ListingHeaderLine()})), "KELDRIX.LST holds no area line!",
+      {"HeaderOnly", text(CrlfText({ListingHeaderLine()})), "KELDRIX.LST holds no area line!",
        "line 1 is taken for the header and no line follows it"},
       {"OneLineTextFile", text("remember to renumber\n"), "KELDRIX.LST holds no area line!",
        "line 1 is taken for the header and no line follows it"},
       {"HeaderDeleted",
        [board_line](const ListingOnDisk& b) {
-         return Crlf({board_line(b, 1), board_line(b, 2)});
+         return CrlfText({board_line(b, 1), board_line(b, 2)});
        },
        "KELDRIX.LST lacks its header line!",
        "line 1: the line of area 1 stands where the header belongs"},
@@ -193,7 +179,7 @@ std::vector<Refusal> Refusals() {
        "line 3, Arc (columns 171-173): 'UC2' names no archiver of CONFIG.RA"},
       {"NumbersNotAscending",
        [board_line](const ListingOnDisk& b) {
-         return Crlf({ListingHeaderLine(), board_line(b, 2), board_line(b, 1)});
+         return CrlfText({ListingHeaderLine(), board_line(b, 2), board_line(b, 1)});
        },
        "please keep the areanumbers ascending!",
        "line 3, A# (columns 1-4): 1 is not above 2, the number of the line before"},
@@ -275,7 +261,7 @@ TEST_F(ListingOnDisk, AllGroupsZeroToThreeSurviveAndColumnNineSetsOnlyBitZero) {
   WriteBoard(BoardConfig(), records);
   ASSERT_EQ(Run({"MAKE"}).exit_code, 0);
   std::string listing = ReadHostFile(Listing());
-  std::vector<std::string> lines = Rows(listing);
+  std::vector<std::string> lines = test_support::OutputRows(listing);
   ASSERT_EQ(lines.size(), 5u);
   std::string column9;
   for (size_t i = 1; i < lines.size(); ++i) column9 += lines[i][146];
@@ -288,7 +274,7 @@ TEST_F(ListingOnDisk, AllGroupsZeroToThreeSurviveAndColumnNineSetsOnlyBitZero) {
   lines[3][146] = 'Y';
   lines[4][146] = 'N';
   for (std::string& line : lines) line.pop_back();  // the CR
-  WriteHostFile(Listing(), Crlf(lines));
+  WriteHostFile(Listing(), CrlfText(lines));
   ASSERT_EQ(Run({"USE"}).exit_code, 0);
   std::vector<AreaRecord> areas = Areas();
   ASSERT_EQ(areas.size(), 4u);
@@ -307,7 +293,7 @@ TEST_F(ListingOnDisk, ArchiverNoneAndArchiverHaComeBackAsTheyWere) {
 
   RunResult make = Run({"MAKE"});
   ASSERT_EQ(make.exit_code, 0) << make.output;
-  std::vector<std::string> lines = Rows(ReadHostFile(Listing()));
+  std::vector<std::string> lines = test_support::OutputRows(ReadHostFile(Listing()));
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[1].substr(170, 3), "   ");
   EXPECT_EQ(lines[2].substr(170, 3), "HA ");
@@ -331,7 +317,7 @@ TEST_F(ListingOnDisk, MakeNamesEveryLineUseWouldRefuseAndUseRefusesIt) {
   RunResult make = Run({"MAKE"});
 
   EXPECT_EQ(make.exit_code, 0) << make.output;
-  std::vector<std::string> rows = Rows(make.output);
+  std::vector<std::string> rows = test_support::OutputRows(make.output);
   ASSERT_GE(rows.size(), 4u);
   EXPECT_EQ(std::vector<std::string>(rows.end() - 4, rows.end()),
             (std::vector<std::string>{
@@ -383,7 +369,7 @@ TEST_P(UnavailableBoard, SaysWhyOnTheRowBelow) {
   const Unavailable& c = GetParam();
   RunResult make = Run({"MAKE"}, c.env);
   EXPECT_EQ(make.exit_code, 1) << make.output;
-  std::vector<std::string> rows = Rows(make.output);
+  std::vector<std::string> rows = test_support::OutputRows(make.output);
   ASSERT_GE(rows.size(), 2u);
   EXPECT_EQ(rows[rows.size() - 2], kMark + "Error: " + c.message);
   EXPECT_EQ(rows.back(), "  " + c.reason);

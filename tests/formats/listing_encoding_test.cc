@@ -23,38 +23,89 @@ std::string Decoded(std::string_view utf8, size_t line_number) {
   return line;
 }
 
-TEST(DetectListingEncoding, TellsUtf8ByItsMarkOrItsHeader) {
+TEST(DetectListingEncoding, TellsTheEncodingByTheWholeContent) {
   const std::string header = ListingHeaderLine();
   const std::string utf8_header = Utf8(header);
+  const std::string line = "1    Tools\r\n";
   struct Case {
     const char* what;
-    std::string first_line;
+    std::string text;
     bool utf8;
     bool byte_order_mark;
+    Utf16Order utf16;
   };
   const Case cases[] = {
-      {"header of code page 437", header, false, false},
-      {"header in UTF-8", utf8_header, true, false},
-      {"header in UTF-8 after the mark", std::string(kByteOrderMark) + utf8_header, true, true},
-      {"the mark before anything", std::string(kByteOrderMark) + "\xDA\xC4", true, true},
-      {"the mark alone", std::string(kByteOrderMark), true, true},
-      {"a header of plain ASCII", "A#   AreaName   FilePath", false, false},
-      {"UTF-8 without all three box characters", "\xE2\x94\x8C AreaName \xE2\x94\x90", false,
-       false},
-      {"box characters behind a code page 437 byte", "\x81 " + utf8_header, false, false},
-      {"empty", "", false, false},
+      {"header of code page 437", header + "\r\n" + line, false, false, Utf16Order::kNone},
+      {"header in UTF-8", utf8_header + "\r\n" + line, true, false, Utf16Order::kNone},
+      {"header in UTF-8 after the mark", std::string(kByteOrderMark) + utf8_header, true, true,
+       Utf16Order::kNone},
+      {"the mark before code page 437", std::string(kByteOrderMark) + "\xDA\xC4", true, true,
+       Utf16Order::kNone},
+      {"the mark alone", std::string(kByteOrderMark), true, true, Utf16Order::kNone},
+      {"plain ASCII", "A#   AreaName   FilePath\r\n" + line, false, false, Utf16Order::kNone},
+      // An edited header no longer decides: a UTF-8 letter anywhere does.
+      {"a plain header and a UTF-8 letter in a path", "A#  + - +\r\n1  C:\\\xC3\x84RGER", true,
+       false, Utf16Order::kNone},
+      {"a header with one box character of UTF-8 and a code page 437 byte",
+       "A# \xE2\x94\x8C\r\n1    M\x81sik\r\n", false, false, Utf16Order::kNone},
+      {"code page 437 that happens to hold a UTF-8 pair first", "\xC3\xBC \x81", false, false,
+       Utf16Order::kNone},
+      {"MAKE /U's header and a broken character further down",
+       utf8_header + "\r\n1    M\x81sik\r\n", true, false, Utf16Order::kNone},
+      {"UTF-16 little endian",
+       "\xFF\xFE"
+       "A\0",
+       true, true, Utf16Order::kLittleEndian},
+      {"UTF-16 big endian", "\xFE\xFF\0A", true, true, Utf16Order::kBigEndian},
+      {"empty", "", false, false, Utf16Order::kNone},
   };
   for (const Case& c : cases) {
-    ListingEncoding got = DetectListingEncoding(c.first_line, false);
+    ListingEncoding got = DetectListingEncoding(c.text);
     EXPECT_EQ(got.utf8, c.utf8) << c.what;
     EXPECT_EQ(got.byte_order_mark, c.byte_order_mark) << c.what;
+    EXPECT_EQ(got.utf16, c.utf16) << c.what;
   }
 }
 
-TEST(DetectListingEncoding, LeavesOutACharacterSplitByTheCut) {
-  std::string cut = Utf8(ListingHeaderLine()) + "\xE2\x94";
-  EXPECT_TRUE(DetectListingEncoding(cut, true).utf8);
-  EXPECT_FALSE(DetectListingEncoding(cut, false).utf8);
+TEST(DecodeUtf16, GivesTheUtf8OfBothByteOrdersAndRoundTrips) {
+  const std::string utf8 = "A# \xE2\x94\x8C\r\n1  M\xC3\xBCsik \xF0\x9F\x98\x80";
+  for (Utf16Order order : {Utf16Order::kLittleEndian, Utf16Order::kBigEndian}) {
+    std::string bytes;
+    AppendUtf16(utf8, order, &bytes);
+    EXPECT_EQ(bytes.size(), 2u * 17);
+    std::string back;
+    DecodeUtf16(bytes, order, &back);
+    EXPECT_EQ(back, utf8);
+  }
+  std::string little;
+  AppendUtf16("A\xC3\xBC", Utf16Order::kLittleEndian, &little);
+  EXPECT_EQ(little, std::string("A\0\xFC\0", 4));
+}
+
+TEST(DecodeUtf16, RefusesALoneSurrogateAndAnOddEndByLineAndColumn) {
+  struct Case {
+    std::string bytes;
+    std::string detail;
+  };
+  const Case cases[] = {
+      {std::string("h\0\r\0\n\0a\0\x00\xD8"
+                   "b\0",
+                   12),
+       "line 2, column 2: the UTF-16 surrogate U+D800 stands alone"},
+      {std::string("a\0\x00\xDC", 4), "line 1, column 2: the UTF-16 surrogate U+DC00 stands alone"},
+      {std::string("a\0\n\0b", 5),
+       "line 2, column 1: the file ends in the middle of a UTF-16 character"},
+  };
+  for (const Case& c : cases) {
+    std::string utf8;
+    try {
+      DecodeUtf16(c.bytes, Utf16Order::kLittleEndian, &utf8);
+      ADD_FAILURE() << c.detail;
+    } catch (const FatalStop& stop) {
+      EXPECT_EQ(stop.message, "the supplied file is incorrect and unusable!");
+      EXPECT_EQ(stop.detail, c.detail);
+    }
+  }
 }
 
 TEST(AppendUtf8Line, WritesEveryByteAsTheGlyphTheScreenShows) {

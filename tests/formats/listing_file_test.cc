@@ -40,6 +40,30 @@ std::string WriteListing(ListingEncoding encoding, const std::string& header,
   return fs.Content("C:\\OUT.LST").value_or("<missing>");
 }
 
+TEST(ListingReader, RefusesALineLongerThanAnyListingLineByItsNumber) {
+  const std::string lines = "header\r\n1\r\n";
+  Read read = ReadListing(lines + std::string(kMaxListingLineBytes, 'x') + "\r\n");
+  EXPECT_EQ(read.lines.back(), std::string(255, 'x'));
+  for (const std::string& line_end : {std::string(""), std::string("\r\n")}) {
+    try {
+      ReadListing(lines + std::string(kMaxListingLineBytes + 1, '\0') + line_end);
+      ADD_FAILURE() << "not refused";
+    } catch (const FatalStop& stop) {
+      EXPECT_EQ(stop.detail,
+                "line 3: more than 4096 bytes without a line end, no listing line is so long");
+    }
+  }
+}
+
+TEST(ListingReader, EndsAtTheCtrlZOfEveryEncoding) {
+  EXPECT_EQ(ReadListing("h\r\n1 a\x1A" + std::string(9000, 'x')).lines,
+            (std::vector<std::string>{"1 a"}));
+  // In UTF-16 the byte 0x1A of another character (U+221A, 0xFB) ends nothing.
+  Read utf16 = ReadListing(std::string("\xFF\xFEh\0\n\0\x1A\x22\x1A\0x\0", 12));
+  EXPECT_EQ(utf16.encoding.utf16, Utf16Order::kLittleEndian);
+  EXPECT_EQ(utf16.lines, (std::vector<std::string>{"\xFB"}));
+}
+
 TEST(ListingReader, ReadsCodePage437ByteForByte) {
   Read read = ReadListing("A# \xDA\xC4\xBF\r\n1    M\xC3\xBCsik \x81\r\n");
   EXPECT_FALSE(read.encoding.utf8);

@@ -41,6 +41,8 @@ std::string Join(const std::vector<std::string>& lines, const char* end = "\r\n"
 }
 
 const char kUnusable[] = "the supplied file is incorrect and unusable!";
+const char kTooLong[] =
+    "line 5: more than 4096 bytes without a line end, no listing line is so long";
 
 const HostileListing kHostileListings[] = {
     {"a NUL byte in a name",
@@ -72,9 +74,8 @@ const HostileListing kHostileListings[] = {
      [](const std::vector<std::string>& lines) {
        return Join(lines) + lines[1].substr(0, 4) + std::string(1 << 20, 'x');
      },
-     Refused("", "Area 1 is not correctly cfg'd!", "line 5, column 5: a 'x' where a blank belongs"),
-     Refused("", "Area 1 is not correctly cfg'd!",
-             "line 5, column 5: a 'x' where a blank belongs")},
+     // Refused as it is read: a line of no listing is that long.
+     Refused("", kUnusable, kTooLong), Refused("", kUnusable, kTooLong)},
     {"a Ctrl-Z inside a line",
      [](const std::vector<std::string>& lines) {
        std::vector<std::string> edited = lines;

@@ -39,10 +39,14 @@ std::vector<std::string> ReadHostLines(const std::filesystem::path& path) {
   return lines;
 }
 
-void WriteHostLines(const std::filesystem::path& path, const std::vector<std::string>& lines) {
+std::string CrlfText(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
-  WriteHostFile(path, text);
+  return text;
+}
+
+void WriteHostLines(const std::filesystem::path& path, const std::vector<std::string>& lines) {
+  WriteHostFile(path, CrlfText(lines));
 }
 
 }  // namespace keldrix::testing

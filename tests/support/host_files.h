@@ -18,6 +18,8 @@ void WriteHostFile(const std::filesystem::path& path, const std::string& content
 std::map<std::string, std::string> HostTree(const std::filesystem::path& root);
 // The lines of a text file of CR LF lines, without their ends.
 std::vector<std::string> ReadHostLines(const std::filesystem::path& path);
+// The text of the lines, each ended by CR LF.
+std::string CrlfText(const std::vector<std::string>& lines);
 // Writes the lines, each ended by CR LF.
 void WriteHostLines(const std::filesystem::path& path, const std::vector<std::string>& lines);
 

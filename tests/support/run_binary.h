@@ -38,6 +38,10 @@ struct RunResult {
 // the screen wrapped at column 80 is found whole.
 std::string Squeezed(std::string text);
 
+// The rows of a run's output, each without its line end; a last row
+// without a line end is left out.
+std::vector<std::string> OutputRows(const std::string& output);
+
 // Standard input is /dev/null, standard output and error are pipes.
 RunResult RunOnPipe(const std::string& binary, const RunOptions& options);
 
