@@ -139,117 +139,118 @@ std::string Squeezed(std::string text) {
   text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\n'; }),
              text.end());
   return text;
+}
 
-  std::vector<std::string> OutputRows(const std::string& output) {
-    std::vector<std::string> rows;
-    size_t start = 0;
-    for (size_t end; (end = output.find('\n', start)) != std::string::npos; start = end + 1) {
-      rows.push_back(output.substr(start, end - start));
-    }
-    return rows;
+std::vector<std::string> OutputRows(const std::string& output) {
+  std::vector<std::string> rows;
+  size_t start = 0;
+  for (size_t end; (end = output.find('\n', start)) != std::string::npos; start = end + 1) {
+    rows.push_back(output.substr(start, end - start));
   }
+  return rows;
+}
 
-  RunResult RunOnPipe(const std::string& binary, const RunOptions& options) {
-    RunResult result;
-    Clock::time_point deadline = Clock::now() + options.timeout;
-    int out[2];
-    int err[2];
-    if (pipe2(out, O_CLOEXEC) != 0) return result;
-    if (pipe2(err, O_CLOEXEC) != 0) {
-      close(out[0]);
-      close(out[1]);
-      return result;
-    }
-    int null_input = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    ExecArgs exec(binary, options);
-    pid_t pid = fork();
-    if (pid == 0) {
-      dup2(null_input, 0);
-      dup2(out[1], 1);
-      dup2(err[1], 2);
-      ExecChild(exec, options.cwd);
-    }
-    close(null_input);
-    close(out[1]);
-    close(err[1]);
-    if (pid > 0) {
-      if (!ReadUntilEnd({{out[0], &result.output}, {err[0], &result.errors}}, deadline)) {
-        result.timed_out = true;
-        deadline = Clock::now();
-      }
-      WaitForChild(pid, deadline, &result);
-    }
+RunResult RunOnPipe(const std::string& binary, const RunOptions& options) {
+  RunResult result;
+  Clock::time_point deadline = Clock::now() + options.timeout;
+  int out[2];
+  int err[2];
+  if (pipe2(out, O_CLOEXEC) != 0) return result;
+  if (pipe2(err, O_CLOEXEC) != 0) {
     close(out[0]);
-    close(err[0]);
+    close(out[1]);
     return result;
   }
-
-  RunResult RunOnPty(const std::string& binary, const RunOptions& options) {
-    RunResult result;
-    Clock::time_point deadline = Clock::now() + options.timeout;
-    int master = -1;
-    int slave = -1;
-    if (!OpenRawOutputPty(&master, &slave)) return result;
-    pid_t pid = StartOnPty(binary, options, master, slave);
-    close(slave);
-    if (pid > 0) {
-      if (!ReadUntilEnd({{master, &result.output}}, deadline)) {
-        result.timed_out = true;
-        deadline = Clock::now();
-      }
-      WaitForChild(pid, deadline, &result);
-    }
-    close(master);
-    return result;
+  int null_input = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ExecArgs exec(binary, options);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(null_input, 0);
+    dup2(out[1], 1);
+    dup2(err[1], 2);
+    ExecChild(exec, options.cwd);
   }
-
-  HeldPtyRun::HeldPtyRun(const std::string& binary, const RunOptions& options)
-      : timeout_(options.timeout) {
-    if (!OpenRawOutputPty(&master_, &slave_)) return;
-    // The test keeps the slave side open to switch output on again later.
-    if (tcflow(slave_, TCOOFF) != 0) return;
-    pid_ = StartOnPty(binary, options, master_, slave_);
-  }
-
-  HeldPtyRun::~HeldPtyRun() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (slave_ >= 0) close(slave_);
-    if (master_ >= 0) close(master_);
-  }
-
-  RunResult HeldPtyRun::Release() {
-    RunResult result;
-    if (pid_ <= 0) return result;
-    Clock::time_point deadline = Clock::now() + timeout_;
-    tcflow(slave_, TCOON);
-    close(slave_);
-    slave_ = -1;
-    if (!ReadUntilEnd({{master_, &result.output}}, deadline)) {
+  close(null_input);
+  close(out[1]);
+  close(err[1]);
+  if (pid > 0) {
+    if (!ReadUntilEnd({{out[0], &result.output}, {err[0], &result.errors}}, deadline)) {
       result.timed_out = true;
       deadline = Clock::now();
     }
-    WaitForChild(pid_, deadline, &result);
-    pid_ = -1;
-    return result;
+    WaitForChild(pid, deadline, &result);
   }
+  close(out[0]);
+  close(err[0]);
+  return result;
+}
 
-  bool WaitUntilSignalIgnored(pid_t pid, int signal, std::chrono::milliseconds timeout) {
-    Clock::time_point deadline = Clock::now() + timeout;
-    const unsigned long long bit = 1ULL << (signal - 1);
-    for (;;) {
-      std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-      std::string line;
-      while (std::getline(status, line)) {
-        if (line.rfind("SigIgn:", 0) != 0) continue;
-        unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
-        if (mask & bit) return true;
-      }
-      if (Clock::now() >= deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+RunResult RunOnPty(const std::string& binary, const RunOptions& options) {
+  RunResult result;
+  Clock::time_point deadline = Clock::now() + options.timeout;
+  int master = -1;
+  int slave = -1;
+  if (!OpenRawOutputPty(&master, &slave)) return result;
+  pid_t pid = StartOnPty(binary, options, master, slave);
+  close(slave);
+  if (pid > 0) {
+    if (!ReadUntilEnd({{master, &result.output}}, deadline)) {
+      result.timed_out = true;
+      deadline = Clock::now();
     }
+    WaitForChild(pid, deadline, &result);
   }
+  close(master);
+  return result;
+}
+
+HeldPtyRun::HeldPtyRun(const std::string& binary, const RunOptions& options)
+    : timeout_(options.timeout) {
+  if (!OpenRawOutputPty(&master_, &slave_)) return;
+  // The test keeps the slave side open to switch output on again later.
+  if (tcflow(slave_, TCOOFF) != 0) return;
+  pid_ = StartOnPty(binary, options, master_, slave_);
+}
+
+HeldPtyRun::~HeldPtyRun() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  if (slave_ >= 0) close(slave_);
+  if (master_ >= 0) close(master_);
+}
+
+RunResult HeldPtyRun::Release() {
+  RunResult result;
+  if (pid_ <= 0) return result;
+  Clock::time_point deadline = Clock::now() + timeout_;
+  tcflow(slave_, TCOON);
+  close(slave_);
+  slave_ = -1;
+  if (!ReadUntilEnd({{master_, &result.output}}, deadline)) {
+    result.timed_out = true;
+    deadline = Clock::now();
+  }
+  WaitForChild(pid_, deadline, &result);
+  pid_ = -1;
+  return result;
+}
+
+bool WaitUntilSignalIgnored(pid_t pid, int signal, std::chrono::milliseconds timeout) {
+  Clock::time_point deadline = Clock::now() + timeout;
+  const unsigned long long bit = 1ULL << (signal - 1);
+  for (;;) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+      if (line.rfind("SigIgn:", 0) != 0) continue;
+      unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+      if (mask & bit) return true;
+    }
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
 
 }  // namespace keldrix::test_support
