@@ -65,16 +65,41 @@ struct Counts {
   size_t fdb_moves = 0;
 };
 
+// The FDB files of area `number` that were there before the run (the kinds
+// of `made` it made itself), and hold something: "FDB13.TXT 2 KB".
+std::string FoundFdbFiles(FileSystem& fs, std::string_view base, uint32_t number,
+                          const std::vector<std::string>& made) {
+  std::string found;
+  for (std::string_view kind : kFdbKinds) {
+    if (std::find(made.begin(), made.end(), kind) != made.end()) continue;
+    std::string name = FdbFileName(base, kind, LongToStr(static_cast<int32_t>(number)));
+    FileId id = -1;
+    if (fs.Open(name, OpenMode::kReadOnly, &id) != kDosOk) continue;
+    uint64_t size = 0;
+    DosError error = fs.Size(id, &size);
+    fs.Close(id);
+    if (error != kDosOk || size == 0) continue;
+    uint64_t kilobytes = (size + 1023) / 1024;
+    found += (found.empty() ? "" : ", ") + FilePart(name) + " " +
+             LongToStr(static_cast<int32_t>(std::min<uint64_t>(kilobytes, INT32_MAX))) + " KB";
+  }
+  return found;
+}
+
 class Describer {
  public:
-  Describer(const BoardChanges& changes, const RowSink& sink)
+  // With `unmeant`, collects the rows of what the sysop may not have meant
+  // there instead of describing every field.
+  Describer(const BoardChanges& changes, const RowSink& sink,
+            std::vector<std::string>* unmeant = nullptr)
       : changes_(changes),
         fields_(ListingFields(changes.de_flag)),
         sink_(sink),
         rows_([this](const ReportRow& row) {
           ++rows_written_;
           sink_(row);
-        }) {}
+        }),
+        unmeant_(unmeant) {}
 
   void Describe() {
     DescribeAreas();
@@ -127,6 +152,9 @@ class Describer {
     if (was_used && !used) {
       out.Add({{kReportStatus, "becomes unused"}});
       ++counts_.unused;
+      bool listed = number < changes_.listed.size() && changes_.listed[number];
+      Unmeant("area " + LongToStr(static_cast<int32_t>(number)) + " " + name + " is now unused (" +
+              (listed ? "an UNUSED line in the listing" : "no line in the listing") + ")");
       return;
     }
     if (!used && old_record == nullptr) {
@@ -137,7 +165,9 @@ class Describer {
     if (used && !was_used) {
       out.Add({{kReportStatus, "new area"}});
       ++counts_.created;
+      new_areas_.push_back(number);
     }
+    if (unmeant_ != nullptr) return;
     bool counted = out.started();
     DescribeFields(out, old_record, record);
     if (out.started() && !counted) ++counts_.changed;
@@ -156,6 +186,10 @@ class Describer {
       }
       DescribeArea(k + 1, old_record ? &*old_record : nullptr, RecordAt(new_store, k));
     }
+    // Used areas behind the listing's last line, dropped from the first
+    // area of a run of them on.
+    size_t behind_from = 0;
+    size_t behind_to = 0;
     for (size_t k = 0; k < paired.size(); ++k) {
       if (paired[k]) continue;
       AreaRecord dropped = RecordAt(old_store, k);
@@ -163,7 +197,40 @@ class Describer {
       AreaRows out(rows_, k + 1, was_used ? dropped.String(area::kAreaName) : "");
       out.Add({{kReportStatus, was_used ? "dropped" : "dropped, unused"}});
       ++counts_.dropped;
+      if (!was_used) continue;
+      if (k < RecordCount(new_store)) {
+        Unmeant("area " + LongToStr(static_cast<int32_t>(k + 1)) + " " +
+                dropped.String(area::kAreaName) +
+                " is dropped from FILES.RA (no line in the listing)");
+        continue;
+      }
+      if (behind_to != 0 && behind_to == k) {
+        behind_to = k + 1;
+        continue;
+      }
+      UnmeantDropRun(behind_from, behind_to);
+      behind_from = k + 1;
+      behind_to = k + 1;
     }
+    UnmeantDropRun(behind_from, behind_to);
+  }
+
+  // The used areas `from` to `to` (0 for none), dropped behind the last line.
+  void UnmeantDropRun(size_t from, size_t to) {
+    if (to == 0) return;
+    std::string tail = " dropped from FILES.RA (behind the listing's last line)";
+    if (from == to) {
+      AreaRecord dropped = RecordAt(changes_.old_files_ra, from - 1);
+      Unmeant("area " + LongToStr(static_cast<int32_t>(from)) + " " +
+              dropped.String(area::kAreaName) + " is" + tail);
+      return;
+    }
+    Unmeant("areas " + LongToStr(static_cast<int32_t>(from)) + " to " +
+            LongToStr(static_cast<int32_t>(to)) + " are" + tail);
+  }
+
+  void Unmeant(std::string text) {
+    if (unmeant_ != nullptr) unmeant_->push_back("- " + std::move(text));
   }
 
   // The area number and kind of an FDB file's name, when it is one.
@@ -205,6 +272,8 @@ class Describer {
         case FileChange::kDirectoryToMake:
           rows_({{kReportPlain, "directory "}, {kReportName, c.name}, {kReportPlain, " to make"}});
           ++counts_.directories;
+          Unmeant("made the directory " + c.name +
+                  (c.area != 0 ? " for area " + LongToStr(c.area) : std::string()));
           continue;
         case FileChange::kToMake:
           if (fdb) {
@@ -235,7 +304,12 @@ class Describer {
     for (const auto& [area_number, kinds] : to_make) {
       AreaRows(rows_, area_number, "")
           .Add({{kReportPlain, "FDB files " + Joined(kinds) + " to make"}});
+      std::string number_text = LongToStr(static_cast<int32_t>(area_number));
+      Unmeant(kinds.size() == kFdbKinds.size()
+                  ? "made the FDB files of area " + number_text
+                  : "made the FDB files " + Joined(kinds) + " of area " + number_text);
     }
+    DescribeTakenFdbFiles(to_make);
     for (const auto& [numbers, kinds] : moves) {
       AreaRows(rows_, numbers.first, "")
           .Add({{kReportPlain, "FDB files "},
@@ -245,6 +319,24 @@ class Describer {
                 {kReportPlain, " (" + Joined(kinds) + ")"}});
     }
     for (const ReportRow& row : others) rows_(row);
+  }
+
+  // A new area whose FDB files were there before the run takes over what
+  // they list, which may be the files of an area deleted before.
+  void DescribeTakenFdbFiles(const std::map<uint32_t, std::vector<std::string>>& to_make) {
+    if (changes_.fdb_files == nullptr) return;
+    for (size_t number : new_areas_) {
+      auto made = to_make.find(static_cast<uint32_t>(number));
+      std::string found =
+          FoundFdbFiles(*changes_.fdb_files, changes_.file_base_path, static_cast<uint32_t>(number),
+                        made == to_make.end() ? std::vector<std::string>() : made->second);
+      if (found.empty()) continue;
+      AreaRows(rows_, number, "")
+          .Add({{kReportStatus, "takes the FDB files that are there already (" + found + ")"}});
+      Unmeant("the new area " + LongToStr(static_cast<int32_t>(number)) +
+              " takes the FDB files that were already there (" + found +
+              "): they may belong to an area deleted before");
+    }
   }
 
   static std::string Counted(size_t n, std::string_view one, std::string_view many) {
@@ -271,12 +363,21 @@ class Describer {
   RowSink rows_;  // counts every row but the summary
   size_t rows_written_ = 0;
   Counts counts_;
+  std::vector<std::string>* unmeant_;
+  std::vector<size_t> new_areas_;
 };
 
 }  // namespace
 
 void DescribeChanges(const BoardChanges& changes, const RowSink& sink) {
   Describer(changes, sink).Describe();
+}
+
+std::vector<std::string> DescribeUnmeantChanges(const BoardChanges& changes) {
+  std::vector<std::string> rows;
+  RowSink ignored = [](const ReportRow&) {};
+  Describer(changes, ignored, &rows).Describe();
+  return rows;
 }
 
 }  // namespace keldrix

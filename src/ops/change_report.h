@@ -9,6 +9,7 @@
 
 #include "formats/area_line.h"
 #include "platform/console.h"
+#include "platform/file_system.h"
 
 namespace keldrix {
 
@@ -30,6 +31,7 @@ struct FileChange {
   Kind kind;
   std::string name;
   std::string source;  // kMoved: the name the file has on the disk
+  uint16_t area = 0;   // kDirectoryToMake: the area it is made for, 0 when not known
 };
 
 // The board before and after a run, and how to show it.
@@ -44,6 +46,10 @@ struct BoardChanges {
   std::string file_base_path;
   const Archivers* archivers = nullptr;
   bool de_flag = false;
+  // By area number: whether a line of the listing holds it; empty when not known.
+  std::vector<bool> listed;
+  // Where the FDB files a new area finds already are looked up (their sizes).
+  FileSystem* fdb_files = nullptr;
 };
 
 using RowSink = std::function<void(const ReportRow&)>;
@@ -51,5 +57,11 @@ using RowSink = std::function<void(const ReportRow&)>;
 // Hands the rows of the report to `sink` one by one, the summary row last:
 // "nothing to change" when the run would change nothing.
 void DescribeChanges(const BoardChanges& changes, const RowSink& sink);
+
+// What the run changed that the sysop may not have meant, one row each, told
+// from the same comparison as the report: an area made unused, used areas
+// dropped from FILES.RA, the directories and FDB files made, and the FDB
+// files a new area takes over.
+std::vector<std::string> DescribeUnmeantChanges(const BoardChanges& changes);
 
 }  // namespace keldrix

@@ -178,6 +178,7 @@ void Import::MergeLine(size_t line_number) {
                       MakeDirectoryFault(board_.fs, directory, error)};
       FatalError("Error while creating " + std::string(path), FaultDetail(line_number, fault));
     }
+    made_directories_.push_back({AddBackslash(directory), current_area_});
   }
   StoreFilePath(record_, path);
 }
@@ -218,6 +219,7 @@ void Import::ImportLine(uint16_t area, size_t line_number) {
     WriteGapRecord();
   }
   ++area_count_;
+  listed_[current_area_] = true;
   bool unused = IsUnusedLine(line_);
   if (!unused) CreateMissingFdbFiles();
   LoadRecordOf(current_area_);
@@ -253,6 +255,20 @@ void Import::ReadListing() {
     ImportLine(line.area, ++line_number);
   }
   lines_.clear();
+  if (old_numbers_ == nullptr) KeepUnusedRecordsBehindTheLastLine();
+}
+
+// The unused records that follow the last line's area in FILES.RA are kept
+// as it holds them: a listing that leaves unused areas out (MAKE /S) ends
+// before them, and comes back byte for byte. From the first used area on,
+// the areas behind the last line are dropped.
+void Import::KeepUnusedRecordsBehindTheLastLine() {
+  while (area_count_ < kMaxAreaNumber && store_index_.Holds(area_count_ + 1)) {
+    LoadRecordOf(area_count_ + 1);
+    if (!record_.IsUnused()) return;
+    ++area_count_;
+    WriteGapRecord();
+  }
 }
 
 AreaRecord CheckListingLine(const Board& board, const Options& options, std::string line,

@@ -41,6 +41,19 @@ class Import {
   // already, so the line was imported all the same.
   const std::vector<std::string>& dos_warnings() const { return dos_warnings_; }
   File& files_tmp() { return files_tmp_; }
+  // By area number: whether a line of the listing holds it.
+  const std::vector<bool>& listed() const { return listed_; }
+  // The directories the import made, each with its area.
+  struct MadeDirectory {
+    std::string name;
+    uint16_t area;
+  };
+  const std::vector<MadeDirectory>& made_directories() const { return made_directories_; }
+  // By area number: the FDB kinds (HDR 1, IDX 2, TXT 4) the import made.
+  uint8_t FdbFilesMade(uint32_t area) const {
+    return area < fdb_made_.size() ? fdb_made_[area] : 0;
+  }
+  const std::vector<uint16_t>* old_numbers() const { return old_numbers_; }
 
   // Erases the FDB files this import created, putting the FDB directories
   // back as they were before it.
@@ -61,6 +74,7 @@ class Import {
   void WriteRecord();
   void CreateMissingFdbFiles();
   void MergeLine(size_t line_number);
+  void KeepUnusedRecordsBehindTheLastLine();
 
   Board& board_;
   const Options& options_;
@@ -85,6 +99,8 @@ class Import {
   std::vector<uint8_t> fdb_made_ = std::vector<uint8_t>(kMaxAreaNumber + 1);
   bool index_files_made_ = false;
   std::vector<std::string> dos_warnings_;
+  std::vector<bool> listed_ = std::vector<bool>(kMaxAreaNumber + 1);
+  std::vector<MadeDirectory> made_directories_;
   File files_tmp_;
 };
 

@@ -79,6 +79,7 @@ void WritePreviewReport(Board& board, OverlayFileSystem& overlay, const Board& t
   changes.file_base_path = trial.config.FileBasePath();
   changes.archivers = &trial.archivers;
   changes.de_flag = options.de_flag;
+  changes.fdb_files = &board.fs;
   WriteLine(board.console, "- a preview: nothing is written");
   DescribeChanges(changes, [&board](const ReportRow& row) { board.console.WriteLongLine(row); });
   SetColor(board.console, kReportPlain);

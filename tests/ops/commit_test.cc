@@ -71,6 +71,17 @@ void ExpectRowAttribute(const Board& board, int row, size_t length, uint8_t attr
   }
 }
 
+// FILES.RA with a used record for each of `numbers` and unused ones between,
+// so that the lines of those numbers change areas the board has.
+void WriteUsedAreas(Board& board, const std::vector<uint16_t>& numbers) {
+  std::vector<AreaRecord> records;
+  for (uint16_t k = 1; k <= *std::max_element(numbers.begin(), numbers.end()); ++k) {
+    bool used = std::find(numbers.begin(), numbers.end(), k) != numbers.end();
+    records.push_back(used ? Area(k, "An area") : UnusedArea(k));
+  }
+  board.WriteAreas(records);
+}
+
 class IndexFile : public ::testing::TestWithParam<uint16_t> {};
 
 TEST_P(IndexFile, HoldsTheWords1ToNForAStoreOfNRecords) {
@@ -123,6 +134,7 @@ TEST(CommitImport, HeaderOnlyListingCommitsNothing) {
 TEST(CommitImport, FinishedFollowsTheLastProgressTextInCyan) {
   Board board;
   for (uint16_t k = 1; k <= 7; ++k) board.AddFdbFiles(k);
+  WriteUsedAreas(board, {1, 7});
   board.WriteListing(LinesNumbered({1, 7}));
 
   ASSERT_EQ(board.Run({"USE"}), 0) << board.Screen();
@@ -142,6 +154,7 @@ TEST(CommitImport, ReportsTheAreasWhoseIdxFileWasMadeInLightGrey) {
   for (uint16_t k : {3, 5, 12}) board.fs.Erase(FdbFile("IDX", k));
   board.fs.Erase(FdbFile("HDR", 4));
   board.fs.Erase(FdbFile("TXT", 6));
+  WriteUsedAreas(board, OneTo(12));
   board.WriteListing(LinesNumbered(OneTo(12)));
 
   ASSERT_EQ(board.Run({"USE"}), 0) << board.Screen();
@@ -180,11 +193,12 @@ TEST(CommitImport, ReportFillingItsRowToColumn80EndsWithoutSeparator) {
   EXPECT_EQ(rows[row - 2], "Index-files have been made for the following area's:");
   ExpectRowAttribute(board, row, 80, kLightGrey);
   // The line end of the report is written on the row the list wrapped to,
-  // then the empty line before the backup messages.
+  // then the empty line before the rows of the FDB files made.
   ASSERT_GE(rows.size(), static_cast<size_t>(row) + 3) << board.Screen();
   EXPECT_EQ(rows[row], "");
   EXPECT_EQ(rows[row + 1], "");
-  EXPECT_EQ(rows[row + 2], kRaBackupMessage);
+  EXPECT_EQ(rows[row + 2], "- made the FDB files of area 10");
+  EXPECT_GT(RowOf(board, kRaBackupMessage), row + 2) << board.Screen();
 }
 
 TEST(CommitImport, ReportOfOneNumberEndingInColumn79) {
@@ -224,7 +238,9 @@ TEST_P(Backups, KeepByteCopiesOfTheOldFilesAndSaySo) {
   std::string old_ra = FilesRaBytes(old);
   std::string old_rdx = "old index bytes";
   board.fs.AddFile("C:\\RA\\FILES.RDX", old_rdx);
-  for (uint16_t k = 1; k <= 3; ++k) board.AddFdbFiles(k);
+  for (uint16_t k = 1; k <= 2; ++k) board.AddFdbFiles(k);
+  // Empty ones for the new area: it takes over no file list.
+  for (const char* kind : {"HDR", "IDX", "TXT"}) board.fs.AddFile(FdbFile(kind, 3), "");
   if (GetParam().report) board.fs.Erase(FdbFile("IDX", 2));
   board.WriteListing({kHeader, AreaLine(1, "New one"), AreaLine(2, "New two"), AreaLine(3)});
 
@@ -242,7 +258,9 @@ TEST_P(Backups, KeepByteCopiesOfTheOldFilesAndSaySo) {
   ASSERT_GT(row, 0) << board.Screen();
   std::vector<std::string> rows = board.ScreenRows();
   EXPECT_EQ(rows[row - 2], "");
-  EXPECT_EQ(rows[row - 3], GetParam().report ? "2" : "building area #3, finished..");
+  // The IDX file made is told below the report, too.
+  EXPECT_EQ(rows[row - 3], GetParam().report ? "- made the FDB files IDX of area 2"
+                                             : "building area #3, finished..");
   EXPECT_EQ(rows[row], kRdxBackupMessage);
   ExpectRowAttribute(board, row, kRaBackupMessage.size(), GetParam().attribute);
   ExpectRowAttribute(board, row + 1, kRdxBackupMessage.size(), GetParam().attribute);
