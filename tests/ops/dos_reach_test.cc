@@ -90,6 +90,24 @@ TEST_F(DosReach, RenumAndPreviewsImportADirectoryTheBoardHasAndWarnAfterTheImpor
   EXPECT_EQ(board.File(FdbFile("HDR", 2)), FdbText("HDR", 3));
 }
 
+TEST(DosReachOfAUtf8Listing, NamesTheNoBreakSpaceAPastedPathHolds) {
+  Board board;
+  board.WriteAreas({Area(1, "One")});
+  // The byte-order mark tells the listing's encoding; U+00A0 is 0xFF of code page 437.
+  board.WriteListing({"\xEF\xBB\xBF" + ListingHeaderLine(),
+                      LineOf(Area(1, "One", "C:\\FILES\\NEW\xC2\xA0ONE\\"))});
+  auto before = DiskState(board.fs);
+
+  EXPECT_EQ(board.Run({"USE"}), 1) << board.Screen();
+
+  std::vector<std::string> rows = board.ScreenRows();
+  EXPECT_NE(std::find(rows.begin(), rows.end(),
+                      "  line 2, FilePath (columns 195-201): a no-break space (0xFF) in the path"),
+            rows.end())
+      << board.Screen();
+  EXPECT_EQ(DiskState(board.fs), before);
+}
+
 TEST(DosReachOfTheFileBase, MakeWarnsOfAFileBasePathDosCannotOpen) {
   Board board;
   BoardConfig config;
