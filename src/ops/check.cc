@@ -71,6 +71,10 @@ std::string WithoutFinalSeparator(std::string path) {
 
 }  // namespace
 
+std::string Shown(const std::string& name) {
+  return DirectoryPart(name).empty() ? name + " in the current directory" : name;
+}
+
 uint32_t Check::AreaOf(size_t k) const {
   uint32_t number = records_[k].Word(area::kAreaNum);
   return number != 0 ? number : static_cast<uint32_t>(k + 1);
@@ -104,6 +108,11 @@ void Check::ReadStore() {
     }
     records_.push_back(record);
   }
+  IndexPositions();
+}
+
+void Check::IndexPositions() {
+  positions_.clear();
   for (size_t k = 0; k < records_.size(); ++k) {
     uint32_t area = AreaOf(k);
     // A position past the last area number names no area at all.
@@ -122,6 +131,10 @@ Check::Directory Check::ReadDirectory(const std::string& directory, bool* exists
   return entries;
 }
 
+std::string Check::JournalName() const {
+  return RenumJournalName(AddBackslash(board_.config.FileBasePath()));
+}
+
 void Check::ReadFdbDirectories() {
   std::string base = AddBackslash(board_.config.FileBasePath());
   for (std::string_view kind : kFdbKinds) {
@@ -129,9 +142,59 @@ void Check::ReadFdbDirectories() {
     fdb_directories_.push_back(ReadDirectory(base + std::string(kind) + "\\", &exists));
     fdb_directory_exists_.push_back(exists);
   }
-  std::string journal = RenumJournalName(base);
+}
+
+// What a journal beside the FDB directories means: a renumbering to finish,
+// one that moved nothing (which USE and RENUM discard), or a damaged one.
+void Check::ReadJournal() {
+  std::string name = JournalName();
   uint8_t attributes = 0;
-  journal_stands_ = board_.fs.GetAttributes(journal, &attributes) == kDosOk;
+  if (board_.fs.GetAttributes(name, &attributes) != kDosOk) return;
+  RenumJournal journal;
+  JournalRead read = ReadRenumJournal(board_.fs, name, &journal);
+  if (read == JournalRead::kDamaged) {
+    journal_ = JournalState::kDamaged;
+  } else if (read == JournalRead::kCutShort ||
+             (journal.stage == RenumStage::kMoving && journal.Moves().empty())) {
+    journal_ = JournalState::kNoMove;
+  } else {
+    journal_ = JournalState::kPending;
+  }
+}
+
+// The temporaries of stopped runs: "files.tmp", "rdx.tmp", "rdx.old" and
+// replacements ("*.kx~") in RaPath, replacements in the FDB directories,
+// and the work file "keldrix.new" and replacements in the current directory.
+void Check::ReadLeftovers() {
+  auto is_replacement = [](const std::string& folded) { return MatchesWildcard("*.KX~", folded); };
+  std::vector<std::string> names;
+  if (board_.fs.Find(board_.ra_path + "*.*", kFileEntries, &names) == kDosOk) {
+    for (const std::string& name : names) {
+      std::string folded = FoldedName(name);
+      if (folded == "FILES.TMP" || folded == "RDX.TMP" || folded == "RDX.OLD" ||
+          is_replacement(folded)) {
+        leftovers_.push_back(board_.ra_path + name);
+      }
+    }
+  }
+  std::string base = AddBackslash(board_.config.FileBasePath());
+  for (size_t k = 0; k < kFdbKinds.size(); ++k) {
+    std::vector<std::string> found;
+    for (const auto& [folded, spellings] : fdb_directories_[k]) {
+      if (!is_replacement(folded)) continue;
+      for (const std::string& name : spellings) {
+        found.push_back(base + std::string(kFdbKinds[k]) + "\\" + name);
+      }
+    }
+    std::sort(found.begin(), found.end());
+    leftovers_.insert(leftovers_.end(), found.begin(), found.end());
+  }
+  if (board_.fs.SameFile(board_.ra_path + ".", ".")) return;
+  if (board_.fs.Find("*.*", kFileEntries, &names) != kDosOk) return;
+  for (const std::string& name : names) {
+    std::string folded = FoldedName(name);
+    if (folded == "KELDRIX.NEW" || is_replacement(folded)) leftovers_.push_back(name);
+  }
 }
 
 void Check::ReadBoard() {
@@ -140,6 +203,8 @@ void Check::ReadBoard() {
     if (IsUsedArea(area)) findings_.NameArea(area, RecordOf(area)->String(area::kAreaName));
   }
   ReadFdbDirectories();
+  ReadJournal();
+  ReadLeftovers();
 }
 
 void Check::CheckStore() {
@@ -171,11 +236,24 @@ void Check::CheckStore() {
   }
 }
 
-void Check::CheckIndex() {
-  std::string name = board_.ra_path + "files.rdx";
+DosError Check::ReadIndex(std::vector<uint8_t>* bytes) {
   File index;
-  DosError error = File::TryOpen(board_.fs, name, OpenMode::kReadOnly, &index);
-  if (error == kDosFileNotFound || error == kDosPathNotFound) {
+  DosError error =
+      File::TryOpen(board_.fs, board_.ra_path + "files.rdx", OpenMode::kReadOnly, &index);
+  if (error == kDosPathNotFound) error = kDosFileNotFound;
+  if (error != kDosOk) return error;
+  std::array<uint8_t, 16384> block;
+  while (size_t got = index.ReadSome(block.data(), block.size())) {
+    bytes->insert(bytes->end(), block.begin(), block.begin() + static_cast<ptrdiff_t>(got));
+  }
+  index.Close();
+  return kDosOk;
+}
+
+void Check::CheckIndex() {
+  std::vector<uint8_t> bytes;
+  DosError error = ReadIndex(&bytes);
+  if (error == kDosFileNotFound) {
     findings_.AddError(0, "FILES.RDX is missing, the BBS cannot find its areas");
     return;
   }
@@ -183,12 +261,6 @@ void Check::CheckIndex() {
     findings_.AddError(0, "FILES.RDX may not be read (DOS error " + Num(error) + ")");
     return;
   }
-  std::vector<uint8_t> bytes;
-  std::array<uint8_t, 16384> block;
-  while (size_t got = index.ReadSome(block.data(), block.size())) {
-    bytes.insert(bytes.end(), block.begin(), block.begin() + static_cast<ptrdiff_t>(got));
-  }
-  index.Close();
   size_t entries = bytes.size() / 2;
   std::string against = " for the " + CountOf(records_.size(), "record") + " of FILES.RA";
   if (entries < records_.size() || bytes.size() % 2 != 0) {
@@ -329,7 +401,8 @@ void Check::CheckFdbDirectories() {
         findings_.AddWarning(0, name + " (" + CountOf(SizeOf(board_.fs, name), "byte") +
                                     ") is of no used area, it is left as it is");
       }
-      if (FdbAreaOf(folded, "QVR") != 0 && !journal_stands_) {
+      bool accounted = journal_ == JournalState::kPending || journal_ == JournalState::kDamaged;
+      if (FdbAreaOf(folded, "QVR") != 0 && !accounted) {
         findings_.AddError(0, name +
                                   " is left by a renumbering that no journal accounts for: it may "
                                   "hold the only copy of an FDB file, and RENUM refuses to run");
@@ -339,21 +412,21 @@ void Check::CheckFdbDirectories() {
 }
 
 void Check::CheckJournal() {
-  if (!journal_stands_) return;
-  std::string name = RenumJournalName(AddBackslash(board_.config.FileBasePath()));
-  RenumJournal journal;
-  switch (ReadRenumJournal(board_.fs, name, &journal)) {
-    case JournalRead::kWhole:
+  std::string name = JournalName();
+  switch (journal_) {
+    case JournalState::kNone:
+      break;
+    case JournalState::kPending:
       findings_.AddError(0, name +
                                 " stands: a renumbering was broken off and USE refuses to run, "
                                 "run keldrix RENUM to finish it");
       break;
-    case JournalRead::kCutShort:
-      findings_.AddError(0, name +
-                                " is a journal cut short before any FDB file was moved: USE "
-                                "refuses to run, the next keldrix RENUM discards it");
+    case JournalState::kNoMove:
+      findings_.AddWarning(0, name +
+                                  " records no move of a renumbering, the next USE or RENUM "
+                                  "discards it");
       break;
-    case JournalRead::kDamaged:
+    case JournalState::kDamaged:
       findings_.AddError(0, name +
                                 " is no whole journal of RENUM: the FDB files may be half "
                                 "renumbered, check them, then remove it");
@@ -361,37 +434,16 @@ void Check::CheckJournal() {
   }
 }
 
-// The temporaries of a stopped run among `names`, the entries of `directory`.
-void Check::CheckLeftoversIn(const std::string& directory, const std::vector<std::string>& names) {
-  for (const std::string& name : names) {
-    std::string folded = FoldedName(name);
-    bool leftover = folded == "FILES.TMP" || folded == "RDX.TMP" || folded == "RDX.OLD" ||
-                    folded == "KELDRIX.NEW" || MatchesWildcard("*.KX~", folded);
-    if (!leftover) continue;
-    std::string meaning = journal_stands_ ? ", the renumbering that was broken off may need it"
-                                          : ", the next run replaces it";
-    std::string shown = directory.empty() ? name + " in the current directory" : directory + name;
-    findings_.AddWarning(0, shown + " is left by a run that stopped" + meaning);
-  }
-}
-
 void Check::CheckLeftovers() {
-  std::vector<std::string> names;
-  if (board_.fs.Find(board_.ra_path + "*.*", kFileEntries, &names) == kDosOk) {
-    std::erase_if(names, [](const std::string& n) { return FoldedName(n) == "KELDRIX.NEW"; });
-    CheckLeftoversIn(board_.ra_path, names);
+  bool renumbering = journal_ == JournalState::kPending || journal_ == JournalState::kDamaged;
+  std::string meaning = renumbering ? ", the renumbering that was broken off may need it"
+                                    : ", the next run replaces it and CHECK /F erases it";
+  for (const std::string& name : leftovers_) {
+    findings_.AddWarning(0, Shown(name) + " is left by a run that stopped" + meaning);
   }
-  // The work file of RENUM and the temporaries of listings are in the current directory.
-  if (board_.fs.SameFile(board_.ra_path + ".", ".")) return;
-  if (board_.fs.Find("*.*", kFileEntries, &names) != kDosOk) return;
-  std::erase_if(names, [](const std::string& n) {
-    std::string folded = FoldedName(n);
-    return folded != "KELDRIX.NEW" && !MatchesWildcard("*.KX~", folded);
-  });
-  CheckLeftoversIn("", names);
 }
 
-bool Check::CheckBoard() {
+bool Check::Report() {
   ReadBoard();
   CheckStore();
   CheckIndex();

@@ -29,7 +29,11 @@ class Check {
   // spellings the host holds (two where names differ only in letter case).
   using Directory = std::unordered_map<std::string, std::vector<std::string>>;
 
+  // Reads the board, checks it and shows the findings.
+  bool Report();
   void ReadBoard();
+  void IndexPositions();
+  DosError ReadIndex(std::vector<uint8_t>* bytes);
   void ReadStore();
   void ReadFdbDirectories();
   Directory ReadDirectory(const std::string& directory, bool* exists);
@@ -43,7 +47,17 @@ class Check {
   void CheckFdbDirectories();
   void CheckJournal();
   void CheckLeftovers();
-  void CheckLeftoversIn(const std::string& directory, const std::vector<std::string>& names);
+  void ReadJournal();
+  void ReadLeftovers();
+  std::string JournalName() const;
+
+  // What /F mends, each adding the rows that say what was done.
+  std::vector<std::string> MendBoard();
+  bool SeparateDuplicates(std::vector<AreaRecord>* store, std::vector<std::string>& done);
+  void MendStore(std::vector<std::string>& done);
+  void MendFdbFiles(std::vector<std::string>& done);
+  void MendDirectories(std::vector<std::string>& done);
+  void MendLeftovers(std::vector<std::string>& done);
 
   // The area of record `k` (from 0): its AreaNum, or its position when that is 0.
   uint32_t AreaOf(size_t k) const;
@@ -61,9 +75,17 @@ class Check {
   // The FDB directories HDR, IDX and TXT, and whether each exists.
   std::vector<Directory> fdb_directories_;
   std::vector<bool> fdb_directory_exists_;
-  bool journal_stands_ = false;
+  enum class JournalState { kNone, kPending, kNoMove, kDamaged };
+  JournalState journal_ = JournalState::kNone;
+  // The temporaries stopped runs left, by their DOS names.
+  std::vector<std::string> leftovers_;
   size_t area_count_ = 0;
   Findings findings_;
+  // This check follows the mending of /F: it only reports.
+  bool mended_ = false;
 };
+
+// A DOS name as a row shows it: a name of the current directory says so.
+std::string Shown(const std::string& name);
 
 }  // namespace keldrix

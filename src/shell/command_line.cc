@@ -22,7 +22,7 @@ constexpr Option kOptions[] = {
     {"/DEFLAG", &Options::de_flag, true},      {"/S", &Options::full_listing, false},
     {"/SMALL", &Options::full_listing, false}, {"/U", &Options::utf8_listing, true},
     {"/UTF8", &Options::utf8_listing, true},   {"/P", &Options::preview, true},
-    {"/PREVIEW", &Options::preview, true},
+    {"/PREVIEW", &Options::preview, true},     {"/F", &Options::fix, true},
 };
 
 const Option* FindOption(std::string_view word) {

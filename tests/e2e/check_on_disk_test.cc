@@ -97,12 +97,16 @@ TEST_F(CheckOnDisk, AHealthyBoardIsWhole) {
   EXPECT_EQ(HostTree(root_), before);
 }
 
+struct FaultCase;
+
 class CheckFaults : public CheckOnDisk {
  public:
   using CheckOnDisk::Fdb;
   using CheckOnDisk::Ra;
   using CheckOnDisk::WriteAreas;
   fs::path Root() const { return root_; }
+  bool Prepare(const FaultCase& c);
+  static bool AsNobody(const FaultCase& c);
 };
 
 struct FaultCase {
@@ -111,6 +115,8 @@ struct FaultCase {
   // The rows CHECK shows for the fault, each whole on its line.
   std::vector<std::string> rows;
   int exit_code;
+  // CHECK /F mends the fault; otherwise it changes nothing.
+  bool mendable = false;
   bool as_nobody = false;
 };
 
@@ -150,7 +156,8 @@ std::vector<FaultCase> FaultCases() {
        },
        {kError + "area 2 Games: FILES.RA holds two records of this area, records 2 and 4, USE "
                  "and RENUM refuse it"},
-       1},
+       1,
+       true},
       {"RecordsNumberedZero",
        [=](CheckFaults& t) {
          t.WriteAreas({a1, a2, a3});
@@ -168,27 +175,32 @@ std::vector<FaultCase> FaultCases() {
       {"IndexMissing",
        [](CheckFaults& t) { fs::remove(t.Ra() / "FILES.RDX"); },
        {kError + "FILES.RDX is missing, the BBS cannot find its areas"},
-       1},
+       1,
+       true},
       {"IndexShort",
        [](CheckFaults& t) {
          WriteHostFile(t.Ra() / "FILES.RDX", Rdx({1, 2}));
        },
        {kError + "FILES.RDX is short, it holds 2 entries for the 3 records of FILES.RA"},
-       1},
+       1,
+       true},
       {"IndexNamesOtherAreas",
        [](CheckFaults& t) {
          WriteHostFile(t.Ra() / "FILES.RDX", Rdx({1, 3, 3}));
        },
        {kError + "entry 2 of FILES.RDX names area 3, record 2 of FILES.RA is area 2"},
-       1},
+       1,
+       true},
       {"FdbFileMissing",
        [](CheckFaults& t) { fs::remove(t.Fdb("IDX", "FDB2.IDX")); },
        {kError + "area 2 Games: its FDB file C:\\RA\\FDB\\IDX\\FDB2.IDX is missing"},
-       1},
+       1,
+       true},
       {"DirectoryMissing",
        [](CheckFaults& t) { fs::remove(t.Root() / "c" / "FILES" / "A3"); },
        {kError + "area 3 Utilities: its directory C:\\FILES\\A3\\ does not exist"},
-       1},
+       1,
+       true},
       {"FilePathDosCannotOpen",
        [=](CheckFaults& t) {
          t.WriteAreas({a1, a2, Area(3, "Utilities", "C:\\FILES\\UTILITIES\\")});
@@ -238,14 +250,18 @@ std::vector<FaultCase> FaultCases() {
          }
          WriteHostFile(t.Root() / "keldrix.new", "left");
        },
-       {kWarning + "C:\\RA\\files.tmp is left by a run that stopped, the next run replaces it",
-        kWarning + "C:\\RA\\rdx.tmp is left by a run that stopped, the next run replaces it",
-        kWarning + "C:\\RA\\rdx.old is left by a run that stopped, the next run replaces it",
+       {kWarning + "C:\\RA\\files.tmp is left by a run that stopped, the next run replaces it and "
+                   "CHECK /F erases it",
+        kWarning + "C:\\RA\\rdx.tmp is left by a run that stopped, the next run replaces it and "
+                   "CHECK /F erases it",
+        kWarning + "C:\\RA\\rdx.old is left by a run that stopped, the next run replaces it and "
+                   "CHECK /F erases it",
         kWarning + "C:\\RA\\FILES.RA.kx~ is left by a run that stopped, the next run replaces "
-                   "it",
+                   "it and CHECK /F erases it",
         kWarning + "keldrix.new in the current directory is left by a run that stopped, the "
-                   "next run replaces it"},
-       0},
+                   "next run replaces it and CHECK /F erases it"},
+       0,
+       true},
       {"DamagedJournal",
        [](CheckFaults& t) { WriteHostFile(t.Ra() / "FDB" / "KELDRIX.JNL", "not a journal"); },
        {kError + "C:\\RA\\FDB\\KELDRIX.JNL is no whole journal of RENUM: the FDB files may be "
@@ -259,28 +275,37 @@ std::vector<FaultCase> FaultCases() {
        [](CheckFaults& t) { chmod((t.Ra() / "FILES.RDX").c_str(), 0); },
        {kError + "FILES.RDX may not be read (DOS error 5)"},
        1,
+       false,
        true},
       {"DirectoryNotWritable",
        [](CheckFaults& t) { chmod((t.Root() / "c" / "FILES" / "A2").c_str(), 0555); },
        {kError + "area 2 Games: its directory C:\\FILES\\A2\\ may not be written"},
        1,
+       false,
        true},
   };
 }
 
+bool CheckFaults::AsNobody(const FaultCase& c) { return c.as_nobody && geteuid() == 0; }
+
+// A fresh board with the case's fault; false when the case cannot run here.
+bool CheckFaults::Prepare(const FaultCase& c) {
+  if (c.as_nobody && geteuid() == 0 && access(kSetpriv, X_OK) != 0) {
+    std::cout << "[ SKIPPED  ] " << c.name << ": no setpriv to run as nobody\n";
+    return false;
+  }
+  TearDown();
+  SetUp();
+  if (AsNobody(c)) OpenToEveryone();
+  c.make(*this);
+  return true;
+}
+
 TEST_F(CheckFaults, EachFaultIsReportedAndTheBoardStaysAsItWas) {
-  bool can_be_nobody = geteuid() != 0 || access(kSetpriv, X_OK) == 0;
   for (const FaultCase& c : FaultCases()) {
     SCOPED_TRACE(c.name);
-    if (c.as_nobody && !can_be_nobody) {
-      std::cout << "[ SKIPPED  ] " << c.name << ": no setpriv to run as nobody\n";
-      continue;
-    }
-    TearDown();
-    SetUp();
-    bool as_nobody = c.as_nobody && geteuid() == 0;
-    if (as_nobody) OpenToEveryone();
-    c.make(*this);
+    if (!Prepare(c)) continue;
+    bool as_nobody = AsNobody(c);
     auto before = HostTree(root_);
     RunResult run = Run({"CHECK"}, as_nobody);
     EXPECT_EQ(run.exit_code, c.exit_code) << run.output << run.errors;
@@ -300,6 +325,63 @@ TEST_F(CheckFaults, EachFaultIsReportedAndTheBoardStaysAsItWas) {
     EXPECT_NE(run.output.find(" areas, " + errors), std::string::npos) << run.output;
     EXPECT_EQ(HostTree(root_), before);
   }
+}
+
+// CHECK /F on a fault it mends leaves a board CHECK finds whole, whose
+// FILES.RA and FILES.RDX MAKE and then USE give back as they are; on any
+// other fault it changes nothing.
+TEST_F(CheckFaults, CheckFMendsWhatHasOneRightAnswerAndNothingElse) {
+  for (const FaultCase& c : FaultCases()) {
+    SCOPED_TRACE(c.name);
+    if (!Prepare(c)) continue;
+    bool as_nobody = AsNobody(c);
+    auto before = HostTree(root_);
+    RunResult mend = Run({"CHECK", "/F"}, as_nobody);
+    if (!c.mendable) {
+      EXPECT_NE(mend.output.find("\n- nothing "), std::string::npos) << mend.output;
+      EXPECT_EQ(mend.exit_code, c.exit_code) << mend.output;
+      EXPECT_EQ(HostTree(root_), before);
+      continue;
+    }
+    EXPECT_EQ(mend.exit_code, 0) << mend.output;
+    EXPECT_NE(mend.output.find("\nthe board is whole\n"), std::string::npos) << mend.output;
+    RunResult again = Run({"CHECK"}, as_nobody);
+    EXPECT_EQ(again.exit_code, 0) << again.output;
+    EXPECT_NE(again.output.find("\nthe board is whole\n"), std::string::npos) << again.output;
+    std::string files_ra = ReadHostFile(Ra() / "FILES.RA");
+    std::string files_rdx = ReadHostFile(Ra() / "FILES.RDX");
+    EXPECT_EQ(Run({"MAKE"}, as_nobody).exit_code, 0);
+    RunResult use = Run({"USE"}, as_nobody);
+    EXPECT_EQ(use.exit_code, 0) << use.output;
+    EXPECT_EQ(ReadHostFile(Ra() / "FILES.RA"), files_ra);
+    EXPECT_EQ(ReadHostFile(Ra() / "FILES.RDX"), files_rdx);
+  }
+}
+
+TEST_F(CheckOnDisk, TwoRecordsOfOneAreaBecomeTwoAreasWithAllTheirBytes) {
+  // Records whose every byte the listing gives back: an archiver CONFIG.RA names.
+  AreaRecord first = PatternArea(2, 0x21);
+  AreaRecord second = PatternArea(2, 0x42);
+  for (AreaRecord* r : {&first, &second}) {
+    r->SetByte(area::kArcType, 2);
+    r->SetByte(area::kAllGroups, 1);
+  }
+  WriteAreas({Area(1, "Uploads", "C:\\FILES\\A1\\"), first, Area(3, "Utilities", "C:\\FILES\\A3\\"),
+              second});
+  RunResult mend = Run({"CHECK", "/F"});
+  EXPECT_NE(mend.output.find("\n- record 4 of area 2 is now area 4, behind the others with all "
+                             "its bytes: rename or remove it in the listing\n"),
+            std::string::npos)
+      << mend.output;
+  EXPECT_EQ(Run({"MAKE"}).exit_code, 0);
+  RunResult use = Run({"USE"});
+  EXPECT_EQ(use.exit_code, 0) << use.output;
+  std::vector<AreaRecord> areas = ParseFilesRa(ReadHostFile(Ra() / "FILES.RA"));
+  ASSERT_EQ(areas.size(), 4u);
+  EXPECT_EQ(areas[1].bytes, first.bytes);
+  AreaRecord moved = second;
+  moved.SetWord(area::kAreaNum, 4);
+  EXPECT_EQ(areas[3].bytes, moved.bytes);
 }
 
 }  // namespace

@@ -1,0 +1,186 @@
+// CHECK /F: what has exactly one right answer mended, FILES.RA and FILES.RDX
+// replaced whole through the commit USE uses; everything else left alone.
+#include <algorithm>
+#include <optional>
+
+#include "formats/area_store.h"
+#include "formats/fdb_names.h"
+#include "ops/board_drive.h"
+#include "ops/check.h"
+#include "ops/operations.h"
+#include "platform/dos_name.h"
+#include "util/file_ops.h"
+#include "util/little_endian.h"
+#include "util/stop.h"
+#include "util/text.h"
+
+namespace keldrix {
+namespace {
+
+std::string Num(uint64_t n) { return std::to_string(n); }
+
+// Writes a temporary of the commit whole and flushed.
+void WriteTemporary(FileSystem& fs, const std::string& name, const uint8_t* data, size_t size) {
+  File file = CreateTemporary(fs, name);
+  file.EnableWriteBehind();
+  file.WriteExactly(data, size);
+  file.Sync();
+  file.Close();
+}
+
+}  // namespace
+
+// The records of the mended store: each later record of an area appended
+// behind the others under the next number above the highest, all its other
+// bytes kept. A record numbered 0 that moves up keeps its area by taking its
+// number. Answers false when nothing is to move.
+bool Check::SeparateDuplicates(std::vector<AreaRecord>* store, std::vector<std::string>& done) {
+  uint32_t highest = 0;
+  for (size_t k = 0; k < records_.size(); ++k) highest = std::max(highest, AreaOf(k));
+  std::vector<AreaRecord> appended;
+  for (size_t k = 0; k < records_.size(); ++k) {
+    uint32_t area = AreaOf(k);
+    AreaRecord record = records_[k];
+    bool later = area <= 0xFFFF && positions_[area].front() != k + 1;
+    if (later && highest < 0xFFFF) {
+      ++highest;
+      record.SetWord(area::kAreaNum, static_cast<uint16_t>(highest));
+      appended.push_back(record);
+      done.push_back("- record " + Num(k + 1) + " of area " + Num(area) + " is now area " +
+                     Num(highest) +
+                     ", behind the others with all its bytes: rename or remove it in the listing");
+      continue;
+    }
+    if (record.Word(area::kAreaNum) == 0 && store->size() != k) {
+      record.SetWord(area::kAreaNum, static_cast<uint16_t>(area));
+    }
+    store->push_back(record);
+  }
+  store->insert(store->end(), appended.begin(), appended.end());
+  return !appended.empty();
+}
+
+// Two records of one area are taken apart, and FILES.RDX is rebuilt from
+// FILES.RA when it does not name the area of each record. A store that ends
+// in a partial record is not rewritten: its bytes would be lost.
+void Check::MendStore(std::vector<std::string>& done) {
+  std::vector<AreaRecord> store;
+  bool store_changed = partial_bytes_ == 0 && SeparateDuplicates(&store, done);
+  if (!store_changed) store = records_;
+  std::vector<uint8_t> words(2 * store.size());
+  for (size_t k = 0; k < store.size(); ++k) {
+    uint32_t number = store[k].Word(area::kAreaNum);
+    StoreWord(&words[2 * k], static_cast<uint16_t>(number != 0 ? number : k + 1));
+  }
+  std::vector<uint8_t> index;
+  DosError error = ReadIndex(&index);
+  bool index_whole = error == kDosOk && index == words;
+  // An index that may not be read is the sysop's to set right: its
+  // successor would take over its permissions.
+  bool rebuild = !index_whole && (error == kDosOk || error == kDosFileNotFound);
+  if (!store_changed && !rebuild) return;
+  if (store_changed) {
+    std::vector<uint8_t> bytes;
+    bytes.reserve(store.size() * AreaRecord::kSize);
+    for (const AreaRecord& r : store) bytes.insert(bytes.end(), r.bytes.begin(), r.bytes.end());
+    WriteTemporary(board_.fs, board_.ra_path + "files.tmp", bytes.data(), bytes.size());
+  }
+  WriteTemporary(board_.fs, board_.ra_path + "rdx.tmp", words.data(), words.size());
+  // A system may refuse to replace a file that is still open.
+  board_.files_ra.Close();
+  ReplaceBoardFiles(board_, false);
+  if (store_changed) done.push_back("- FILES.RA has been written anew");
+  done.push_back("- FILES.RDX has been rebuilt from FILES.RA");
+  records_ = std::move(store);
+  IndexPositions();
+}
+
+// Missing FDB files of the used areas, created empty where no file of
+// their name exists, as USE creates them.
+void Check::MendFdbFiles(std::vector<std::string>& done) {
+  std::string base = AddBackslash(board_.config.FileBasePath());
+  for (uint32_t area = 1; area < positions_.size(); ++area) {
+    if (!IsUsedArea(area)) continue;
+    std::vector<std::string> made;
+    for (size_t k = 0; k < kFdbKinds.size(); ++k) {
+      if (!fdb_directory_exists_[k]) continue;
+      std::string name = FdbFileName(base, kFdbKinds[k], Num(area));
+      std::string folded = FoldedName(FilePart(name));
+      if (fdb_directories_[k].count(folded) != 0) continue;
+      File::Open(board_.fs, name, OpenMode::kCreateNew).Close();
+      fdb_directories_[k][folded].push_back(FilePart(name));
+      made.push_back(name);
+    }
+    for (const std::string& name : made) done.push_back("- " + name + " has been created");
+  }
+}
+
+// Missing area directories whose FilePath DOS can open, one level each as
+// USE makes them; fixed media (a Device) are not.
+void Check::MendDirectories(std::vector<std::string>& done) {
+  for (uint32_t area = 1; area < positions_.size(); ++area) {
+    if (!IsUsedArea(area)) continue;
+    const AreaRecord& record = *RecordOf(area);
+    std::string path = record.String(area::kFilePath);
+    if (path.empty() || record.Byte(area::kDevice) != 0 || FindDosNameFault(path)) continue;
+    std::string directory;
+    try {
+      directory = OnBoardDrive(board_.ra_path, path);
+    } catch (const FatalStop&) {
+      continue;
+    }
+    if (DirExists(board_.fs, directory)) continue;
+    if (board_.fs.MakeDirectory(directory) == kDosOk) {
+      done.push_back("- the directory " + path + " of area " + Num(area) + " has been created");
+    }
+  }
+}
+
+// The temporaries of stopped runs and a journal that records no move: no
+// run will finish with them.
+void Check::MendLeftovers(std::vector<std::string>& done) {
+  if (journal_ == JournalState::kNoMove) {
+    EraseFile(board_.fs, JournalName());
+    done.push_back("- " + JournalName() + " recorded no move, it has been discarded");
+    journal_ = JournalState::kNone;
+  }
+  for (const std::string& name : leftovers_) {
+    // A read-only leftover is made writable first, as CreateTemporary does.
+    board_.fs.ClearReadOnly(name);
+    EraseFile(board_.fs, name);
+    done.push_back("- " + Shown(name) + " has been erased");
+  }
+  leftovers_.clear();
+}
+
+std::vector<std::string> Check::MendBoard() {
+  std::vector<std::string> done;
+  if (journal_ == JournalState::kPending || journal_ == JournalState::kDamaged) {
+    done.push_back("- nothing has been mended: " + JournalName() +
+                   " stands, the FDB files may be in the middle of a renumbering");
+    return done;
+  }
+  // The temporaries first: a "files.tmp" left standing would be taken for the new store.
+  MendLeftovers(done);
+  MendStore(done);
+  MendFdbFiles(done);
+  MendDirectories(done);
+  if (done.empty()) done.push_back("- nothing to mend");
+  return done;
+}
+
+bool Check::CheckBoard() {
+  if (!options_.fix || mended_) return Report();
+  ReadBoard();
+  for (const std::string& row : MendBoard()) board_.console.WriteLongLine({{3, row}});
+  board_.console.NewLine();
+  if (!board_.files_ra.is_open()) {
+    board_.files_ra = File::Open(board_.fs, board_.ra_path + "files.ra", OpenMode::kReadOnly);
+    board_.files_ra.EnableReadAhead();
+  }
+  Check again(board_, options_);
+  again.mended_ = true;
+  return again.Report();
+}
+
+}  // namespace keldrix
