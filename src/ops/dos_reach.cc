@@ -25,10 +25,13 @@ std::string FileBasePathWarning(std::string_view file_base_path) {
 }
 
 void ShowWarnings(Console& console, const std::vector<std::string>& rows) {
+  // What the run writes after them keeps its colour.
+  uint8_t attribute = console.Attribute();
   for (const std::string& row : rows) {
     WriteErrorMark(console);
     WriteLine(console, row);
   }
+  console.SetAttribute(attribute);
 }
 
 }  // namespace keldrix

@@ -84,6 +84,14 @@ TEST_F(DosReach, RenumAndPreviewsImportADirectoryTheBoardHasAndWarnAfterTheImpor
       EXPECT_EQ(DiskState(board.fs), before);
     }
   }
+  // The rows that follow the warning keep the colour of the run: /B's report.
+  ASSERT_EQ(board.Run({"USE", "/B"}), 0) << board.Screen();
+  std::vector<std::string> rows = board.ScreenRows();
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].rfind("the original FILES.RA", 0) != 0) continue;
+    EXPECT_EQ(board.screen().Cell(static_cast<int>(i) + 1, 1).attribute, 0x03) << board.Screen();
+  }
+  EXPECT_NE(board.Screen().find("the original FILES.RA"), std::string::npos) << board.Screen();
   // The renumbered area 2 keeps the path and its FDB files moved.
   ASSERT_EQ(board.Areas().size(), 2u);
   EXPECT_EQ(board.Areas()[1].String(area::kFilePath), "C:\\FILES\\PROGRAMMING\\");
