@@ -127,7 +127,7 @@ void WriteRenumJournal(FileSystem& fs, std::string_view name, RenumJournal& jour
   }
   // Written line by line through a block, not built whole first: a
   // renumbering of thousands of areas keeps its memory.
-  File out = File::Open(fs, name, OpenMode::kCreate);
+  File out = CreateAnew(fs, name);
   try {
     WriteJournalBody(out, fs, journal, size);
   } catch (const IoStop&) {

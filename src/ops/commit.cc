@@ -18,7 +18,7 @@ namespace keldrix {
 namespace {
 
 void WriteIndexFile(Board& board, const std::string& name, uint16_t area_count) {
-  File index = CreateTemporary(board.fs, name);
+  File index = CreateAnew(board.fs, name);
   WriteIndex(index, area_count);
   index.Sync();
   index.Close();
@@ -55,6 +55,7 @@ void MakeBackup(Board& board, const std::string& source, std::string_view name) 
   DosError error = board.fs.Find(backup, kAttrAny, &found);
   if (error != kDosOk) StopOnIoError(error, "find", backup);
   if (found.size() != 1 || found.front() == name) return;
+  RemoveLeftover(board.fs, ReplacementName(backup));
   MoveFile(board.fs, board.ra_path + found.front(), ReplacementName(backup));
   MoveFile(board.fs, ReplacementName(backup), backup);
 }

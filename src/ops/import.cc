@@ -246,7 +246,7 @@ void Import::ReadListing() {
   store_index_ = AreaIndex::Build(board_.files_ra);
   CheckLines(listing);
   listing.Close();
-  files_tmp_ = CreateTemporary(board_.fs, board_.ra_path + "files.tmp");
+  files_tmp_ = CreateAnew(board_.fs, board_.ra_path + "files.tmp");
   files_tmp_.EnableWriteBehind();
   // Line 1 is the header.
   size_t line_number = 1;

@@ -258,8 +258,8 @@ void Renumbering::WriteRenumberedListing() {
   for (size_t n = 1; n < journal_.old_numbers.size(); ++n) {
     new_of_old[journal_.old_numbers[n]] = static_cast<uint16_t>(n);
   }
-  // A work file a stopped run left is emptied, whatever its mode.
-  File work_file = CreateTemporary(board_.fs, kWorkFile);
+  // A work file a stopped run left is removed first, whatever its mode.
+  File work_file = CreateAnew(board_.fs, kWorkFile);
   ListingReader listing(OpenJournalListing(board_.fs, journal_name_, journal_));
   ListingWriter work(std::move(work_file), listing.encoding());
   work.WriteAsRead(listing.header());
@@ -299,7 +299,7 @@ void Renumbering::KeepChangedListing(const std::string& work_file) {
 
 void Renumbering::PutListingBack() {
   std::string temp = ReplacementName(listing_name_);
-  File out = CreateTemporary(board_.fs, temp);
+  File out = CreateAnew(board_.fs, temp);
   File in = OpenJournalListing(board_.fs, journal_name_, journal_);
   char block[kCopyBlockSize];
   for (size_t n; (n = in.ReadSome(block, sizeof block)) != 0;) out.WriteExactly(block, n);

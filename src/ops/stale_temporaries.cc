@@ -18,10 +18,9 @@ void EraseMatching(FileSystem& fs, const std::string& directory, std::string_vie
   std::vector<std::string> names;
   if (fs.Find(directory + std::string(pattern), kPlainFiles, &names) != kDosOk) return;
   for (const std::string& name : names) {
-    std::string file = directory + name;
-    // A read-only leftover is made writable first, as CreateTemporary does.
-    fs.ClearReadOnly(file);
-    fs.Erase(file);
+    // Erased by its name, whatever its mode: a link goes itself, and what
+    // it leads to keeps its bytes and its mode.
+    fs.EraseEntry(directory + name);
   }
 }
 

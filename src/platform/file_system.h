@@ -18,7 +18,10 @@ enum class OpenMode {
   kReadWrite,  // an existing file, for reading and writing
   kReadOnly,   // an existing file, for reading
   kCreate,     // a new file, or an existing one emptied; read and write
-  kCreateNew,  // a new file only: an existing name answers access denied
+  // A new file only, made where the name holds nothing: an existing entry
+  // answers access denied, a symbolic link (a reparse point on Windows)
+  // included, whether it leads anywhere or not. Nothing is made through a link.
+  kCreateNew,
 };
 
 // How a file is locked: shared with other shared holders, or by one holder alone.
@@ -78,6 +81,11 @@ class FileSystem {
   }
 
   virtual DosError Erase(std::string_view name) = 0;
+  // Erases the entry that a name holds itself, without following a link: a
+  // file, whatever its read-only attribute, or a link, whether it leads
+  // anywhere or not (what it leads to stays as it is). A directory answers
+  // access denied, a name that holds nothing file not found.
+  virtual DosError EraseEntry(std::string_view name) = 0;
   // Gives a file a new name in the same directory, replacing a file of that
   // name in one step; a replacement is durable when the call returns.
   virtual DosError Rename(std::string_view from, std::string_view to) = 0;
@@ -123,6 +131,14 @@ class FileSystem {
   virtual DosError FollowLink(std::string_view name, std::string* target) {
     *target = std::string(name);
     return kDosOk;
+  }
+  // Where a name that is itself a symbolic link (or a reparse point) leads,
+  // as the link says it; empty for an entry that is no link. A name that
+  // holds nothing answers file not found.
+  virtual DosError LinkTarget(std::string_view name, std::string* target) {
+    target->clear();
+    uint8_t attributes = 0;
+    return GetAttributes(name, &attributes);
   }
   // The names on the host of the entries that the last component of a DOS
   // name matches, where there are two or more that differ only in letter

@@ -18,6 +18,14 @@ OverlayFileSystem::Entry* OverlayFileSystem::Lookup(const std::string& key) {
   return it == entries_.end() ? nullptr : &it->second;
 }
 
+std::string OverlayFileSystem::DiskLinkTarget(std::string_view name) {
+  OverlayKey k = OverlayKeyOf(name);
+  if (Lookup(k.key) != nullptr || (k.has_parent && Lookup(k.parent) != nullptr)) return {};
+  std::string target;
+  if (disk_.LinkTarget(name, &target) != kDosOk) target.clear();
+  return target;
+}
+
 DosError OverlayFileSystem::DiskEntryKind(const std::string& parent_key, std::string_view name,
                                           EntryKind* kind) {
   if (const Entry* parent = Lookup(parent_key)) {
@@ -114,6 +122,8 @@ DosError OverlayFileSystem::Open(std::string_view name, OpenMode mode, FileId* i
       spelled = DiskSpelling(name);
     } else if (error != kDosFileNotFound || !create) {
       return error;
+    } else if (mode == OpenMode::kCreateNew && !DiskLinkTarget(name).empty()) {
+      return kDosAccessDenied;  // a link that leads nowhere
     } else {
       attributes = kAttrArchive;
     }
@@ -153,6 +163,18 @@ DosError OverlayFileSystem::Erase(std::string_view name) {
   uint8_t attributes = 0;
   if (DosError error = FileAttributes(name, &attributes); error != kDosOk) return error;
   if (attributes & kAttrReadOnly) return kDosAccessDenied;
+  entries_[OverlayKeyOf(name).key] =
+      Entry{OverlayChange::kErased, std::string(name), 0, nullptr, std::string()};
+  return kDosOk;
+}
+
+DosError OverlayFileSystem::EraseEntry(std::string_view name) {
+  // A link on the disk goes itself, wherever it leads.
+  if (DiskLinkTarget(name).empty()) {
+    EntryKind kind = EntryKind::kOther;
+    if (DosError error = KindOf(name, &kind, nullptr); error != kDosOk) return error;
+    if (kind == EntryKind::kDirectory) return kDosAccessDenied;
+  }
   entries_[OverlayKeyOf(name).key] =
       Entry{OverlayChange::kErased, std::string(name), 0, nullptr, std::string()};
   return kDosOk;
@@ -275,6 +297,13 @@ std::vector<OverlayChange> OverlayFileSystem::Changes() {
     changes.push_back(OverlayChange{entry.kind, entry.spelled, entry.source});
   }
   return changes;
+}
+
+DosError OverlayFileSystem::LinkTarget(std::string_view name, std::string* target) {
+  *target = DiskLinkTarget(name);
+  if (!target->empty()) return kDosOk;
+  EntryKind kind = EntryKind::kOther;
+  return KindOf(name, &kind, nullptr);
 }
 
 bool OverlayFileSystem::SameName(std::string_view a, std::string_view b) {

@@ -41,6 +41,7 @@ class OverlayFileSystem : public FileSystem {
   DosError Close(FileId id) override;
   DosError Lock(FileId id, LockMode mode) override;
   DosError Erase(std::string_view name) override;
+  DosError EraseEntry(std::string_view name) override;
   DosError Rename(std::string_view from, std::string_view to) override;
   DosError MakeDirectory(std::string_view name) override;
   DosError ClearReadOnly(std::string_view name) override;
@@ -49,6 +50,7 @@ class OverlayFileSystem : public FileSystem {
   DosError Find(std::string_view pattern, uint8_t mask, std::vector<std::string>* names) override;
   bool SameFile(std::string_view a, std::string_view b) override;
   DosError CopyPermissions(std::string_view from, std::string_view to) override;
+  DosError LinkTarget(std::string_view name, std::string* target) override;
 
   // Every name the overlay holds a change for, in name order; a name made
   // and erased again within the run is none.
@@ -75,6 +77,9 @@ class OverlayFileSystem : public FileSystem {
   };
 
   Entry* Lookup(const std::string& key);
+  // Where a name the overlay holds nothing for, nor for its directory, is
+  // a link on the disk: its target; empty for anything else.
+  std::string DiskLinkTarget(std::string_view name);
   // The disk's answer for a name the overlay holds nothing for; a name in a
   // directory made here is a missing file.
   DosError DiskEntryKind(const std::string& parent_key, std::string_view name, EntryKind* kind);

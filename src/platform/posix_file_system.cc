@@ -64,7 +64,8 @@ DosError PosixFileSystem::Open(std::string_view name, OpenMode mode, FileId* id)
 
   int flags = O_CLOEXEC | (writable ? O_RDWR : O_RDONLY);
   if (mode == OpenMode::kCreate) flags |= O_CREAT | O_TRUNC;
-  if (mode == OpenMode::kCreateNew) flags |= O_CREAT | O_EXCL;
+  // Exclusive, and never through a link planted at the name.
+  if (mode == OpenMode::kCreateNew) flags |= O_CREAT | O_EXCL | O_NOFOLLOW;
   int fd;
   do {
     fd = open(r.path.c_str(), flags, 0666);
@@ -116,6 +117,21 @@ DosError PosixFileSystem::Erase(std::string_view name) {
   if (DosError error = StatEntry(name, &r, &st)) return error;
   if (S_ISDIR(st.st_mode) || IsReadOnly(st)) return kDosAccessDenied;
   if (unlink(r.path.c_str()) != 0) return DosErrorOf(errno, Doing::kChange);
+  names_.cache().Remove(r.directory_key, r.leaf);
+  return kDosOk;
+}
+
+DosError PosixFileSystem::EraseEntry(std::string_view name) {
+  ResolvedName r = names_.Resolve(name);
+  if (r.error != kDosOk) return r.error;
+  if (r.walked_directory) return kDosAccessDenied;
+  if (!r.exists) return kDosFileNotFound;
+  if (DosError error = RefuseTwoSpellings(r)) return error;
+  // unlink removes a link itself and refuses a directory.
+  if (unlink(r.path.c_str()) != 0) {
+    if (errno == ENOENT) return kDosFileNotFound;
+    return errno == EISDIR ? kDosAccessDenied : DosErrorOf(errno, Doing::kChange);
+  }
   names_.cache().Remove(r.directory_key, r.leaf);
   return kDosOk;
 }
@@ -340,6 +356,25 @@ DosError PosixFileSystem::FollowLink(std::string_view name, std::string* target)
   std::string host = real;
   free(real);
   *target = names_.DosNameOf(host);
+  return kDosOk;
+}
+
+DosError PosixFileSystem::LinkTarget(std::string_view name, std::string* target) {
+  target->clear();
+  ResolvedName r = names_.Resolve(name);
+  if (r.error != kDosOk) return r.error;
+  if (r.walked_directory) return kDosOk;
+  if (!r.exists) return kDosFileNotFound;
+  struct stat st;
+  if (lstat(r.path.c_str(), &st) != 0) {
+    return errno == ENOENT ? kDosFileNotFound : DosErrorOf(errno, Doing::kLookUp);
+  }
+  if (!S_ISLNK(st.st_mode)) return kDosOk;
+  std::string text(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+  ssize_t n = readlink(r.path.c_str(), text.data(), text.size());
+  if (n < 0) return DosErrorOf(errno, Doing::kLookUp);
+  text.resize(static_cast<size_t>(n));
+  *target = std::move(text);
   return kDosOk;
 }
 

@@ -69,6 +69,8 @@ DosError WindowsFileSystem::Open(std::string_view name, OpenMode mode, FileId* i
   DWORD attributes = 0;
   DWORD error = 0;
   if (AttributesOf(r.path, &attributes, &error)) {
+    // A reparse point (a symbolic link, a junction) counts as an entry,
+    // wherever it leads.
     if (mode == OpenMode::kCreateNew) return kDosAccessDenied;
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return kDosAccessDenied;
     if (writable && (attributes & FILE_ATTRIBUTE_READONLY) != 0) return kDosAccessDenied;
@@ -86,8 +88,10 @@ DosError WindowsFileSystem::Open(std::string_view name, OpenMode mode, FileId* i
   DWORD disposition = mode == OpenMode::kCreate      ? OPEN_ALWAYS
                       : mode == OpenMode::kCreateNew ? CREATE_NEW
                                                      : OPEN_EXISTING;
-  HANDLE handle = CreateFileW(r.path.c_str(), access, share, nullptr, disposition,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  // A new file is never made through a reparse point that appeared meanwhile.
+  DWORD flags =
+      FILE_ATTRIBUTE_NORMAL | (mode == OpenMode::kCreateNew ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
+  HANDLE handle = CreateFileW(r.path.c_str(), access, share, nullptr, disposition, flags, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND && create) return kDosPathNotFound;
@@ -231,6 +235,50 @@ DosError WindowsFileSystem::Erase(std::string_view name) {
     return kDosAccessDenied;
   }
   if (DeleteFileW(r.path.c_str()) == 0) return DosErrorOf(GetLastError(), Doing::kChange);
+  return kDosOk;
+}
+
+DosError WindowsFileSystem::EraseEntry(std::string_view name) {
+  WindowsName r;
+  DWORD attributes = 0;
+  // The attributes of a reparse point are its own, not those of its target.
+  if (DosError error = AttributesOfEntry(name, &r, &attributes)) return error;
+  bool link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    if (!link) return kDosAccessDenied;
+    // A link to a directory is removed as a directory, which leaves the
+    // directory it leads to as it is.
+    if (RemoveDirectoryW(r.path.c_str()) == 0) return DosErrorOf(GetLastError(), Doing::kChange);
+    return kDosOk;
+  }
+  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
+      SetFileAttributesW(r.path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY) == 0) {
+    return DosErrorOf(GetLastError(), Doing::kChange);
+  }
+  if (DeleteFileW(r.path.c_str()) == 0) return DosErrorOf(GetLastError(), Doing::kChange);
+  return kDosOk;
+}
+
+DosError WindowsFileSystem::LinkTarget(std::string_view name, std::string* target) {
+  target->clear();
+  WindowsName r;
+  DWORD attributes = 0;
+  if (DosError error = AttributesOfEntry(name, &r, &attributes)) {
+    return r.names_directory ? kDosOk : error;
+  }
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return kDosOk;
+  HANDLE handle = CreateFileW(
+      r.path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return DosErrorOf(GetLastError(), Doing::kLookUp);
+  std::vector<unsigned char> data(16 * 1024);
+  DWORD size = 0;
+  BOOL read = DeviceIoControl(handle, FSCTL_GET_REPARSE_POINT, nullptr, 0, data.data(),
+                              static_cast<DWORD>(data.size()), &size, nullptr);
+  DWORD error = read ? 0 : GetLastError();
+  CloseHandle(handle);
+  if (!read) return DosErrorOf(error, Doing::kLookUp);
+  *target = ReparsePointTarget(data.data(), size);
   return kDosOk;
 }
 

@@ -31,6 +31,7 @@ class WindowsFileSystem : public FileSystem {
   DosError Close(FileId id) override;
   DosError Lock(FileId id, LockMode mode) override;
   DosError Erase(std::string_view name) override;
+  DosError EraseEntry(std::string_view name) override;
   DosError Rename(std::string_view from, std::string_view to) override;
   DosError MakeDirectory(std::string_view name) override;
   DosError ClearReadOnly(std::string_view name) override;
@@ -38,6 +39,7 @@ class WindowsFileSystem : public FileSystem {
   DosError Find(std::string_view pattern, uint8_t mask, std::vector<std::string>* names) override;
   bool SameFile(std::string_view a, std::string_view b) override;
   DosError CopyPermissions(std::string_view from, std::string_view to) override;
+  DosError LinkTarget(std::string_view name, std::string* target) override;
 
  private:
   struct OpenFile {

@@ -1,5 +1,7 @@
 #include "platform/windows_paths.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -15,6 +17,52 @@ std::wstring JoinPath(const std::wstring& directory, const std::wstring& name) {
   if (directory.empty()) return name;
   if (IsWideSeparator(directory.back())) return directory + name;
   return directory + L"\\" + name;
+}
+
+namespace {
+
+constexpr uint32_t kTagSymbolicLink = 0xA000000C;
+constexpr uint32_t kTagJunction = 0xA0000003;
+
+uint32_t WordAt(const unsigned char* data, size_t offset) {
+  return static_cast<uint32_t>(data[offset] | (data[offset + 1] << 8));
+}
+
+uint32_t LongAt(const unsigned char* data, size_t offset) {
+  return WordAt(data, offset) | (WordAt(data, offset + 2) << 16);
+}
+
+// UTF-16 text in code page 437, a character it lacks as "?".
+std::string Cp437OfUtf16(const unsigned char* data, size_t bytes) {
+  std::string text;
+  for (size_t i = 0; i + 1 < bytes; i += 2) {
+    wchar_t c = static_cast<wchar_t>(WordAt(data, i));
+    std::string one;
+    text += WideToCp437(std::wstring_view(&c, 1), &one) ? one : "?";
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string ReparsePointTarget(const unsigned char* data, size_t size) {
+  if (size < 8) return "a reparse point";
+  uint32_t tag = LongAt(data, 0);
+  // Both kinds hold four words of name offsets and lengths at 8; a symbolic
+  // link has four bytes of flags before its names, a junction none.
+  size_t names = tag == kTagSymbolicLink ? 20 : 16;
+  if ((tag == kTagSymbolicLink || tag == kTagJunction) && size >= names) {
+    size_t offset = names + WordAt(data, 12);
+    size_t length = WordAt(data, 14);
+    if (length == 0) {  // no print name: the substitute name
+      offset = names + WordAt(data, 8);
+      length = WordAt(data, 10);
+    }
+    if (offset + length <= size) return Cp437OfUtf16(data + offset, length);
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, "reparse tag 0x%08X", static_cast<unsigned>(tag));
+  return text;
 }
 
 bool IsDotEntry(const wchar_t* name) {

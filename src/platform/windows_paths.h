@@ -38,6 +38,11 @@ bool SameIdentity(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFO
 // The attributes of a name; `*error` is the Windows error when there are none.
 bool AttributesOf(const std::wstring& path, DWORD* attributes, DWORD* error);
 
+// Where the data of a reparse point (as FSCTL_GET_REPARSE_POINT reads it)
+// leads: the name a symbolic link or a junction shows, in code page 437;
+// the tag in hexadecimal for any other kind ("reparse tag 0x8000001B").
+std::string ReparsePointTarget(const unsigned char* data, size_t size);
+
 // Renames with the POSIX semantics of Windows 10 (NTFS): the name is replaced
 // in one step even while the file it named is open somewhere, and handles on
 // the old file read on. Answers the Windows error, ERROR_SUCCESS when done.

@@ -52,9 +52,10 @@ struct CopyWay {
   bool keeps_source_permissions;
 };
 
-void CopyThroughReplacement(FileSystem& fs, std::string_view source, std::string_view dest_name,
+// `dest` is replaced itself: a link there is no board file, and a copy
+// goes to the name, never to where a link leads.
+void CopyThroughReplacement(FileSystem& fs, std::string_view source, std::string_view dest,
                             CopyWay way) {
-  std::string dest = FollowedName(fs, dest_name);
   if (fs.SameFile(source, dest)) StopOnIoError(kDosAccessDenied, "move", source);
   File in = File::Open(fs, source, way.source_mode);
   File out;
@@ -134,6 +135,12 @@ std::string ReplacementName(std::string_view dest) { return std::string(dest) + 
 DosError CreateReplacement(FileSystem& fs, std::string_view dest, File* file, std::string* temp) {
   *temp = ReplacementName(dest);
   DosError error = File::TryOpen(fs, *temp, OpenMode::kCreateNew, file);
+  // A link is no run's temporary: it goes, and the name is made anew.
+  std::string target;
+  if (error == kDosAccessDenied && fs.LinkTarget(*temp, &target) == kDosOk && !target.empty()) {
+    RemoveLeftover(fs, *temp);
+    error = File::TryOpen(fs, *temp, OpenMode::kCreateNew, file);
+  }
   // Access denied: the name is taken, or the directory may not be written,
   // which the names of its own then show.
   if (error != kDosAccessDenied) return error;
@@ -209,13 +216,30 @@ void MoveFile(FileSystem& fs, std::string_view source, std::string_view dest_nam
   CommitReplacement(fs, source, dest);
 }
 
-File CreateTemporary(FileSystem& fs, std::string_view name) {
-  uint8_t attributes = 0;
-  if (fs.GetAttributes(name, &attributes) == kDosOk && (attributes & kAttrReadOnly)) {
-    DosError error = fs.ClearReadOnly(name);
-    if (error != kDosOk) StopOnIoError(error, "chmod", name);
+void RemoveLeftover(FileSystem& fs, std::string_view name) {
+  DosError error = fs.EraseEntry(name);
+  if (error == kDosOk || error == kDosFileNotFound) return;
+  if (error == kDosAmbiguousName) StopOnTwoSpellings(fs, name);
+  EntryKind kind = EntryKind::kOther;
+  if (error == kDosAccessDenied && fs.GetEntryKind(name, &kind) == kDosOk &&
+      kind == EntryKind::kDirectory) {
+    FatalError(std::string(name) +
+               " is a directory where KELDRIX makes a file of its own; remove it");
   }
-  return File::Open(fs, name, OpenMode::kCreate);
+  StopOnIoError(error, "erase", name);
+}
+
+File CreateAnew(FileSystem& fs, std::string_view name) {
+  RemoveLeftover(fs, name);
+  return File::Open(fs, name, OpenMode::kCreateNew);
+}
+
+void RefuseDanglingLink(FileSystem& fs, std::string_view name) {
+  std::string target;
+  if (fs.LinkTarget(name, &target) != kDosOk || target.empty()) return;
+  EntryKind kind = EntryKind::kOther;
+  if (fs.GetEntryKind(name, &kind) != kDosFileNotFound) return;
+  FatalError(std::string(name) + " is a link to " + target + " that does not exist; remove it");
 }
 
 void EraseFile(FileSystem& fs, std::string_view name) {

@@ -39,7 +39,8 @@ std::string ReplacementName(std::string_view dest);
 std::string FollowedName(FileSystem& fs, std::string_view name);
 
 // Creates the file to which new content for `dest` is written before it
-// replaces it: ReplacementName(dest), or when that name is taken (another
+// replaces it, never through a link: ReplacementName(dest) (a link there is
+// removed first), or when that name is taken (another
 // export to the same listing writes it now, or a stopped one left it) a name
 // of its own beside it, so that no two runs ever write one temporary.
 // Answers the DOS error of the create; `*temp` is the name created or tried.
@@ -51,7 +52,8 @@ void CommitReplacement(FileSystem& fs, std::string_view temp, std::string_view d
 
 // Copies `source` to `dest`: the content goes to a replacement made by
 // CreateReplacement, is flushed, takes the permissions (mode, and owner and
-// group where the system allows) of `source`, and is renamed over `dest`. A
+// group where the system allows) of `source`, and is renamed over `dest`
+// itself: a link at `dest` is replaced, what it leads to is never written. A
 // failure is an I/O error stop; `dest` then holds its old content.
 void CopyFileOver(FileSystem& fs, std::string_view source, std::string_view dest);
 // Copies `source` to `dest` as a backup, the way CopyFileOver does, but
@@ -64,10 +66,19 @@ void KeepCopy(FileSystem& fs, std::string_view source, std::string_view dest);
 // the file it replaces, and then erasing `source`. Source and dest
 // naming the same file stop the run with access denied before anything changes.
 void MoveFile(FileSystem& fs, std::string_view source, std::string_view dest);
-// Creates a temporary of this program's own ("files.tmp"), emptying one
-// that a stopped run left, whatever its mode: a read-only leftover is made
-// writable first. A failure is an I/O error stop.
-File CreateTemporary(FileSystem& fs, std::string_view name);
+// Removes what stands at the name of a file this run makes anew (a file a
+// stopped run left, or a link anyone planted there) by its name: what a link
+// leads to stays as it is. What cannot be removed stops the run, naming it.
+void RemoveLeftover(FileSystem& fs, std::string_view name);
+// Creates a file of this program's own anew ("files.tmp", KELDRIX.JNL): a
+// leftover of that name is removed first, whatever its mode, and the file is
+// made where the name then holds nothing, never through a link. A failure
+// is an I/O error stop.
+File CreateAnew(FileSystem& fs, std::string_view name);
+// Stops the run when `name`, where a file is to be made, is a symbolic link
+// that leads nowhere: "C:\RA\FDB\HDR\FDB13.HDR is a link to /srv/x that
+// does not exist; remove it".
+void RefuseDanglingLink(FileSystem& fs, std::string_view name);
 // Erases a file; a failure is an I/O error stop.
 void EraseFile(FileSystem& fs, std::string_view name);
 

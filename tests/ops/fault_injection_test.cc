@@ -288,6 +288,8 @@ const std::map<std::string, std::vector<FaultReport>> kFaultReports = {
     {"Lock", {RuntimeError("lock")}},
     {"OpenDirectory", {RuntimeError("lock")}},
     {"Erase", {RuntimeError("erase")}},
+    {"EraseEntry", {RuntimeError("erase")}},
+    {"LinkTarget", {RuntimeError("query")}},
     {"Rename", {RuntimeError("rename")}},
     {"Find", {RuntimeError("find")}},
     {"CopyPermissions", {RuntimeError("chmod")}},

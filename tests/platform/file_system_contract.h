@@ -23,6 +23,9 @@ class ContractHost {
   virtual FileSystem& fs() = 0;
   // Takes the right to write away from a file named from C:\ on, as it was spelled.
   virtual void MakeReadOnly(const std::string& name) = 0;
+  // Plants a symbolic link at a name from C:\ on that leads to `target`,
+  // named from C:\ on too and existing or not; false where the host cannot.
+  virtual bool MakeLink(const std::string& name, const std::string& target) = 0;
 };
 
 struct ContractHostMaker {
@@ -38,6 +41,9 @@ class FileSystemContract : public ::testing::TestWithParam<ContractHostMaker> {
 
   FileSystem& fs() { return host_->fs(); }
   void MakeReadOnly(const std::string& name) { host_->MakeReadOnly(name); }
+  bool MakeLink(const std::string& name, const std::string& target) {
+    return host_->MakeLink(name, target);
+  }
   // Makes a file with the content, through the file system.
   void Write(std::string_view name, const std::string& content);
   // The whole content of a file, read in small blocks; nothing when it cannot be opened.

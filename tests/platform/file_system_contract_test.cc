@@ -304,6 +304,10 @@ class MemoryHost : public ContractHost {
     ASSERT_EQ(fs_.GetAttributes("C:\\" + name, &attributes), kDosOk) << name;
     fs_.SetAttributes("C:\\" + name, attributes | kAttrReadOnly);
   }
+  bool MakeLink(const std::string& name, const std::string& target) override {
+    fs_.AddLink("C:\\" + name, "C:\\" + target);
+    return true;
+  }
 
  private:
   MemoryFileSystem fs_;

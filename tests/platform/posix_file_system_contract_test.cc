@@ -2,6 +2,7 @@
 // directory under /tmp.
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -27,6 +28,9 @@ class PosixHost : public ContractHost {
   FileSystem& fs() override { return *fs_; }
   void MakeReadOnly(const std::string& name) override {
     ASSERT_EQ(chmod((root_ + "/" + name).c_str(), 0444), 0) << name;
+  }
+  bool MakeLink(const std::string& name, const std::string& target) override {
+    return symlink((root_ + "/" + target).c_str(), (root_ + "/" + name).c_str()) == 0;
   }
 
  private:

@@ -43,6 +43,14 @@ class WindowsHost : public ContractHost {
     ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES) << name;
     ASSERT_NE(SetFileAttributesW(path.c_str(), attributes | FILE_ATTRIBUTE_READONLY), 0) << name;
   }
+  bool MakeLink(const std::string& name, const std::string& target) override {
+    stdfs::path link = root_ / stdfs::path(name).make_preferred();
+    stdfs::path to = root_ / stdfs::path(target).make_preferred();
+    DWORD flags = SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE;
+    std::error_code ignored;
+    if (stdfs::is_directory(to, ignored)) flags |= SYMBOLIC_LINK_FLAG_DIRECTORY;
+    return CreateSymbolicLinkW(link.c_str(), to.c_str(), flags) != 0;
+  }
 
  private:
   stdfs::path root_;

@@ -79,6 +79,11 @@ DosError FaultyFileSystem::Erase(std::string_view name) {
   return inner_.Erase(name);
 }
 
+DosError FaultyFileSystem::EraseEntry(std::string_view name) {
+  if (DosError error = Enter("EraseEntry")) return error;
+  return inner_.EraseEntry(name);
+}
+
 DosError FaultyFileSystem::Rename(std::string_view from, std::string_view to) {
   if (DosError error = Enter("Rename")) return error;
   const std::string& name = fail_rename_of_;
@@ -126,6 +131,11 @@ DosError FaultyFileSystem::CopyPermissions(std::string_view from, std::string_vi
 DosError FaultyFileSystem::FollowLink(std::string_view name, std::string* target) {
   if (DosError error = Enter("FollowLink")) return error;
   return inner_.FollowLink(name, target);
+}
+
+DosError FaultyFileSystem::LinkTarget(std::string_view name, std::string* target) {
+  if (DosError error = Enter("LinkTarget")) return error;
+  return inner_.LinkTarget(name, target);
 }
 
 DosError FaultyFileSystem::Spellings(std::string_view name, std::vector<std::string>* names) {

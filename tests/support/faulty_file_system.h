@@ -54,6 +54,7 @@ class FaultyFileSystem : public FileSystem {
   DosError Lock(FileId id, LockMode mode) override;
   DosError OpenDirectory(std::string_view name, FileId* id) override;
   DosError Erase(std::string_view name) override;
+  DosError EraseEntry(std::string_view name) override;
   DosError Rename(std::string_view from, std::string_view to) override;
   DosError MakeDirectory(std::string_view name) override;
   DosError ClearReadOnly(std::string_view name) override;
@@ -62,6 +63,7 @@ class FaultyFileSystem : public FileSystem {
   bool SameFile(std::string_view a, std::string_view b) override;
   DosError CopyPermissions(std::string_view from, std::string_view to) override;
   DosError FollowLink(std::string_view name, std::string* target) override;
+  DosError LinkTarget(std::string_view name, std::string* target) override;
   DosError Spellings(std::string_view name, std::vector<std::string>* names) override;
 
  private:

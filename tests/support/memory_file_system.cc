@@ -16,7 +16,7 @@ MemoryFileSystem::MemoryFileSystem() { AddDrive('C'); }
 
 void MemoryFileSystem::AddDrive(char letter) {
   std::string key = DriveKey(FoldCase(letter));
-  nodes_[key] = Node{key, true, kAttrDirectory, 0755, nullptr};
+  nodes_[key] = Node{key, true, kAttrDirectory, 0755, nullptr, {}};
 }
 
 void MemoryFileSystem::SetCurrentDirectory(std::string_view name) {
@@ -86,6 +86,18 @@ const MemoryFileSystem::Node* MemoryFileSystem::Lookup(const std::string& key) c
   return it == nodes_.end() ? nullptr : &it->second;
 }
 
+const MemoryFileSystem::Node* MemoryFileSystem::Followed(const std::string& key,
+                                                         Resolved* r) const {
+  const Node* node = Lookup(key);
+  for (int hops = 0; node != nullptr && !node->link.empty(); ++hops) {
+    if (hops == 8) return nullptr;
+    *r = Resolve(node->link);
+    if (r->error != kDosOk) return nullptr;
+    node = Lookup(r->key);
+  }
+  return node;
+}
+
 uint64_t MemoryFileSystem::UsedSpace() const {
   uint64_t used = 0;
   for (const auto& [key, node] : nodes_) {
@@ -99,6 +111,12 @@ DosError MemoryFileSystem::Open(std::string_view name, OpenMode mode, FileId* id
   if (r.error != kDosOk) return r.error;
   if (r.parent_key.empty()) return kDosAccessDenied;  // a drive root
   Node* node = Lookup(r.key);
+  if (node != nullptr && !node->link.empty()) {
+    // Nothing is made anew through a link; any other open goes where it leads.
+    if (mode == OpenMode::kCreateNew) return kDosAccessDenied;
+    std::string target = node->link;
+    return Open(target, mode, id);
+  }
   if (node != nullptr && node->directory) return kDosAccessDenied;
   bool writable = mode != OpenMode::kReadOnly;
   if (node != nullptr && writable && (node->attributes & kAttrReadOnly)) return kDosAccessDenied;
@@ -202,9 +220,22 @@ DosError MemoryFileSystem::OpenDirectory(std::string_view name, FileId* id) {
 DosError MemoryFileSystem::Erase(std::string_view name) {
   Resolved r = Resolve(name);
   if (r.error != kDosOk) return r.error;
-  Node* node = Lookup(r.key);
+  Resolved followed = r;
+  const Node* node = Followed(r.key, &followed);
   if (node == nullptr) return kDosFileNotFound;
   if (node->directory || (node->attributes & kAttrReadOnly)) return kDosAccessDenied;
+  // A link is erased itself, as the host erases it.
+  nodes_.erase(r.key);
+  return kDosOk;
+}
+
+DosError MemoryFileSystem::EraseEntry(std::string_view name) {
+  Resolved r = Resolve(name);
+  if (r.error != kDosOk) return r.error;
+  if (r.parent_key.empty()) return kDosAccessDenied;
+  Node* node = Lookup(r.key);
+  if (node == nullptr) return kDosFileNotFound;
+  if (node->directory) return kDosAccessDenied;
   nodes_.erase(r.key);
   return kDosOk;
 }
@@ -234,14 +265,14 @@ DosError MemoryFileSystem::MakeDirectory(std::string_view name) {
   Resolved r = Resolve(name);
   if (r.error != kDosOk) return r.error;
   if (r.parent_key.empty() || Lookup(r.key) != nullptr) return kDosAccessDenied;
-  nodes_[r.key] = Node{r.spelled, true, kAttrDirectory, 0755, nullptr};
+  nodes_[r.key] = Node{r.spelled, true, kAttrDirectory, 0755, nullptr, {}};
   return kDosOk;
 }
 
 DosError MemoryFileSystem::ClearReadOnly(std::string_view name) {
   Resolved r = Resolve(name);
   if (r.error != kDosOk) return r.error;
-  Node* node = Lookup(r.key);
+  Node* node = const_cast<Node*>(Followed(r.key, &r));
   if (node == nullptr) return kDosFileNotFound;
   node->attributes &= static_cast<uint8_t>(~kAttrReadOnly);
   node->mode |= 0200;
@@ -251,7 +282,7 @@ DosError MemoryFileSystem::ClearReadOnly(std::string_view name) {
 DosError MemoryFileSystem::GetAttributes(std::string_view name, uint8_t* attributes) {
   Resolved r = Resolve(name);
   if (r.error != kDosOk) return r.error;
-  const Node* node = Lookup(r.key);
+  const Node* node = Followed(r.key, &r);
   if (node == nullptr) return kDosFileNotFound;
   *attributes = node->attributes;
   return kDosOk;
@@ -270,6 +301,9 @@ DosError MemoryFileSystem::Find(std::string_view pattern, uint8_t mask,
   for (const auto& [key, node] : nodes_) {
     if (key.compare(0, prefix.size(), prefix) != 0) continue;
     if (key.find('\\', prefix.size()) != std::string::npos) continue;
+    Resolved followed;
+    // A link that leads nowhere is left out, as a host leaves it out.
+    if (!node.link.empty() && Followed(key, &followed) == nullptr) continue;
     uint8_t special = node.attributes & (kAttrHidden | kAttrSystem | kAttrDirectory);
     if ((special & ~mask) != 0) continue;
     std::string entry = FilePart(node.spelled);
@@ -283,7 +317,10 @@ DosError MemoryFileSystem::Find(std::string_view pattern, uint8_t mask,
 bool MemoryFileSystem::SameFile(std::string_view a, std::string_view b) {
   Resolved ra = Resolve(a);
   Resolved rb = Resolve(b);
-  return ra.error == kDosOk && rb.error == kDosOk && ra.key == rb.key && Lookup(ra.key) != nullptr;
+  if (ra.error != kDosOk || rb.error != kDosOk) return false;
+  const Node* na = Followed(ra.key, &ra);
+  const Node* nb = Followed(rb.key, &rb);
+  return na != nullptr && na == nb;
 }
 
 DosError MemoryFileSystem::CopyPermissions(std::string_view from, std::string_view to) {
@@ -291,13 +328,47 @@ DosError MemoryFileSystem::CopyPermissions(std::string_view from, std::string_vi
   Resolved target = Resolve(to);
   if (source.error != kDosOk) return source.error;
   if (target.error != kDosOk) return target.error;
-  const Node* s = Lookup(source.key);
-  Node* t = Lookup(target.key);
+  const Node* s = Followed(source.key, &source);
+  Node* t = const_cast<Node*>(Followed(target.key, &target));
   if (s == nullptr || t == nullptr) return kDosFileNotFound;
   t->mode = s->mode;
   t->attributes =
       static_cast<uint8_t>((t->attributes & ~kAttrReadOnly) | (s->attributes & kAttrReadOnly));
   return kDosOk;
+}
+
+DosError MemoryFileSystem::FollowLink(std::string_view name, std::string* target) {
+  *target = std::string(name);
+  Resolved r = Resolve(name);
+  if (r.error != kDosOk) return kDosOk;
+  const Node* node = Lookup(r.key);
+  if (node == nullptr || node->link.empty()) return kDosOk;
+  Resolved followed = r;
+  // A link that leads nowhere is replaced itself, as a file of its own.
+  const Node* end = Followed(r.key, &followed);
+  if (end != nullptr) *target = end->spelled;
+  return kDosOk;
+}
+
+DosError MemoryFileSystem::LinkTarget(std::string_view name, std::string* target) {
+  target->clear();
+  Resolved r = Resolve(name);
+  if (r.error != kDosOk) return r.error;
+  const Node* node = Lookup(r.key);
+  if (node == nullptr) return kDosFileNotFound;
+  *target = node->link;
+  return kDosOk;
+}
+
+void MemoryFileSystem::AddLink(std::string_view name, std::string_view target) {
+  AddDirectory(DirectoryPart(name));
+  Resolved r = Resolve(name);
+  if (r.error != kDosOk || r.parent_key.empty()) return;
+  Node node;
+  node.spelled = r.spelled;
+  node.attributes = kAttrArchive;
+  node.link = std::string(target);
+  nodes_[r.key] = node;
 }
 
 void MemoryFileSystem::AddDirectory(std::string_view name) {
@@ -334,7 +405,7 @@ std::optional<int> MemoryFileSystem::Mode(std::string_view name) const {
 std::optional<std::string> MemoryFileSystem::Content(std::string_view name) const {
   Resolved r = Resolve(name);
   if (r.error != kDosOk) return std::nullopt;
-  const Node* node = Lookup(r.key);
+  const Node* node = Followed(r.key, &r);
   if (node == nullptr || node->directory) return std::nullopt;
   return *node->data;
 }

@@ -28,6 +28,7 @@ class MemoryFileSystem : public FileSystem {
   DosError Lock(FileId id, LockMode mode) override;
   DosError OpenDirectory(std::string_view name, FileId* id) override;
   DosError Erase(std::string_view name) override;
+  DosError EraseEntry(std::string_view name) override;
   DosError Rename(std::string_view from, std::string_view to) override;
   DosError MakeDirectory(std::string_view name) override;
   DosError ClearReadOnly(std::string_view name) override;
@@ -35,6 +36,8 @@ class MemoryFileSystem : public FileSystem {
   DosError Find(std::string_view pattern, uint8_t mask, std::vector<std::string>* names) override;
   bool SameFile(std::string_view a, std::string_view b) override;
   DosError CopyPermissions(std::string_view from, std::string_view to) override;
+  DosError FollowLink(std::string_view name, std::string* target) override;
+  DosError LinkTarget(std::string_view name, std::string* target) override;
 
   // Set-up and inspection for tests. Names are DOS names; directories on
   // the way are created by AddFile and AddDirectory.
@@ -42,6 +45,9 @@ class MemoryFileSystem : public FileSystem {
   void SetCurrentDirectory(std::string_view name);
   void AddDirectory(std::string_view name);
   void AddFile(std::string_view name, std::string content);
+  // A symbolic link at `name` that leads to the DOS name `target`, which
+  // need not exist.
+  void AddLink(std::string_view name, std::string_view target);
   void SetAttributes(std::string_view name, uint8_t attributes);
   void SetMode(std::string_view name, int mode);
   std::optional<int> Mode(std::string_view name) const;
@@ -60,6 +66,7 @@ class MemoryFileSystem : public FileSystem {
     uint8_t attributes = 0;
     int mode = 0644;
     std::shared_ptr<std::string> data;
+    std::string link;  // where a symbolic link leads; empty for any other entry
   };
   struct OpenFile {
     std::shared_ptr<std::string> data;
@@ -78,6 +85,9 @@ class MemoryFileSystem : public FileSystem {
   Resolved Resolve(std::string_view name) const;
   Node* Lookup(const std::string& key);
   const Node* Lookup(const std::string& key) const;
+  // The entry a key leads to at the end of a chain of links (the key's own
+  // for any other entry), with its resolution; nullptr where a link leads nowhere.
+  const Node* Followed(const std::string& key, Resolved* r) const;
   uint64_t UsedSpace() const;
 
   std::map<std::string, Node> nodes_;

@@ -318,5 +318,103 @@ TEST(CopyFileOver, CopiesTakeThePermissionsOfTheirSourceAndMovesThoseTheyReplace
   }
 }
 
+// What stands at the name of a file a run makes anew: a leftover file
+// (read-only or not) or a link is removed by its name and the file made
+// there; what a link leads to keeps its bytes. A directory stops the run.
+TEST(CreateAnew, RemovesALeftoverByItsNameAndNeverWritesThroughALink) {
+  struct Case {
+    const char* what;
+    void (*plant)(MemoryFileSystem& fs);
+    const char* refusal;  // nothing: the file is made
+  };
+  const Case cases[] = {
+      {"nothing", [](MemoryFileSystem&) {}, nullptr},
+      {"a leftover file", [](MemoryFileSystem& fs) { fs.AddFile("C:\\RA\\files.tmp", "old"); },
+       nullptr},
+      {"a read-only leftover",
+       [](MemoryFileSystem& fs) {
+         fs.AddFile("C:\\RA\\files.tmp", "old");
+         fs.SetAttributes("C:\\RA\\files.tmp", kAttrReadOnly);
+       },
+       nullptr},
+      {"a link to the outside file",
+       [](MemoryFileSystem& fs) { fs.AddLink("C:\\RA\\files.tmp", "C:\\ETC\\PASSWD"); }, nullptr},
+      {"a link that leads nowhere",
+       [](MemoryFileSystem& fs) { fs.AddLink("C:\\RA\\files.tmp", "C:\\ETC\\GONE"); }, nullptr},
+      {"a link to a directory",
+       [](MemoryFileSystem& fs) { fs.AddLink("C:\\RA\\files.tmp", "C:\\ETC"); }, nullptr},
+      {"a directory", [](MemoryFileSystem& fs) { fs.AddDirectory("C:\\RA\\files.tmp"); },
+       "C:\\RA\\files.tmp is a directory where KELDRIX makes a file of its own; remove it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem fs;
+    fs.AddFile("C:\\ETC\\PASSWD", "root:x:0:0");
+    fs.AddDirectory("C:\\RA");
+    c.plant(fs);
+    if (c.refusal != nullptr) {
+      try {
+        CreateAnew(fs, "C:\\RA\\files.tmp");
+        ADD_FAILURE() << "not refused";
+      } catch (const FatalStop& stop) {
+        EXPECT_EQ(stop.message, c.refusal);
+      }
+      EXPECT_EQ(fs.List(), (std::vector<std::string>{"C:", "C:\\ETC", "C:\\ETC\\PASSWD", "C:\\RA",
+                                                     "C:\\RA\\files.tmp"}));
+      continue;
+    }
+    File file = CreateAnew(fs, "C:\\RA\\files.tmp");
+    file.WriteExactly("records", 7);
+    file.Close();
+    EXPECT_EQ(fs.Content("C:\\RA\\FILES.TMP"), "records");
+    EXPECT_EQ(fs.Content("C:\\ETC\\PASSWD"), "root:x:0:0");
+    std::string target;
+    EXPECT_EQ(fs.LinkTarget("C:\\RA\\FILES.TMP", &target), kDosOk);
+    EXPECT_EQ(target, "");
+    EXPECT_EQ(fs.List(), (std::vector<std::string>{"C:", "C:\\ETC", "C:\\ETC\\PASSWD", "C:\\RA",
+                                                   "C:\\RA\\files.tmp"}));
+  }
+}
+
+// A backup, or the kept listing, whose name is a link replaces the link:
+// the file it led to keeps its bytes, and no replacement goes beside it.
+TEST(CopyFileOver, ALinkAtTheCopysNameIsReplacedItselfNotWhereItLeads) {
+  using Copy = void (*)(FileSystem&, std::string_view, std::string_view);
+  for (Copy copy : {static_cast<Copy>(CopyFileOver), static_cast<Copy>(KeepCopy)}) {
+    MemoryFileSystem fs;
+    fs.AddFile("C:\\RA\\FILES.RA", "records");
+    fs.AddFile("C:\\ETC\\PASSWD", "root:x:0:0");
+    fs.AddLink("C:\\RA\\FILESRA.QVR", "C:\\ETC\\PASSWD");
+    fs.AddLink("C:\\RA\\FILESRA.QVR.kx~", "C:\\ETC\\SHADOW");
+    copy(fs, "C:\\RA\\FILES.RA", "C:\\RA\\FILESRA.QVR");
+    EXPECT_EQ(fs.Content("C:\\RA\\FILESRA.QVR"), "records");
+    std::string target;
+    EXPECT_EQ(fs.LinkTarget("C:\\RA\\FILESRA.QVR", &target), kDosOk);
+    EXPECT_EQ(target, "");
+    EXPECT_EQ(fs.Content("C:\\ETC\\PASSWD"), "root:x:0:0");
+    EXPECT_EQ(fs.List(), (std::vector<std::string>{"C:", "C:\\ETC", "C:\\ETC\\PASSWD", "C:\\RA",
+                                                   "C:\\RA\\FILES.RA", "C:\\RA\\FILESRA.QVR"}));
+  }
+}
+
+TEST(RefuseDanglingLink, NamesALinkThatLeadsNowhereAndWhereItPoints) {
+  MemoryFileSystem fs;
+  fs.AddFile("C:\\RA\\FDB\\HDR\\FDB1.HDR", "");
+  fs.AddFile("C:\\SRV\\X", "");
+  fs.AddLink("C:\\RA\\FDB\\HDR\\FDB2.HDR", "C:\\SRV\\X");
+  fs.AddLink("C:\\RA\\FDB\\HDR\\FDB13.HDR", "C:\\SRV\\Y");
+  for (const char* name : {"C:\\RA\\FDB\\HDR\\FDB1.HDR", "C:\\RA\\FDB\\HDR\\FDB2.HDR",
+                           "C:\\RA\\FDB\\HDR\\FDB3.HDR", "C:\\NODIR\\FDB1.HDR"}) {
+    EXPECT_NO_THROW(RefuseDanglingLink(fs, name)) << name;
+  }
+  try {
+    RefuseDanglingLink(fs, "C:\\RA\\FDB\\HDR\\FDB13.HDR");
+    ADD_FAILURE() << "not refused";
+  } catch (const FatalStop& stop) {
+    EXPECT_EQ(stop.message,
+              "C:\\RA\\FDB\\HDR\\FDB13.HDR is a link to C:\\SRV\\Y that does not exist; remove it");
+  }
+}
+
 }  // namespace
 }  // namespace keldrix
