@@ -49,7 +49,11 @@ class WindowsHost : public ContractHost {
     DWORD flags = SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE;
     std::error_code ignored;
     if (stdfs::is_directory(to, ignored)) flags |= SYMBOLIC_LINK_FLAG_DIRECTORY;
-    return CreateSymbolicLinkW(link.c_str(), to.c_str(), flags) != 0;
+    if (CreateSymbolicLinkW(link.c_str(), to.c_str(), flags) == 0) return false;
+    // Wine answers success and makes nothing.
+    DWORD attributes = GetFileAttributesW(link.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
   }
 
  private:
