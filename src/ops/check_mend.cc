@@ -21,7 +21,7 @@ std::string Num(uint64_t n) { return std::to_string(n); }
 
 // Writes a temporary of the commit whole and flushed.
 void WriteTemporary(FileSystem& fs, const std::string& name, const uint8_t* data, size_t size) {
-  File file = CreateTemporary(fs, name);
+  File file = CreateAnew(fs, name);
   file.EnableWriteBehind();
   file.WriteExactly(data, size);
   file.Sync();
@@ -145,9 +145,8 @@ void Check::MendLeftovers(std::vector<std::string>& done) {
     journal_ = JournalState::kNone;
   }
   for (const std::string& name : leftovers_) {
-    // A read-only leftover is made writable first, as CreateTemporary does.
-    board_.fs.ClearReadOnly(name);
-    EraseFile(board_.fs, name);
+    // By its name, whatever its mode; a link goes itself.
+    RemoveLeftover(board_.fs, name);
     done.push_back("- " + Shown(name) + " has been erased");
   }
   leftovers_.clear();
