@@ -1,6 +1,7 @@
 // The export (MAKE): every record of FILES.RA as one line of the listing.
 #include "ops/export.h"
 
+#include <optional>
 #include <vector>
 
 #include "formats/area_line.h"
@@ -98,19 +99,7 @@ void Export::WriteRecordLine(ListingWriter& listing) {
   previous_number_ = number;
 }
 
-void Export::WriteListing() {
-  const std::string& name = options_.listing_name;
-  // The sysop's edits in the listing that is replaced are kept; a listing
-  // that would be its own backup could not keep them.
-  std::string previous = ListingBackupName(name);
-  if (FileExists(board_.fs, name) && NamesSameFile(board_.fs, previous, name)) {
-    FatalError(name + " would replace its own backup, name the listing otherwise!");
-  }
-  // The listing is written beside its name and put in its place when whole,
-  // so a run that stops leaves the old listing as it was.
-  std::string temp;
-  ListingWriter listing(CreateListing(board_.fs, name, &temp),
-                        options_.utf8_listing ? ListingEncoding::Utf8() : ListingEncoding::Cp437());
+void Export::WriteLines(ListingWriter& listing) {
   listing.WriteLine(ListingHeaderLine());
   std::string base_warning = FileBasePathWarning(board_.config.FileBasePath());
   if (!base_warning.empty()) warnings_.push_back(base_warning);
@@ -120,13 +109,51 @@ void Export::WriteListing() {
   }
   board_.console.NewLine();
   board_.console.NewLine();
+}
+
+ListingEncoding Export::Encoding() const {
+  return options_.utf8_listing ? ListingEncoding::Utf8() : ListingEncoding::Cp437();
+}
+
+void Export::WriteListing() {
+  const std::string& name = options_.listing_name;
+  std::optional<NodeKind> kind = NodeKindOf(board_.fs, name);
+  // A device (a printer, /dev/null) or a named pipe takes the listing as
+  // it is written; replaced by a file, it would be lost to whoever reads it.
+  if (kind == NodeKind::kCharacterDevice || kind == NodeKind::kNamedPipe) {
+    ListingWriter listing(File::Open(board_.fs, name, OpenMode::kWriteOnly), Encoding());
+    WriteLines(listing);
+    listing.Close();
+    WriteLine(board_.console,
+              name + " has been written.. " + LongToStr(area_count_) + " areas processed..");
+    ShowWarnings(board_.console, warnings_);
+    return;
+  }
+  if (kind && *kind != NodeKind::kFile) {
+    FatalError(name + " is " + NodeKindText(*kind) +
+               ", MAKE writes the listing to a file, a device or a named pipe!");
+  }
+  // A listing that is a symbolic link is replaced through it: the file it
+  // leads to gets the new listing, written beside it, and the link stays.
+  std::string target = FollowedName(board_.fs, name);
+  // The sysop's edits in the listing that is replaced are kept; a listing
+  // that would be its own backup could not keep them.
+  std::string previous = ListingBackupName(target);
+  if (kind && NamesSameFile(board_.fs, previous, target)) {
+    FatalError(name + " would replace its own backup, name the listing otherwise!");
+  }
+  // The listing is written beside its name and put in its place when whole,
+  // so a run that stops leaves the old listing as it was.
+  std::string temp;
+  ListingWriter listing(CreateListing(board_.fs, target, &temp), Encoding());
+  WriteLines(listing);
   // The new listing must be on the disk before it takes the old one's place,
   // and so must the copy of the old one.
-  bool replaces = FileExists(board_.fs, name);
+  bool replaces = FileExists(board_.fs, target);
   if (replaces) listing.Sync();
   listing.Close();
-  if (replaces) KeepCopy(board_.fs, name, previous);
-  CommitReplacement(board_.fs, temp, name);
+  if (replaces) KeepCopy(board_.fs, target, previous);
+  CommitReplacement(board_.fs, temp, target);
   WriteLine(board_.console,
             name + " has been created.. " + LongToStr(area_count_) + " areas processed..");
   if (replaces)

@@ -22,7 +22,10 @@ class Export {
   void WriteListing();
 
  private:
+  // The header line and the line of every record FILES.RA holds.
+  void WriteLines(ListingWriter& listing);
   void WriteRecordLine(ListingWriter& listing);
+  ListingEncoding Encoding() const;
 
   Board& board_;
   const Options& options_;

@@ -185,6 +185,13 @@ void Renumbering::Plan() {
   journal_ = RenumJournal();
   journal_.listing_name = listing_name_;
   journal_.old_numbers.push_back(0);
+  // The listing is written back in its place: a pipe or a device would be
+  // replaced by a file.
+  std::optional<NodeKind> kind = NodeKindOf(board_.fs, listing_name_);
+  if (kind && *kind != NodeKind::kFile) {
+    FatalError(listing_name_ + " is " + NodeKindText(*kind) +
+               ", RENUM writes the listing back and needs a file!");
+  }
   ListingReader listing = OpenListing(board_.fs, listing_name_);
   CheckListingStart(listing_name_, listing.header(), listing.AtEnd());
   uint32_t position = 0;

@@ -22,6 +22,7 @@ enum class OpenMode {
   // answers access denied, a symbolic link (a reparse point on Windows)
   // included, whether it leads anywhere or not. Nothing is made through a link.
   kCreateNew,
+  kWriteOnly,  // an existing file, for writing as it stands: a device, a named pipe
 };
 
 // How a file is locked: shared with other shared holders, or by one holder alone.
@@ -46,6 +47,18 @@ enum class EntryKind {
   kFile,
   kDirectory,
   kOther,  // a volume label, a device
+};
+
+// What a name stands for on the host once symbolic links are followed:
+// the listing may be written into a device or a named pipe, never replaced
+// by a file of its own.
+enum class NodeKind {
+  kFile,
+  kDirectory,
+  kCharacterDevice,
+  kNamedPipe,
+  kSocket,
+  kBlockDevice,
 };
 
 // Every call answers kDosOk or the DOS error number of its failure.
@@ -107,6 +120,18 @@ class FileSystem {
     } else {
       *kind = EntryKind::kFile;
     }
+    return kDosOk;
+  }
+  // What a name stands for, links followed. A host without devices and
+  // pipes of its own answers from GetEntryKind, a volume label or a
+  // device (NUL, PRN) being a character device.
+  virtual DosError GetNodeKind(std::string_view name, NodeKind* kind) {
+    EntryKind entry = EntryKind::kFile;
+    DosError error = GetEntryKind(name, &entry);
+    if (error != kDosOk) return error;
+    *kind = entry == EntryKind::kFile        ? NodeKind::kFile
+            : entry == EntryKind::kDirectory ? NodeKind::kDirectory
+                                             : NodeKind::kCharacterDevice;
     return kDosOk;
   }
   // The names (without directory) of the entries of one directory that match

@@ -62,7 +62,10 @@ DosError PosixFileSystem::Open(std::string_view name, OpenMode mode, FileId* id)
     return kDosFileNotFound;
   }
 
-  int flags = O_CLOEXEC | (writable ? O_RDWR : O_RDONLY);
+  // A named pipe opened for writing only waits for its reader, and tells
+  // the writer when the reader is gone.
+  int access = mode == OpenMode::kWriteOnly ? O_WRONLY : writable ? O_RDWR : O_RDONLY;
+  int flags = O_CLOEXEC | access;
   if (mode == OpenMode::kCreate) flags |= O_CREAT | O_TRUNC;
   // Exclusive, and never through a link planted at the name.
   if (mode == OpenMode::kCreateNew) flags |= O_CREAT | O_EXCL | O_NOFOLLOW;
@@ -267,6 +270,24 @@ DosError PosixFileSystem::GetEntryKind(std::string_view name, EntryKind* kind) {
   *kind = type == kEntryFile        ? EntryKind::kFile
           : type == kEntryDirectory ? EntryKind::kDirectory
                                     : EntryKind::kOther;
+  return kDosOk;
+}
+
+DosError PosixFileSystem::GetNodeKind(std::string_view name, NodeKind* kind) {
+  ResolvedName r;
+  struct stat st;
+  if (DosError error = StatEntry(name, &r, &st)) {
+    if (error != kDosAccessDenied || !r.walked_directory) return error;
+    *kind = NodeKind::kDirectory;
+    return kDosOk;
+  }
+  mode_t type = st.st_mode & S_IFMT;
+  *kind = type == S_IFDIR    ? NodeKind::kDirectory
+          : type == S_IFCHR  ? NodeKind::kCharacterDevice
+          : type == S_IFIFO  ? NodeKind::kNamedPipe
+          : type == S_IFSOCK ? NodeKind::kSocket
+          : type == S_IFBLK  ? NodeKind::kBlockDevice
+                             : NodeKind::kFile;
   return kDosOk;
 }
 

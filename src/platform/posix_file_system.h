@@ -36,6 +36,7 @@ class PosixFileSystem : public FileSystem {
   DosError ClearReadOnly(std::string_view name) override;
   DosError GetAttributes(std::string_view name, uint8_t* attributes) override;
   DosError GetEntryKind(std::string_view name, EntryKind* kind) override;
+  DosError GetNodeKind(std::string_view name, NodeKind* kind) override;
   DosError MayWrite(std::string_view name, bool* writable) override;
   DosError Find(std::string_view pattern, uint8_t mask, std::vector<std::string>* names) override;
   bool SameFile(std::string_view a, std::string_view b) override;

@@ -99,6 +99,32 @@ bool FileExists(FileSystem& fs, std::string_view name) {
   return kind == EntryKind::kFile;
 }
 
+std::optional<NodeKind> NodeKindOf(FileSystem& fs, std::string_view name) {
+  NodeKind kind = NodeKind::kFile;
+  DosError error = fs.GetNodeKind(name, &kind);
+  if (error == kDosFileNotFound || error == kDosPathNotFound) return std::nullopt;
+  if (error != kDosOk) StopOnIoError(error, "query", name);
+  return kind;
+}
+
+std::string NodeKindText(NodeKind kind) {
+  switch (kind) {
+    case NodeKind::kDirectory:
+      return "a directory";
+    case NodeKind::kCharacterDevice:
+      return "a character device";
+    case NodeKind::kNamedPipe:
+      return "a named pipe";
+    case NodeKind::kSocket:
+      return "a socket";
+    case NodeKind::kBlockDevice:
+      return "a block device";
+    case NodeKind::kFile:
+      break;
+  }
+  return "a file";
+}
+
 bool DirExists(FileSystem& fs, std::string_view path) {
   std::string name(path.substr(0, kMaxDirTestLength));
   if (!name.empty() && name.back() == '\\') name.pop_back();

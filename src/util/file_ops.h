@@ -2,6 +2,7 @@
 // exists, and moving or copying a file so that its target is never half written.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,13 @@ constexpr size_t kCopyBlockSize = 2048;
 // True for an existing plain file (not a directory or volume label), false
 // for a missing file or path; any other failure of the query is an I/O error stop.
 bool FileExists(FileSystem& fs, std::string_view name);
+// What a name stands for, links followed; nothing for a missing name. Any
+// other failure of the query is an I/O error stop.
+std::optional<NodeKind> NodeKindOf(FileSystem& fs, std::string_view name);
+// "a named pipe", "a character device", "a socket", "a block device", "a
+// directory", "a file".
+std::string NodeKindText(NodeKind kind);
+
 // True for an existing directory, tested as the path followed by "\."; the
 // path is used up to its first 79 characters. Never stops.
 bool DirExists(FileSystem& fs, std::string_view path);

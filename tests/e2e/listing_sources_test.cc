@@ -82,6 +82,12 @@ class ListingSource : public ::testing::Test {
   fs::path root_;
 };
 
+// The type bits of what stands at the path, the link itself not followed.
+mode_t TypeOf(const fs::path& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 ? st.st_mode & S_IFMT : 0;
+}
+
 // The error row and the detail row below it.
 std::vector<std::string> ErrorRows(const RunResult& run) {
   std::vector<std::string> rows = test_support::OutputRows(run.output);
@@ -99,25 +105,180 @@ TEST_F(ListingSource, ADeviceThatNeverEndsALineIsRefusedAtOnce) {
   ASSERT_EQ(mknod(zero.c_str(), S_IFCHR | 0666, makedev(1, 5)), 0);
   const auto board = Board();
 
-  for (const char* command : {"USE", "RENUM"}) {
-    auto start = std::chrono::steady_clock::now();
-    RunResult run = Run({command, "ZERO"});
-    auto took = std::chrono::steady_clock::now() - start;
+  auto start = std::chrono::steady_clock::now();
+  RunResult run = Run({"USE", "ZERO"});
+  auto took = std::chrono::steady_clock::now() - start;
 
-    EXPECT_FALSE(run.timed_out) << command;
-    EXPECT_EQ(run.exit_code, 1) << command << "\n" << run.output;
-    EXPECT_LT(took, std::chrono::seconds(2)) << command;
-    EXPECT_EQ(ErrorRows(run),
-              (std::vector<std::string>{
-                  kMark + "Error: the supplied file is incorrect and unusable!",
-                  "  line 1: more than 4096 bytes without a line end, no listing line is so long"}))
-        << command << "\n"
-        << run.output;
-    EXPECT_TRUE(Board() == board) << command;
-    struct stat st;
-    ASSERT_EQ(lstat(zero.c_str(), &st), 0);
-    EXPECT_TRUE(S_ISCHR(st.st_mode)) << command;
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_code, 1) << run.output;
+  EXPECT_LT(took, std::chrono::seconds(2));
+  EXPECT_EQ(ErrorRows(run),
+            (std::vector<std::string>{
+                kMark + "Error: the supplied file is incorrect and unusable!",
+                "  line 1: more than 4096 bytes without a line end, no listing line is so long"}))
+      << run.output;
+  EXPECT_TRUE(Board() == board);
+  EXPECT_EQ(TypeOf(zero), S_IFCHR);
+}
+
+TEST_F(ListingSource, MakeWritesIntoANamedPipeForItsReader) {
+  fs::path fifo = root_ / "PIPE.LST";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  std::string received;
+  std::thread reader([&] {
+    int fd = open(fifo.c_str(), O_RDONLY);
+    char block[4096];
+    for (ssize_t n; fd >= 0 && (n = read(fd, block, sizeof block)) > 0;) received.append(block, n);
+    if (fd >= 0) close(fd);
+  });
+
+  RunResult make = Run({"MAKE", "PIPE.LST"});
+  reader.join();
+
+  EXPECT_EQ(make.exit_code, 0) << make.output;
+  EXPECT_EQ(received, Listing());
+  EXPECT_EQ(TypeOf(fifo), S_IFIFO);
+  EXPECT_FALSE(fs::exists(root_ / "PIPE.BAK"));
+  EXPECT_NE(make.output.find("PIPE.LST has been written.. 2 areas processed.."), std::string::npos)
+      << make.output;
+}
+
+TEST_F(ListingSource, MakeWritesIntoACharacterDeviceAndStopsWhereItTakesNothing) {
+  if (geteuid() != 0) GTEST_SKIP() << "a device node is made by root only";
+  // The devices of /dev/null and /dev/full, made afresh in the test's directory.
+  fs::path null = root_ / "NULL.LST";
+  fs::path full = root_ / "FULL.LST";
+  ASSERT_EQ(mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+  ASSERT_EQ(mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+
+  RunResult to_null = Run({"MAKE", "NULL.LST"});
+  RunResult to_full = Run({"MAKE", "FULL.LST"});
+
+  EXPECT_EQ(to_null.exit_code, 0) << to_null.output;
+  EXPECT_NE(to_null.output.find("NULL.LST has been written.."), std::string::npos);
+  // A device that takes nothing is a disk write error, not a listing made.
+  EXPECT_EQ(to_full.exit_code, 101) << to_full.output;
+  EXPECT_EQ(to_full.output.find("has been"), std::string::npos) << to_full.output;
+  for (const fs::path& node : {null, full}) {
+    EXPECT_EQ(TypeOf(node), S_IFCHR) << node;
+    EXPECT_FALSE(fs::exists(root_ / (node.stem().string() + ".BAK"))) << node;
   }
+  for (const auto& entry : fs::directory_iterator(root_)) {
+    EXPECT_EQ(entry.path().string().find(".kx~"), std::string::npos) << entry.path();
+  }
+}
+
+TEST_F(ListingSource, MakeReplacesTheListingALinkLeadsToAndKeepsTheLink) {
+  fs::path real = root_ / "lists" / "BOARD.LST";
+  WriteHostFile(real, "the sysop's old listing\r\n");
+  fs::create_symlink(real, root_ / "LINK.LST");
+
+  RunResult make = Run({"MAKE", "LINK.LST"});
+
+  EXPECT_EQ(make.exit_code, 0) << make.output;
+  EXPECT_TRUE(fs::is_symlink(root_ / "LINK.LST"));
+  EXPECT_EQ(fs::read_symlink(root_ / "LINK.LST"), real);
+  EXPECT_EQ(ReadHostFile(real), Listing());
+  // The old listing is kept beside the file it was, not beside the link.
+  EXPECT_EQ(ReadHostFile(root_ / "lists" / "BOARD.BAK"), "the sysop's old listing\r\n");
+  EXPECT_FALSE(fs::exists(root_ / "LINK.BAK"));
+}
+
+// A listing name that stands for something no listing may replace.
+struct Unwritable {
+  const char* name;
+  std::vector<std::string> args;
+  // Makes the node at `path`; false when the test cannot make it here.
+  bool (*make)(const fs::path& path);
+  mode_t type;
+  std::string error;
+};
+
+bool MakeSocket(const fs::path& path) {
+  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  path.string().copy(address.sun_path, sizeof address.sun_path - 1);
+  bool made = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  close(fd);
+  return made;
+}
+bool MakeBlockDevice(const fs::path& path) {
+  return geteuid() == 0 && mknod(path.c_str(), S_IFBLK | 0600, makedev(7, 0)) == 0;
+}
+bool MakeCharacterDevice(const fs::path& path) {
+  return geteuid() == 0 && mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+}
+bool MakeNamedPipe(const fs::path& path) { return mkfifo(path.c_str(), 0644) == 0; }
+
+void PrintTo(const Unwritable& c, std::ostream* os) { *os << c.name; }
+
+class UnwritableListing : public ListingSource, public ::testing::WithParamInterface<Unwritable> {};
+
+TEST_P(UnwritableListing, IsRefusedByNameBeforeAnythingIsWritten) {
+  const Unwritable& c = GetParam();
+  fs::path node = root_ / "L.LST";
+  if (!c.make(node)) GTEST_SKIP() << "cannot make " << c.name << " here";
+  const auto board = Board();
+
+  RunResult run = Run(c.args);
+
+  EXPECT_EQ(run.exit_code, 1) << run.output;
+  EXPECT_EQ(ErrorRows(run).back(), kMark + "Error: " + c.error) << run.output;
+  EXPECT_EQ(TypeOf(node), c.type);
+  EXPECT_TRUE(Board() == board);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(root_)) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(names.size(), 2u) << ::testing::PrintToString(names);  // c and L.LST
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OnDisk, UnwritableListing,
+    ::testing::Values(
+        Unwritable{"MakeToASocket",
+                   {"MAKE", "L.LST"},
+                   MakeSocket,
+                   S_IFSOCK,
+                   "L.LST is a socket, MAKE writes the listing to a file, a device or a named "
+                   "pipe!"},
+        Unwritable{"MakeToABlockDevice",
+                   {"MAKE", "L.LST"},
+                   MakeBlockDevice,
+                   S_IFBLK,
+                   "L.LST is a block device, MAKE writes the listing to a file, a device or a "
+                   "named pipe!"},
+        Unwritable{"RenumOfANamedPipe",
+                   {"RENUM", "L.LST"},
+                   MakeNamedPipe,
+                   S_IFIFO,
+                   "L.LST is a named pipe, RENUM writes the listing back and needs a file!"},
+        Unwritable{"RenumOfACharacterDevice",
+                   {"RENUM", "L.LST"},
+                   MakeCharacterDevice,
+                   S_IFCHR,
+                   "L.LST is a character device, RENUM writes the listing back and needs a "
+                   "file!"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ListingSource, UseReadsTheListingFromANamedPipe) {
+  fs::path fifo = root_ / "PIPE.LST";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  WriteHostFile(Ra() / "FILES.RA", FilesRaBytes({Area(1, "Old", "C:\\FILES\\UPLOADS\\")}));
+  std::thread writer([&] {
+    int fd = open(fifo.c_str(), O_WRONLY);
+    std::string listing = Listing();
+    if (fd >= 0 && write(fd, listing.data(), listing.size()) < 0) ADD_FAILURE() << "write";
+    if (fd >= 0) close(fd);
+  });
+
+  RunResult use = Run({"USE", "PIPE.LST"});
+  writer.join();
+
+  EXPECT_EQ(use.exit_code, 0) << use.output;
+  EXPECT_EQ(ReadHostFile(Ra() / "FILES.RA"), FilesRaBytes(Records()));
+  EXPECT_EQ(TypeOf(fifo), S_IFIFO);
 }
 
 TEST_F(ListingSource, AListingInUtf16OfEitherByteOrderImportsAsItsOriginal) {

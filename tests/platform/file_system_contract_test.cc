@@ -18,6 +18,8 @@ std::string ModeName(OpenMode mode) {
       return "create";
     case OpenMode::kCreateNew:
       return "create new";
+    case OpenMode::kWriteOnly:
+      return "write-only";
   }
   return "?";
 }
