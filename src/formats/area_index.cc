@@ -25,7 +25,7 @@ AreaIndex AreaIndex::Build(File& store) {
       std::string number = std::to_string(area);
       FatalError("FILES.RA holds two records of area " + number + "!",
                  "records " + std::to_string(held) + " and " + std::to_string(position) +
-                     " are both area " + number);
+                     " are both area " + number + "\n" + std::string(kRunCheckRow));
     }
     held = position;
   }

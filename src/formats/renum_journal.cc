@@ -223,7 +223,8 @@ JournalRead ReadRenumJournal(FileSystem& fs, std::string_view name, RenumJournal
 
 void RefuseDamagedJournal(std::string_view name) {
   FatalError(std::string(name) + " is no whole journal of RENUM!",
-             "the FDB files may be half renumbered: check them, then remove it");
+             "the FDB files may be half renumbered: check them, then remove it\n" +
+                 std::string(kRunCheckRow));
 }
 
 File OpenJournalListing(FileSystem& fs, std::string_view name, const RenumJournal& journal) {

@@ -25,9 +25,10 @@ void RefuseStrayTemporaries(FileSystem& fs, std::string_view base) {
     }
     if (!names.empty()) {
       FatalError(FdbDirectory(base, kind) + names.front() +
-                 " is left from a renumbering that was broken off: give each FDB*.QVR in " +
-                 FdbDirectory(base, kind) + " its ." + std::string(kind) +
-                 " name again or move it away, then run RENUM again!");
+                     " is left from a renumbering that was broken off: give each FDB*.QVR in " +
+                     FdbDirectory(base, kind) + " its ." + std::string(kind) +
+                     " name again or move it away, then run RENUM again!",
+                 std::string(kRunCheckRow));
     }
   }
 }

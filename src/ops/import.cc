@@ -235,7 +235,8 @@ void Import::ReadListing() {
   std::string journal_name = RenumJournalName(AddBackslash(board_.config.FileBasePath()));
   RenumJournal journal;
   if (options_.command == Command::kUse && ReadPendingJournal(board_, journal_name, &journal)) {
-    FatalError("a renumbering was broken off, run RENUM again to finish it!");
+    FatalError("a renumbering was broken off, run RENUM again to finish it!",
+               std::string(kRunCheckRow));
   }
   File file;
   if (File::TryOpen(board_.fs, listing_name_, OpenMode::kReadOnly, &file) != kDosOk) {

@@ -35,6 +35,10 @@ std::string UnavailableReason(const Run& run, std::string_view name, std::string
 }
 
 std::string RuntimeErrorReason(FileSystem& fs, const IoStop& stop) {
+  // FILES.RA read short: it ends in a partial record, which CHECK names.
+  if (stop.code == kDosDiskReadError && EqualsIgnoringCase(FilePart(stop.name), "files.ra")) {
+    return std::string(kRunCheckRow);
+  }
   std::string drive = UnmappedDriveReason(fs, stop.name);
   if (!drive.empty() || stop.code != kDosAccessDenied) return drive;
   std::string file = FilePart(stop.name);

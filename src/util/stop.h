@@ -9,6 +9,10 @@
 
 namespace keldrix {
 
+// The last row of a refusal that CHECK explains in full (two records of one
+// area, a partial record, a journal, leftover FDB*.QVR files).
+constexpr std::string_view kRunCheckRow = "- run keldrix CHECK for a report";
+
 // Thrown by FatalError.
 // `detail`, when not empty, is shown on a row of its own below the message:
 // where in the input the fault is and what was found there; each line of it

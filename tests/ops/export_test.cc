@@ -541,9 +541,11 @@ TEST_P(PartialRecord, StopsWithReadError100) {
   EXPECT_EQ(board.Run({"MAKE"}), 100);
 
   const std::vector<std::string>& out = board.screen().stdout_lines();
-  ASSERT_EQ(out.size(), 1u);
+  // The row below says where to learn what is wrong with the store.
+  ASSERT_EQ(out.size(), 2u);
   EXPECT_EQ(out[0].rfind("Runtime error 100 at ", 0), 0u) << out[0];
   EXPECT_EQ(out[0].back(), '.');
+  EXPECT_EQ(out[1], "- run keldrix CHECK for a report");
   EXPECT_EQ(board.Screen().find("has been created"), std::string::npos);
 }
 

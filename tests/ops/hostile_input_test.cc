@@ -187,6 +187,8 @@ struct HostileBoard {
   const char* what;
   void (*spoil)(Board& board);
   const char* expected;
+  // The row below the runtime error, when there is one.
+  const char* hint = nullptr;
 };
 
 void PrintTo(const HostileBoard& c, std::ostream* os) { *os << c.what; }
@@ -199,7 +201,7 @@ const HostileBoard kHostileBoards[] = {
      [](Board& board) {
        board.fs.AddFile("C:\\RA\\FILES.RA", FilesRaBytes({Area(1, "One")}) + std::string(100, 'x'));
      },
-     "Runtime error 100 at read C:\\RA\\files.ra."},
+     "Runtime error 100 at read C:\\RA\\files.ra.", "- run keldrix CHECK for a report"},
 };
 
 class HostileBoardTest : public ::testing::TestWithParam<HostileBoard> {};
@@ -225,8 +227,12 @@ TEST_P(HostileBoardTest, StopsWithARuntimeErrorAndWritesNothing) {
     int exit_code = board.Run({command});
 
     EXPECT_EQ(exit_code, 100) << command << ", " << c.what;
-    ASSERT_EQ(board.screen().stdout_lines().size(), 1u) << command << ", " << c.what;
-    EXPECT_EQ(board.screen().stdout_lines()[0], c.expected) << command << ", " << c.what;
+    const std::vector<std::string>& out = board.screen().stdout_lines();
+    ASSERT_EQ(out.size(), c.hint == nullptr ? 1u : 2u) << command << ", " << c.what;
+    EXPECT_EQ(out[0], c.expected) << command << ", " << c.what;
+    if (c.hint != nullptr) {
+      EXPECT_EQ(out[1], c.hint) << command << ", " << c.what;
+    }
     EXPECT_EQ(board.File("C:\\RA\\FILES.RA"), ra_before) << command << ", " << c.what;
     EXPECT_EQ(board.File("KELDRIX.LST"), listing_before) << command << ", " << c.what;
   }

@@ -1,0 +1,120 @@
+// CHECK on the board in memory, and the row that sends the sysop to CHECK
+// from each refusal of USE and RENUM that CHECK explains in full.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "formats/area_line.h"
+#include "formats/listing_layout.h"
+#include "formats/renum_journal.h"
+#include "support/board.h"
+
+namespace keldrix::testing {
+namespace {
+
+constexpr const char* kCheckRow = "  - run keldrix CHECK for a report";
+
+// A board of two areas with their FDB files, a listing of both, FILES.RDX.
+void WriteWholeBoard(Board& board) {
+  board.WriteAreas({Area(1, "Uploads"), Area(2, "Games")});
+  board.fs.AddFile("C:\\RA\\FILES.RDX", std::string("\x01\x00\x02\x00", 4));
+  board.AddFdbFiles(1);
+  board.AddFdbFiles(2);
+  board.WriteListing({ListingHeaderLine(), BuildAreaLine(Area(1, "Uploads"), kArchivers, false),
+                      BuildAreaLine(Area(2, "Games"), kArchivers, false)});
+}
+
+// The last row the run wrote.
+std::string LastRow(const Board& board) {
+  std::vector<std::string> rows = board.ScreenRows();
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  return rows.empty() ? std::string() : rows.back();
+}
+
+struct Refusal {
+  const char* name;
+  std::function<void(Board&)> spoil;
+  const char* command;
+  const char* error;
+};
+
+const Refusal kRefusals[] = {
+    {"TwoRecordsOfOneArea",
+     [](Board& b) {
+       b.WriteAreas({Area(1, "Uploads"), Area(2, "Games"), Area(2, "Copy")});
+     },
+     "USE", "FILES.RA holds two records of area 2!"},
+    {"RenumberingBrokenOff",
+     [](Board& b) {
+       RenumJournal journal;
+       journal.stage = RenumStage::kRestoring;
+       journal.listing_name = "KELDRIX.LST";
+       journal.old_numbers = {0, 2, 1};
+       WriteRenumJournal(b.fs, "C:\\RA\\FDB\\KELDRIX.JNL", journal);
+     },
+     "USE", "a renumbering was broken off, run RENUM again to finish it!"},
+    {"DamagedJournal", [](Board& b) { b.fs.AddFile("C:\\RA\\FDB\\KELDRIX.JNL", "no journal"); },
+     "RENUM", "C:\\RA\\FDB\\KELDRIX.JNL is no whole journal of RENUM!"},
+    {"StrayQvr", [](Board& b) { b.fs.AddFile(FdbFile("HDR", 5, "QVR"), "hdr"); }, "RENUM",
+     "C:\\RA\\FDB\\HDR\\FDB5.QVR is left from a renumbering that was broken off: give each "
+     "FDB*.QVR in C:\\RA\\FDB\\HDR\\ its .HDR name again or move it away, then run RENUM again!"},
+};
+
+TEST(CheckRow, EachRefusalCheckExplainsEndsWithTheRowThatSendsThere) {
+  for (const Refusal& r : kRefusals) {
+    SCOPED_TRACE(r.name);
+    Board board;
+    WriteWholeBoard(board);
+    r.spoil(board);
+    EXPECT_EQ(board.Run({r.command}), 1);
+    // The first row of the message: the screen wraps a long one at column 80.
+    std::string first_row = ErrorRow(r.error).substr(0, 79);
+    EXPECT_NE(board.Screen().find(first_row), std::string::npos) << board.Screen();
+    EXPECT_EQ(LastRow(board), kCheckRow) << board.Screen();
+
+    // CHECK names the same fault and ends with an error.
+    EXPECT_EQ(board.Run({"CHECK"}), 1) << board.Screen();
+    EXPECT_NE(board.Screen().find("\xFE Error: "), std::string::npos) << board.Screen();
+  }
+}
+
+TEST(CheckBoard, AWholeBoardInMemoryIsWholeAndCheckWritesNothing) {
+  Board board;
+  WriteWholeBoard(board);
+  auto before = DiskState(board.fs);
+  EXPECT_EQ(board.Run({"CHECK"}), 0) << board.Screen();
+  EXPECT_EQ(LastRow(board), "the board is whole");
+  EXPECT_EQ(DiskState(board.fs), before);
+}
+
+TEST(CheckBoard, TakesNoListing) {
+  Board board;
+  WriteWholeBoard(board);
+  EXPECT_EQ(board.Run({"check", "areas.lst"}), 1);
+  EXPECT_NE(board.Screen().find(ErrorRow("CHECK takes no listing, areas.lst is not read!")),
+            std::string::npos)
+      << board.Screen();
+}
+
+TEST(CheckBoard, MendsNothingWhileARenumberingStands) {
+  Board board;
+  WriteWholeBoard(board);
+  board.fs.Erase("C:\\RA\\FILES.RDX");
+  board.fs.AddFile("C:\\RA\\files.tmp", "left");
+  RenumJournal journal;
+  journal.stage = RenumStage::kRestoring;
+  journal.listing_name = "KELDRIX.LST";
+  journal.old_numbers = {0, 2, 1};
+  WriteRenumJournal(board.fs, "C:\\RA\\FDB\\KELDRIX.JNL", journal);
+  auto before = DiskState(board.fs);
+  EXPECT_EQ(board.Run({"CHECK", "/F"}), 1);
+  EXPECT_NE(board.Screen().find("- nothing has been mended: C:\\RA\\FDB\\KELDRIX.JNL stands"),
+            std::string::npos)
+      << board.Screen();
+  EXPECT_EQ(DiskState(board.fs), before);
+}
+
+}  // namespace
+}  // namespace keldrix::testing
