@@ -2,6 +2,8 @@
 // own area, found through an index of area numbers, into "files.tmp".
 #include "ops/import.h"
 
+#include <optional>
+
 #include "formats/area_line.h"
 #include "formats/area_store.h"
 #include "formats/fdb_names.h"
@@ -183,6 +185,39 @@ void Import::MergeLine(size_t line_number) {
   StoreFilePath(record_, path);
 }
 
+// Only RENUM numbers a line by its place; the refusal of a line with a blank
+// A# names a number USE could take: the one after the line before, when the
+// next line leaves it free.
+void Import::RefuseBlankAreaNumber(ListingReader& listing, uint16_t previous,
+                                   size_t line_number) const {
+  uint16_t next = 0;
+  try {
+    while (next == 0 && !listing.AtEnd()) {
+      std::string typed = TypedAreaNumber(listing.ReadLine());
+      if (typed.empty()) continue;
+      std::optional<int32_t> number = ParseNumber(typed);
+      bool in_range = number && *number > 0 && static_cast<size_t>(*number) <= kMaxAreaNumber;
+      // A number out of range leaves the line before as the last one.
+      next = in_range ? static_cast<uint16_t>(*number) : static_cast<uint16_t>(kMaxAreaNumber + 1);
+    }
+  } catch (const FatalStop&) {
+    // A later line that cannot be read names no number.
+  }
+  uint32_t free = previous + 1u;
+  std::string hint;
+  if (free <= kMaxAreaNumber && (next == 0 || free < next)) {
+    hint = LongToStr(static_cast<int32_t>(free)) + " is free here";
+  } else if (next != 0 && next <= kMaxAreaNumber) {
+    hint = "no number is free between " + LongToStr(previous) + " and " + LongToStr(next);
+  } else {
+    hint = "no number is free here";
+  }
+  FatalError(listing_name_ + " has a line without an area number!",
+             AreaNumDetail(line_number, "blank; USE needs the area's number (" + hint +
+                                            "), or run RENUM, which numbers blank lines by "
+                                            "their place"));
+}
+
 // Tests every line as the import will before anything is written, and
 // keeps the lines for the import: a listing refused on any line makes no
 // directory and no FDB file.
@@ -193,7 +228,11 @@ void Import::CheckLines(ListingReader& listing) {
   while (!listing.AtEnd()) {
     CheckedLine& checked = lines_.emplace_back(CheckedLine{0, listing.ReadLine()});
     std::string& line = checked.text;
-    uint16_t number = ReadAreaNumber(line, previous_line_number, ++line_number);
+    ++line_number;
+    if (!line.empty() && TypedAreaNumber(line).empty()) {
+      RefuseBlankAreaNumber(listing, previous_line_number, line_number);
+    }
+    uint16_t number = ReadAreaNumber(line, previous_line_number, line_number);
     checked.area = number;
     std::string number_text = LongToStr(number);
     bool unused = IsUnusedLine(line);

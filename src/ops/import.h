@@ -68,6 +68,8 @@ class Import {
   // `line_number` is the line's number in the listing file, for the detail
   // row of a refusal.
   void CheckLines(ListingReader& listing);
+  [[noreturn]] void RefuseBlankAreaNumber(ListingReader& listing, uint16_t previous,
+                                          size_t line_number) const;
   void ImportLine(uint16_t area, size_t line_number);
   void LoadRecordOf(uint16_t area);
   void WriteGapRecord();

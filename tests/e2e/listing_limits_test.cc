@@ -112,6 +112,7 @@ TEST_P(RefusedListing, NamesTheFaultAndLeavesFilesRaAndFilesRdxAsTheyWere) {
 
 const std::string kIncorrect = "the supplied file is incorrect and unusable!";
 const std::string kCfgd = "Area 2 is not correctly cfg'd!";
+const std::string kNoNumber = "KELDRIX.LST has a line without an area number!";
 
 // The second area's line with `text` from `column` on.
 std::function<std::string(const ListingOnDisk&)> SecondWith(size_t column, std::string text) {
@@ -183,6 +184,27 @@ std::vector<Refusal> Refusals() {
        },
        "please keep the areanumbers ascending!",
        "line 3, A# (columns 1-4): 1 is not above 2, the number of the line before"},
+      // Only RENUM numbers a blank A#; USE says which number is free.
+      {"BlankAreaNumberAtTheEnd", SecondWith(1, "    "), kNoNumber,
+       "line 3, A# (columns 1-4): blank; USE needs the area's number (2 is free here), or run "
+       "RENUM, which numbers blank lines by their place"},
+      {"BlankAreaNumberBetweenTwo",
+       [board_line](const ListingOnDisk& b) {
+         return CrlfText({ListingHeaderLine(), board_line(b, 1),
+                          Replaced(board_line(b, 2), 1, "    "),
+                          Replaced(board_line(b, 2), 1, "7   ")});
+       },
+       kNoNumber,
+       "line 3, A# (columns 1-4): blank; USE needs the area's number (2 is free here), or run "
+       "RENUM, which numbers blank lines by their place"},
+      {"BlankAreaNumberWithNoneFree",
+       [board_line](const ListingOnDisk& b) {
+         return CrlfText({ListingHeaderLine(), board_line(b, 1),
+                          Replaced(board_line(b, 2), 1, "    "), board_line(b, 2)});
+       },
+       kNoNumber,
+       "line 3, A# (columns 1-4): blank; USE needs the area's number (no number is free "
+       "between 1 and 2), or run RENUM, which numbers blank lines by their place"},
       {"AreaNumberZero", SecondWith(1, "0   "), "Area 0 is out of range! (1-52999)",
        "line 3, A# (columns 1-4): 0 is outside 1-52999"},
       {"DirectoryWithoutParent", SecondWith(186, "C:\\NOWHERE\\TOOLS"),
