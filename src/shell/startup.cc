@@ -31,7 +31,6 @@
 namespace keldrix {
 namespace {
 
-
 // RA whole, however long, with one final backslash: a directory of today's
 // hosts (C:\Users\Sysop\DOSBox\Node 1\RA) is longer than DOS allowed, and
 // a cut one would name another directory than the one typed.
