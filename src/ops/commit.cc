@@ -142,6 +142,16 @@ void ShowUnmeantChanges(Console& console, const std::vector<std::string>& rows) 
 
 }  // namespace
 
+void ClearImportNames(Board& board, bool make_backups) {
+  for (const char* name : {"files.tmp", "rdx.tmp", "rdx.old"}) {
+    RemoveLeftover(board.fs, board.ra_path + name);
+  }
+  if (!make_backups) return;
+  for (const char* name : {"FILESRA.QVR", "FILESRDX.QVR"}) {
+    RefuseDirectoryAt(board.fs, board.ra_path + name);
+  }
+}
+
 void CloseNewStore(Board& board, Import& import) {
   import.files_tmp().Sync();
   import.files_tmp().Close();

@@ -142,6 +142,7 @@ void Export::WriteListing() {
   if (kind && NamesSameFile(board_.fs, previous, target)) {
     FatalError(name + " would replace its own backup, name the listing otherwise!");
   }
+  RefuseDirectoryAt(board_.fs, previous);
   // The listing is written beside its name and put in its place when whole,
   // so a run that stops leaves the old listing as it was.
   std::string temp;

@@ -244,6 +244,7 @@ void Import::CheckLines(ListingReader& listing) {
     }
     CheckListingLine(board_, options_, line, number_text, line_number, listing.TabColumn(),
                      &dos_warnings_);
+    if (!unused) RefuseDanglingFdbLinks(board_.fs, board_.config.FileBasePath(), number_text);
     previous_line_number = number;
   }
 }
@@ -286,6 +287,7 @@ void Import::ReadListing() {
   store_index_ = AreaIndex::Build(board_.files_ra);
   CheckLines(listing);
   listing.Close();
+  ClearImportNames(board_, options_.make_backups);
   files_tmp_ = CreateAnew(board_.fs, board_.ra_path + "files.tmp");
   files_tmp_.EnableWriteBehind();
   // Line 1 is the header.
@@ -308,6 +310,13 @@ void Import::KeepUnusedRecordsBehindTheLastLine() {
     if (!record_.IsUnused()) return;
     ++area_count_;
     WriteGapRecord();
+  }
+}
+
+void RefuseDanglingFdbLinks(FileSystem& fs, std::string_view base, std::string_view area_num_text) {
+  for (std::string_view kind : kFdbKinds) {
+    std::string name = FdbFileName(base, kind, area_num_text);
+    if (!FileExists(fs, name)) RefuseDanglingLink(fs, name);
   }
 }
 

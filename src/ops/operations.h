@@ -25,6 +25,9 @@ class Import;
 AreaRecord CheckListingLine(const Board& board, const Options& options, std::string line,
                             std::string_view area_num_text, size_t line_number, size_t tab_column,
                             std::vector<std::string>* warnings);
+// Stops the run where an FDB file of the area that the import would make is
+// a link that leads nowhere, naming it and where it points.
+void RefuseDanglingFdbLinks(FileSystem& fs, std::string_view base, std::string_view area_num_text);
 // Refuses a listing whose first line is the line of an area (the header is
 // missing, and skipping it would lose that area) or that holds no line
 // behind its header (it would empty FILES.RA).
@@ -35,6 +38,11 @@ void CheckListingStart(const std::string& listing_name, const std::string& heade
 // yet) is erased with a row saying so, and false answered; a damaged one
 // stops the run.
 bool ReadPendingJournal(Board& board, const std::string& name, RenumJournal* journal);
+// Clears, before anything is written, the names in RaPath that the import
+// and its commit make anew: a leftover "files.tmp", "rdx.tmp" or "rdx.old"
+// (a file or a link) is removed; a directory in the place of one of them or
+// of a backup (on /B) stops the run, naming it.
+void ClearImportNames(Board& board, bool make_backups);
 // Closes the new store "files.tmp", writes "rdx.tmp" and reports new IDX files.
 void CloseNewStore(Board& board, Import& import);
 // Keeps backups on /B and puts "files.tmp" and "rdx.tmp" in the places of

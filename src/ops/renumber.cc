@@ -108,6 +108,8 @@ void RefuseWhatCannotBeWritten(Board& board, const std::string& listing_name, bo
     replaced.push_back(board.ra_path + "FILESRDX.QVR");
   }
   for (const std::string& name : replaced) RefuseReadOnly(board.fs, name);
+  ClearImportNames(board, make_backups);
+  RemoveLeftover(board.fs, kWorkFile);
   for (const std::string& name :
        {std::string(kWorkFile), listing_name, board.ra_path + "FILES.RA"}) {
     RefuseUnwritableDirectory(board.fs, name);
@@ -385,6 +387,9 @@ void Renumbering::RenumberListing() {
     AreaIndex::Build(board_.files_ra);
     RefuseWhatCannotBeWritten(board_, listing_name_, options_.make_backups);
     RefuseUnmovableFdbFiles(board_.fs, base_, journal_.Moves());
+    for (size_t n = 1; n < journal_.old_numbers.size(); ++n) {
+      RefuseDanglingFdbLinks(board_.fs, base_, LongToStr(static_cast<int32_t>(n)));
+    }
     WriteRenumJournal(board_.fs, journal_name_, journal_);
   }
   try {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/dos_name.h"
+#include "util/file_ops.h"
 #include "util/stop.h"
 
 namespace keldrix {
@@ -16,6 +17,7 @@ DosError OpenLockFile(FileSystem& fs, const std::string& name, File* file) {
   if (error != kDosFileNotFound) return error;
   error = File::TryOpen(fs, name, OpenMode::kCreateNew, file);
   if (error != kDosAccessDenied) return error;
+  RefuseDanglingLink(fs, name);
   // Made by another run in the meantime, or a directory that may not be written.
   DosError again = File::TryOpen(fs, name, OpenMode::kReadOnly, file);
   return again == kDosFileNotFound ? error : again;
@@ -62,6 +64,7 @@ void TakeBoardLock(Run& run) {
   // Nothing can be written in a RaPath that does not exist; an export may
   // read a board whose directory it may not write.
   if (error == kDosPathNotFound || (error == kDosAccessDenied && !exclusive)) return;
+  if (error == kDosAccessDenied) RefuseDirectoryAt(run.fs, name);
   if (error != kDosOk) StopOnIoError(error, "create", name);
   LockMode mode = exclusive ? LockMode::kExclusive : LockMode::kShared;
   LockOrStop(lock, mode);

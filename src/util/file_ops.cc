@@ -246,13 +246,19 @@ void RemoveLeftover(FileSystem& fs, std::string_view name) {
   DosError error = fs.EraseEntry(name);
   if (error == kDosOk || error == kDosFileNotFound) return;
   if (error == kDosAmbiguousName) StopOnTwoSpellings(fs, name);
+  if (error == kDosAccessDenied) RefuseDirectoryAt(fs, name);
+  StopOnIoError(error, "erase", name);
+}
+
+void RefuseDirectoryAt(FileSystem& fs, std::string_view name) {
+  std::string target;
   EntryKind kind = EntryKind::kOther;
-  if (error == kDosAccessDenied && fs.GetEntryKind(name, &kind) == kDosOk &&
-      kind == EntryKind::kDirectory) {
+  // A link to a directory is replaced itself.
+  if (fs.LinkTarget(name, &target) != kDosOk || !target.empty()) return;
+  if (fs.GetEntryKind(name, &kind) == kDosOk && kind == EntryKind::kDirectory) {
     FatalError(std::string(name) +
                " is a directory where KELDRIX makes a file of its own; remove it");
   }
-  StopOnIoError(error, "erase", name);
 }
 
 File CreateAnew(FileSystem& fs, std::string_view name) {

@@ -78,6 +78,9 @@ void MoveFile(FileSystem& fs, std::string_view source, std::string_view dest);
 // stopped run left, or a link anyone planted there) by its name: what a link
 // leads to stays as it is. What cannot be removed stops the run, naming it.
 void RemoveLeftover(FileSystem& fs, std::string_view name);
+// Stops the run when a directory stands where this run makes or replaces a
+// file of its own (a backup), naming it.
+void RefuseDirectoryAt(FileSystem& fs, std::string_view name);
 // Creates a file of this program's own anew ("files.tmp", KELDRIX.JNL): a
 // leftover of that name is removed first, whatever its mode, and the file is
 // made where the name then holds nothing, never through a link. A failure
