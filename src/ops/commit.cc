@@ -62,15 +62,33 @@ void MakeBackup(Board& board, const std::string& source, std::string_view name) 
 
 // Copies FILES.RA, and FILES.RDX when there is one, to their backups; the
 // originals stay in place until the new files replace them.
-void MakeBackups(Board& board) {
-  std::string files_ra = board.ra_path + "files.ra";
-  std::string files_rdx = board.ra_path + "files.rdx";
-  bool has_rdx = FileExists(board.fs, files_rdx);
-  MakeBackup(board, files_ra, "FILESRA.QVR");
-  if (has_rdx) MakeBackup(board, files_rdx, "FILESRDX.QVR");
+void MakeBackups(Board& board, bool has_rdx) {
+  MakeBackup(board, board.ra_path + "files.ra", "FILESRA.QVR");
+  if (has_rdx) MakeBackup(board, board.ra_path + "files.rdx", "FILESRDX.QVR");
+}
+
+// The rows of the backups of /B, once the new files have replaced the old.
+void WriteBackupRows(Board& board, bool has_rdx) {
   board.console.NewLine();
   WriteLine(board.console, "the original FILES.RA  has been renamed to FILESRA.QVR");
   if (has_rdx) WriteLine(board.console, "the original FILES.RDX has been renamed to FILESRDX.QVR");
+}
+
+// Keeps `source` as the most recent backup `name` in RaPath, replacing the
+// one an earlier run kept: by a second name of the same file where the
+// file system has hard links (no copy is made, and the backup has the
+// file's mode and owner), by a copy with its permissions otherwise.
+void KeepRecentBackup(Board& board, const std::string& source, std::string_view name) {
+  std::string backup = board.ra_path + std::string(name);
+  std::string temp = ReplacementName(backup);
+  DosError error = board.fs.Link(FollowedName(board.fs, source), temp);
+  if (error == kDosOk) {
+    error = board.fs.Rename(temp, backup);
+    if (error != kDosOk) StopOnIoError(error, "rename", temp);
+    return;
+  }
+  if (error != kDosInvalidFunction) StopOnIoError(error, "link", temp);
+  CopyFileOver(board.fs, source, backup);
 }
 
 // Puts the new index back under its temporary name and the FILES.RDX that
@@ -78,7 +96,7 @@ void MakeBackups(Board& board) {
 // it was before the commit, and a run that finishes it later finds both
 // temporaries. The I/O error that made this necessary is what the run
 // reports, so a failure here changes nothing more.
-void PutBackIndex(FileSystem& fs, bool had_rdx, const std::string& kept,
+bool PutBackIndex(FileSystem& fs, bool had_rdx, const std::string& kept,
                   const std::string& files_rdx, const std::string& rdx_tmp) {
   try {
     // Copied, not renamed: FILES.RDX keeps the letters it is spelled in.
@@ -89,7 +107,9 @@ void PutBackIndex(FileSystem& fs, bool had_rdx, const std::string& kept,
       EraseFile(fs, files_rdx);
     }
   } catch (const IoStop&) {
+    return false;
   }
+  return true;
 }
 
 // What the import changed, as the preview compares it: FILES.RA against the
@@ -183,24 +203,35 @@ void ReplaceBoardFiles(Board& board, bool make_backups) {
   bool new_rdx = FileExists(board.fs, rdx_tmp);
   if (new_ra) CheckReplaceable(board.fs, files_ra);
   if (new_rdx) CheckReplaceable(board.fs, files_rdx);
-  if (new_ra && make_backups) MakeBackups(board);
-  // FILES.RDX goes first, its old content kept aside (it is small): should
-  // FILES.RA then still fail to be replaced, the old FILES.RDX is put back,
-  // so that the two files always belong together.
   std::string kept_rdx = board.ra_path + "rdx.old";
   bool had_rdx = FileExists(board.fs, files_rdx);
-  if (new_rdx) {
-    if (new_ra && had_rdx) CopyFileOver(board.fs, files_rdx, kept_rdx);
-    MoveFile(board.fs, rdx_tmp, files_rdx);
-  }
-  if (!new_ra) return;
+  bool rdx_replaced = false;
   try {
-    MoveFile(board.fs, files_tmp, files_ra);
-  } catch (const IoStop&) {
-    if (new_rdx) PutBackIndex(board.fs, had_rdx, kept_rdx, files_rdx, rdx_tmp);
+    if (new_ra && make_backups) MakeBackups(board, had_rdx);
+    if (new_ra && !make_backups) {
+      if (had_rdx) KeepRecentBackup(board, files_rdx, "FILESRDX.BAK");
+      KeepRecentBackup(board, files_ra, "FILESRA.BAK");
+    }
+    // FILES.RDX goes first, its old content kept aside (it is small): should
+    // FILES.RA then still fail to be replaced, the old FILES.RDX is put back,
+    // so that the two files always belong together.
+    if (new_rdx) {
+      if (new_ra && had_rdx) CopyFileOver(board.fs, files_rdx, kept_rdx);
+      MoveFile(board.fs, rdx_tmp, files_rdx);
+      rdx_replaced = true;
+    }
+    if (new_ra) MoveFile(board.fs, files_tmp, files_ra);
+  } catch (IoStop& stop) {
+    if (!new_ra) throw;
+    bool put_back = !rdx_replaced || PutBackIndex(board.fs, had_rdx, kept_rdx, files_rdx, rdx_tmp);
+    stop.outcome = put_back
+                       ? "- FILES.RA and FILES.RDX stand as before"
+                       : "- FILES.RA stands as before, FILES.RDX is the new one: run USE again";
     throw;
   }
+  if (!new_ra) return;
   if (new_rdx && had_rdx) EraseFile(board.fs, kept_rdx);
+  if (make_backups) WriteBackupRows(board, had_rdx);
 }
 
 }  // namespace keldrix

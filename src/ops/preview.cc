@@ -32,12 +32,17 @@ std::vector<uint16_t> OldNumbersOf(FileSystem& disk, const std::string& listing_
 }
 
 // What the overlay holds against the disk, but FILES.RA, whose records are
-// told one by one.
+// told one by one, and the backups of FILES.RA and FILES.RDX that every
+// import keeps (FILESRA.BAK, FILESRDX.BAK), which change nothing of the board.
 std::vector<FileChange> FileChangesOf(OverlayFileSystem& overlay, FileSystem& disk,
-                                      const std::string& files_ra) {
+                                      const std::string& ra_path) {
   std::vector<FileChange> files;
   for (const OverlayChange& c : overlay.Changes()) {
-    if (OverlayFileSystem::SameName(c.name, files_ra)) continue;
+    bool skipped = false;
+    for (const char* name : {"files.ra", "filesra.bak", "filesrdx.bak"}) {
+      skipped = skipped || OverlayFileSystem::SameName(c.name, ra_path + name);
+    }
+    if (skipped) continue;
     switch (c.kind) {
       case OverlayChange::kDirectoryMade:
         files.push_back({FileChange::kDirectoryToMake, c.name, {}});
@@ -75,7 +80,7 @@ void WritePreviewReport(Board& board, OverlayFileSystem& overlay, const Board& t
   ReadWholeFile(overlay, files_ra, &changes.new_files_ra);
   // Only a renumbering that changed numbers asks for the import of RENUM.
   if (!renumbered_listing.empty()) changes.old_numbers = OldNumbersOf(board.fs, renumbered_listing);
-  changes.files = FileChangesOf(overlay, board.fs, files_ra);
+  changes.files = FileChangesOf(overlay, board.fs, trial.ra_path);
   changes.file_base_path = trial.config.FileBasePath();
   changes.archivers = &trial.archivers;
   changes.de_flag = options.de_flag;

@@ -103,9 +103,9 @@ void RefuseUnwritableDirectory(FileSystem& fs, const std::string& name) {
 void RefuseWhatCannotBeWritten(Board& board, const std::string& listing_name, bool make_backups) {
   std::vector<std::string> replaced = {listing_name, board.ra_path + "FILES.RA",
                                        board.ra_path + "FILES.RDX"};
-  if (make_backups) {
-    replaced.push_back(board.ra_path + "FILESRA.QVR");
-    replaced.push_back(board.ra_path + "FILESRDX.QVR");
+  for (const char* backup : make_backups ? std::array{"FILESRA.QVR", "FILESRDX.QVR"}
+                                         : std::array{"FILESRA.BAK", "FILESRDX.BAK"}) {
+    replaced.push_back(board.ra_path + backup);
   }
   for (const std::string& name : replaced) RefuseReadOnly(board.fs, name);
   ClearImportNames(board, make_backups);

@@ -6,6 +6,7 @@ namespace keldrix {
 
 enum DosError : int {
   kDosOk = 0,
+  kDosInvalidFunction = 1,
   kDosFileNotFound = 2,
   kDosPathNotFound = 3,
   kDosTooManyOpenFiles = 4,

@@ -102,6 +102,14 @@ class FileSystem {
   // Gives a file a new name in the same directory, replacing a file of that
   // name in one step; a replacement is durable when the call returns.
   virtual DosError Rename(std::string_view from, std::string_view to) = 0;
+  // Gives the existing file `existing` the further name `name` in the same
+  // directory, which must be free (a hard link): both names then stand for
+  // the one file. A host that cannot answers kDosInvalidFunction.
+  virtual DosError Link(std::string_view existing, std::string_view name) {
+    (void)existing;
+    (void)name;
+    return kDosInvalidFunction;
+  }
   virtual DosError MakeDirectory(std::string_view name) = 0;
   // Takes the read-only attribute off a file, so that it may be written or erased.
   virtual DosError ClearReadOnly(std::string_view name) = 0;

@@ -139,6 +139,25 @@ DosError PosixFileSystem::EraseEntry(std::string_view name) {
   return kDosOk;
 }
 
+DosError PosixFileSystem::Link(std::string_view existing, std::string_view name) {
+  ResolvedName source;
+  struct stat st;
+  if (DosError error = StatEntry(existing, &source, &st)) return error;
+  if (!S_ISREG(st.st_mode)) return kDosAccessDenied;
+  ResolvedName target = names_.Resolve(name);
+  if (target.error != kDosOk) return target.error;
+  if (target.walked_directory || target.exists) return kDosAccessDenied;
+  if (link(source.path.c_str(), target.path.c_str()) != 0) {
+    // A file system without hard links (FAT, a share) is told as a host that cannot.
+    if (errno == EPERM || errno == ENOTSUP || errno == EXDEV || errno == EMLINK) {
+      return kDosInvalidFunction;
+    }
+    return DosErrorOf(errno, Doing::kChange);
+  }
+  names_.cache().Add(target.directory_key, target.leaf, kEntryFile);
+  return kDosOk;
+}
+
 DosError PosixFileSystem::Rename(std::string_view from, std::string_view to) {
   // Both names may come from the directories' reads: a rename that is to
   // replace nothing tells the host so, and one that meets a file made

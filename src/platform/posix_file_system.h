@@ -32,6 +32,7 @@ class PosixFileSystem : public FileSystem {
   DosError Erase(std::string_view name) override;
   DosError EraseEntry(std::string_view name) override;
   DosError Rename(std::string_view from, std::string_view to) override;
+  DosError Link(std::string_view existing, std::string_view name) override;
   DosError MakeDirectory(std::string_view name) override;
   DosError ClearReadOnly(std::string_view name) override;
   DosError GetAttributes(std::string_view name, uint8_t* attributes) override;

@@ -37,7 +37,8 @@ void LockOrStop(File& file, LockMode mode) {
 // before anything is written (FILES.RA and CONFIG.RA are refused when they
 // are opened).
 void RefuseTwoSpellingsOfBoardFiles(Run& run) {
-  for (const char* file : {"files.rdx", "filesra.qvr", "filesrdx.qvr", "files.tmp", "rdx.tmp"}) {
+  for (const char* file : {"files.rdx", "filesra.qvr", "filesrdx.qvr", "filesra.bak",
+                           "filesrdx.bak", "files.tmp", "rdx.tmp"}) {
     std::string name = run.board.ra_path + file;
     std::vector<std::string> spellings;
     if (run.fs.Spellings(name, &spellings) == kDosOk && spellings.size() >= 2) {

@@ -92,8 +92,9 @@ void WriteStartupLines(Run& run) {
 
 // The files of the board and of this program in RaPath, which a listing
 // must never be taken for.
-constexpr std::string_view kBoardFiles[] = {"files.ra", "files.rdx",   "config.ra",    "files.tmp",
-                                            "rdx.tmp",  "filesra.qvr", "filesrdx.qvr", "rdx.old"};
+constexpr std::string_view kBoardFiles[] = {
+    "files.ra",    "files.rdx",    "config.ra", "files.tmp",   "rdx.tmp",
+    "filesra.qvr", "filesrdx.qvr", "rdx.old",   "filesra.bak", "filesrdx.bak"};
 
 [[noreturn]] void RefuseListing(const Run& run, std::string_view what) {
   FatalError(run.options.listing_name + " is " + std::string(what) +

@@ -311,5 +311,43 @@ TEST_F(BoardFilesOnDisk, ANameThatMatchesTwoSpellingsStopsTheRun) {
   }
 }
 
+// USE without /B keeps the FILES.RA and FILES.RDX it replaces as
+// FILESRA.BAK and FILESRDX.BAK, second names of the replaced files where the
+// disk has hard links: copied back, they are the board as before, modes
+// included; the next USE replaces them.
+TEST_F(BoardFilesOnDisk, TheBakPairPutsTheBoardBackByteForByte) {
+  ASSERT_EQ(chmod((Ra() / "FILES.RA").c_str(), 0640), 0);
+  ASSERT_EQ(chmod((Ra() / "FILES.RDX").c_str(), 0600), 0);
+  const std::string old_ra = ReadHostFile(Ra() / "FILES.RA");
+  const std::string old_rdx = ReadHostFile(Ra() / "FILES.RDX");
+  struct stat ra_before;
+  ASSERT_EQ(stat((Ra() / "FILES.RA").c_str(), &ra_before), 0);
+
+  ASSERT_EQ(Run({"USE"}), 0);
+
+  ASSERT_NE(ReadHostFile(Ra() / "FILES.RA"), old_ra);
+  EXPECT_EQ(ReadHostFile(Ra() / "FILESRA.BAK"), old_ra);
+  EXPECT_EQ(ReadHostFile(Ra() / "FILESRDX.BAK"), old_rdx);
+  struct stat bak;
+  ASSERT_EQ(stat((Ra() / "FILESRA.BAK").c_str(), &bak), 0);
+  EXPECT_EQ(bak.st_ino, ra_before.st_ino) << "no copy is made";
+  EXPECT_EQ(bak.st_mode & 07777, 0640u);
+  ASSERT_EQ(stat((Ra() / "FILESRDX.BAK").c_str(), &bak), 0);
+  EXPECT_EQ(bak.st_mode & 07777, 0600u);
+
+  // The next run keeps the files it replaces in their place.
+  const std::string first_ra = ReadHostFile(Ra() / "FILES.RA");
+  const std::string first_rdx = ReadHostFile(Ra() / "FILES.RDX");
+  ASSERT_EQ(Run({"USE"}), 0);
+  EXPECT_EQ(ReadHostFile(Ra() / "FILESRA.BAK"), first_ra);
+  EXPECT_EQ(ReadHostFile(Ra() / "FILESRDX.BAK"), first_rdx);
+
+  // The two copied back, as the manual says.
+  fs::copy_file(Ra() / "FILESRA.BAK", Ra() / "FILES.RA", fs::copy_options::overwrite_existing);
+  fs::copy_file(Ra() / "FILESRDX.BAK", Ra() / "FILES.RDX", fs::copy_options::overwrite_existing);
+  EXPECT_EQ(ReadHostFile(Ra() / "FILES.RA"), first_ra);
+  EXPECT_EQ(ReadHostFile(Ra() / "FILES.RDX"), first_rdx);
+}
+
 }  // namespace
 }  // namespace keldrix::testing

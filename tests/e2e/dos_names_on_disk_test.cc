@@ -220,8 +220,11 @@ TEST(DosNamesOnDisk, UseMakesNoDirectoryDosCannotOpenAndWarnsOfThoseThereAre) {
         if (c.outcome == Outcome::kMade) {
           EXPECT_TRUE(fs::is_directory(board.C() / c.host_dir));
         } else {
-          // Nothing but FILES.RA has changed (FILES.RDX is the same): no directory is made.
-          EXPECT_EQ(Changed(before, board.Tree()), std::vector<std::string>{"c/RA/FILES.RA"});
+          // Nothing but FILES.RA and the backups of the files it replaces has
+          // changed (FILES.RDX is the same): no directory is made.
+          EXPECT_EQ(
+              Changed(before, board.Tree()),
+              (std::vector<std::string>{"c/RA/FILES.RA", "c/RA/FILESRA.BAK", "c/RA/FILESRDX.BAK"}));
         }
         if (c.outcome != Outcome::kWarned) break;
         EXPECT_NE(out.find(Squeezed(", finished..") + Squeezed("\xE2\x96\xA0 " + c.text)),

@@ -417,6 +417,12 @@ TEST_P(FullDisk, LeavesFilesRaAndFilesRdxEachWholeOldOrWholeNew) {
     if (auto backup = board.fs.Content("C:\\RA\\filesrdx.qvr")) {
       EXPECT_EQ(*backup, old_rdx);
     }
+    if (auto backup = board.fs.Content("C:\\RA\\FILESRA.BAK")) {
+      EXPECT_EQ(*backup, old_ra);
+    }
+    if (auto backup = board.fs.Content("C:\\RA\\FILESRDX.BAK")) {
+      EXPECT_EQ(*backup, old_rdx);
+    }
     if (code == 0) {
       completed = true;
       EXPECT_EQ(*ra, new_ra);
@@ -425,9 +431,16 @@ TEST_P(FullDisk, LeavesFilesRaAndFilesRdxEachWholeOldOrWholeNew) {
     }
     ASSERT_EQ(code, 101);
     const std::vector<std::string>& out = board.screen().stdout_lines();
-    ASSERT_EQ(out.size(), 1u);
+    ASSERT_GE(out.size(), 1u);
+    ASSERT_LE(out.size(), 2u);
     EXPECT_EQ(out[0].rfind("Runtime error 101 at ", 0), 0u) << out[0];
     EXPECT_EQ(out[0].back(), '.');
+    // A stop in the replacement says which files stand as before.
+    if (out.size() == 2) {
+      EXPECT_EQ(out[1], "- FILES.RA and FILES.RDX stand as before");
+      EXPECT_EQ(*ra, old_ra);
+      EXPECT_EQ(*rdx, old_rdx);
+    }
     // A complete new store left under its temporary name: the commit had begun.
     if (board.File("C:\\RA\\files.tmp") == new_ra) ++failures_in_commit;
   }
@@ -497,6 +510,58 @@ TEST(CommitImport, AFailingReplacementOfFilesRaPutsTheOldFilesRdxBack) {
   // FILES.RDX keeps the letters it is spelled in.
   const std::vector<std::string> names = board.fs.List();
   EXPECT_NE(std::find(names.begin(), names.end(), "C:\\RA\\FILES.RDX"), names.end());
+}
+
+// Where the disk has no hard links, the backups of USE are copies, with
+// the permissions of the files they copy.
+TEST(CommitImport, WithoutHardLinksTheBakPairIsCopied) {
+  Board board;
+  board.fs.SetLinksSupported(false);
+  board.WriteAreas({Area(1, "Old one")});
+  board.fs.AddFile("C:\\RA\\FILES.RDX", std::string("\x01\x00", 2));
+  board.fs.SetMode("C:\\RA\\FILES.RA", 0640);
+  const std::string old_ra = board.File("C:\\RA\\FILES.RA");
+  board.AddFdbFiles(1);
+  board.WriteListing({kHeader, AreaLine(1, "New one")});
+
+  ASSERT_EQ(board.Run({"USE"}), 0) << board.Screen();
+
+  EXPECT_EQ(board.File("C:\\RA\\FILESRA.BAK"), old_ra);
+  EXPECT_EQ(board.File("C:\\RA\\FILESRDX.BAK"), std::string("\x01\x00", 2));
+  EXPECT_EQ(board.fs.Mode("C:\\RA\\FILESRA.BAK"), 0640);
+  EXPECT_EQ(board.Areas()[0].String(area::kAreaName), "New one");
+}
+
+// FILES.RA that cannot be replaced (another program holds it, the disk
+// fails): the backup rows of /B are not written, since nothing was renamed,
+// and the stop says that both files stand as before.
+TEST(CommitImport, AReplacementThatFailsSaysTheFilesStandAsBefore) {
+  for (bool make_backups : {true, false}) {
+    SCOPED_TRACE(make_backups);
+    Board board;
+    board.WriteAreas({Area(1, "Old one")});
+    board.fs.AddFile("C:\\RA\\FILES.RDX", std::string("\x01\x00", 2));
+    const std::string old_ra = board.File("C:\\RA\\FILES.RA");
+    board.AddFdbFiles(1);
+    board.WriteListing({kHeader, AreaLine(1, "New one")});
+    FaultyFileSystem faulty(board.fs);
+    faulty.FailRenameOf("files.tmp", kDosAccessDenied);
+    ScreenConsole console;
+    std::vector<std::string> args = {"USE"};
+    if (make_backups) args.push_back("/B");
+    keldrix::Run run(console, faulty, board.env, args);
+
+    EXPECT_EQ(RunProgram(run), 5);
+
+    std::string screen;
+    for (const std::string& row : console.RowTexts()) screen += row + "\n";
+    EXPECT_EQ(screen.find("has been renamed"), std::string::npos) << screen;
+    ASSERT_EQ(console.stdout_lines().size(), 2u);
+    EXPECT_EQ(console.stdout_lines()[0], "Runtime error 005 at rename C:\\RA\\files.tmp.");
+    EXPECT_EQ(console.stdout_lines()[1], "- FILES.RA and FILES.RDX stand as before");
+    EXPECT_EQ(board.File("C:\\RA\\FILES.RA"), old_ra);
+    EXPECT_EQ(board.File("C:\\RA\\FILES.RDX"), std::string("\x01\x00", 2));
+  }
 }
 
 }  // namespace

@@ -291,6 +291,7 @@ const std::map<std::string, std::vector<FaultReport>> kFaultReports = {
     {"EraseEntry", {RuntimeError("erase")}},
     {"LinkTarget", {RuntimeError("query")}},
     {"Rename", {RuntimeError("rename")}},
+    {"Link", {RuntimeError("link")}},
     {"Find", {RuntimeError("find")}},
     {"CopyPermissions", {RuntimeError("chmod")}},
     {"ClearReadOnly", {RuntimeError("chmod")}},

@@ -500,6 +500,10 @@ TEST_F(RenumberTest, AnIoFaultAfterTheMovesUndoesThem) {
     keldrix::Run run(console, faulty, board.env, {"RENUM"});
 
     EXPECT_EQ(RunProgram(run), 5);
+    // The backups of FILES.RA and FILES.RDX hold them as they stand.
+    for (const char* name : {"C:\\RA\\FILESRA.BAK", "C:\\RA\\FILESRDX.BAK"}) {
+      if (board.Exists(name)) board.fs.Erase(name);
+    }
 
     ASSERT_EQ(console.stdout_lines().size(), 2u);
     EXPECT_EQ(console.stdout_lines()[0], "Runtime error 005 at " + std::string(c.stopped_at) + ".");

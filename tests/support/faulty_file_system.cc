@@ -96,6 +96,11 @@ DosError FaultyFileSystem::Rename(std::string_view from, std::string_view to) {
   return inner_.Rename(from, to);
 }
 
+DosError FaultyFileSystem::Link(std::string_view existing, std::string_view name) {
+  if (DosError error = Enter("Link")) return error;
+  return inner_.Link(existing, name);
+}
+
 DosError FaultyFileSystem::MakeDirectory(std::string_view name) {
   if (DosError error = Enter("MakeDirectory")) return error;
   return inner_.MakeDirectory(name);

@@ -261,6 +261,22 @@ DosError MemoryFileSystem::Rename(std::string_view from, std::string_view to) {
   return kDosOk;
 }
 
+DosError MemoryFileSystem::Link(std::string_view existing, std::string_view name) {
+  if (!links_supported_) return kDosInvalidFunction;
+  Resolved source = Resolve(existing);
+  if (source.error != kDosOk) return source.error;
+  Resolved target = Resolve(name);
+  if (target.error != kDosOk) return target.error;
+  const Node* node = Lookup(source.key);
+  if (node == nullptr) return kDosFileNotFound;
+  if (node->directory || Lookup(target.key) != nullptr) return kDosAccessDenied;
+  // The new name shares the content; its attributes and mode are the file's.
+  Node linked = *node;
+  linked.spelled = target.spelled;
+  nodes_[target.key] = linked;
+  return kDosOk;
+}
+
 DosError MemoryFileSystem::MakeDirectory(std::string_view name) {
   Resolved r = Resolve(name);
   if (r.error != kDosOk) return r.error;

@@ -30,6 +30,9 @@ class MemoryFileSystem : public FileSystem {
   DosError Erase(std::string_view name) override;
   DosError EraseEntry(std::string_view name) override;
   DosError Rename(std::string_view from, std::string_view to) override;
+  DosError Link(std::string_view existing, std::string_view name) override;
+  // Whether Link makes links, as on a file system with hard links (the default).
+  void SetLinksSupported(bool supported) { links_supported_ = supported; }
   DosError MakeDirectory(std::string_view name) override;
   DosError ClearReadOnly(std::string_view name) override;
   DosError GetAttributes(std::string_view name, uint8_t* attributes) override;
@@ -95,6 +98,7 @@ class MemoryFileSystem : public FileSystem {
   std::string current_directory_ = "C:";
   FileId next_id_ = 1;
   std::optional<uint64_t> disk_space_;
+  bool links_supported_ = true;
 };
 
 }  // namespace keldrix
