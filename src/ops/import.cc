@@ -12,6 +12,7 @@
 #include "formats/renum_journal.h"
 #include "ops/board_drive.h"
 #include "ops/dos_reach.h"
+#include "ops/flag_half.h"
 #include "ops/operations.h"
 #include "ops/report_field.h"
 #include "platform/dos_name.h"
@@ -118,10 +119,13 @@ void CheckFilePathForDos(const Board& board, const AreaRecord& fields, std::stri
 
 // The record an area starts from: FILES.RA's record of the same area (of
 // its number before a renumbering), or zero bytes when FILES.RA holds none.
+uint16_t Import::SourceOf(uint16_t area) const {
+  if (old_numbers_ != nullptr && area < old_numbers_->size()) return (*old_numbers_)[area];
+  return area;
+}
+
 void Import::LoadRecordOf(uint16_t area) {
-  uint16_t source = area;
-  if (old_numbers_ != nullptr && area < old_numbers_->size()) source = (*old_numbers_)[area];
-  store_index_.Read(board_.files_ra, source, record_);
+  store_index_.Read(board_.files_ra, SourceOf(area), record_);
 }
 
 void Import::WriteRecord() {
@@ -222,6 +226,7 @@ void Import::RefuseBlankAreaNumber(ListingReader& listing, uint16_t previous,
 // keeps the lines for the import: a listing refused on any line makes no
 // directory and no FDB file.
 void Import::CheckLines(ListingReader& listing) {
+  FlagHalfCheck flag_half(options_.de_flag);
   uint16_t previous_line_number = 0;
   // Line 1 is the header.
   size_t line_number = 1;
@@ -242,11 +247,17 @@ void Import::CheckLines(ListingReader& listing) {
     if (number < previous_line_number) {
       RefuseNotAscending(number, previous_line_number, line_number);
     }
-    CheckListingLine(board_, options_, line, number_text, line_number, listing.TabColumn(),
-                     &dos_warnings_);
-    if (!unused) RefuseDanglingFdbLinks(board_.fs, board_.config.FileBasePath(), number_text);
+    AreaRecord fields = CheckListingLine(board_, options_, line, number_text, line_number,
+                                         listing.TabColumn(), &dos_warnings_);
+    if (!unused) {
+      AreaRecord record;
+      store_index_.Read(board_.files_ra, SourceOf(number), record);
+      flag_half.Add(fields, record);
+      RefuseDanglingFdbLinks(board_.fs, board_.config.FileBasePath(), number_text);
+    }
     previous_line_number = number;
   }
+  flag_half.Check(listing_name_);
 }
 
 void Import::ImportLine(uint16_t area, size_t line_number) {

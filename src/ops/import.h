@@ -71,6 +71,8 @@ class Import {
   [[noreturn]] void RefuseBlankAreaNumber(ListingReader& listing, uint16_t previous,
                                           size_t line_number) const;
   void ImportLine(uint16_t area, size_t line_number);
+  // The number of the FILES.RA record an area starts from.
+  uint16_t SourceOf(uint16_t area) const;
   void LoadRecordOf(uint16_t area);
   void WriteGapRecord();
   void WriteRecord();

@@ -25,6 +25,7 @@
 #include "support/board.h"
 #include "support/host_files.h"
 #include "support/run_binary.h"
+#include "support/sample_board_copy.h"
 
 namespace keldrix::testing {
 namespace {
@@ -299,6 +300,27 @@ TEST_F(ListingSource, AListingInUtf16OfEitherByteOrderImportsAsItsOriginal) {
     EXPECT_EQ(use.exit_code, 0) << use.output;
     EXPECT_EQ(ReadHostFile(Ra() / "FILES.RA"), expected) << "big endian " << big;
   }
+}
+
+TEST(SampleBoardListing, MadeWithMakeDIsRefusedWithoutDAndTakenWithIt) {
+  SampleBoardCopy board;
+  fs::path files_ra = board.root() / "c" / "RA" / "FILES.RA";
+  const std::string before = ReadHostFile(files_ra);
+  ASSERT_EQ(board.Run({"MAKE", "/D"}).exit_code, 0);
+
+  RunResult without = board.Run({"USE"});
+
+  EXPECT_EQ(without.exit_code, 1) << without.output;
+  EXPECT_NE(test_support::Squeezed(without.output)
+                .find(test_support::Squeezed(
+                    "the flag columns of KELDRIX.LST hold the NotFlags of FILES.RA: was it made "
+                    "with MAKE /D? Give /D")),
+            std::string::npos)
+      << without.output;
+  EXPECT_EQ(ReadHostFile(files_ra), before);
+  RunResult with = board.Run({"USE", "/D"});
+  EXPECT_EQ(with.exit_code, 0) << with.output;
+  EXPECT_EQ(ReadHostFile(files_ra), before);
 }
 
 }  // namespace

@@ -983,19 +983,66 @@ INSTANTIATE_TEST_SUITE_P(Import, RoundTrip, ::testing::Bool(), [](const auto& in
   return std::string(info.param ? "DeFlag" : "Flags");
 });
 
-TEST(ImportListing, RoundTripWithTheWrongFlagOptionMovesTheFlags) {
-  Board board;
-  std::vector<AreaRecord> records = RoundTripStore();
-  board.WriteAreas(records);
+// The flag columns of a listing made with /D hold the NotFlags: given to
+// USE without /D they would become the Flags (and the other way round), so
+// such a listing is refused before anything is written. An edited one is
+// taken with the option it was made with.
+TEST(ImportListing, AListingOfTheOtherFlagHalfIsRefusedBeforeAnythingIsWritten) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> make;
+    std::vector<std::string> use;
+    bool edit;
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {"made with /D, given without",
+       {"MAKE", "/D"},
+       {"USE"},
+       false,
+       "the flag columns of KELDRIX.LST hold the NotFlags of FILES.RA: was it made with MAKE "
+       "/D? Give /D"},
+      {"made without /D, given with",
+       {"MAKE"},
+       {"USE", "/D"},
+       false,
+       "the flag columns of KELDRIX.LST hold the Flags of FILES.RA: was it made without /D? "
+       "Leave /D out"},
+      {"made with /D and edited, given with /D", {"MAKE", "/D"}, {"USE", "/D"}, true, ""},
+  };
+  for (const Case& c : cases) {
+    Board board;
+    std::vector<AreaRecord> records = RoundTripStore();
+    board.WriteAreas(records);
+    ASSERT_EQ(board.Run(c.make), 0) << c.what;
+    if (c.edit) {
+      std::string listing = *board.fs.Content("C:\\KELDRIX.LST");
+      // D-A of the first area, columns 80-82 of line 2.
+      size_t line2 = listing.find("\r\n") + 2;
+      listing.replace(line2 + 79, 3, "  7");
+      board.fs.AddFile("C:\\KELDRIX.LST", listing);
+    }
+    const std::string before = *board.fs.Content("C:\\RA\\FILES.RA");
 
-  ASSERT_EQ(board.Run({"MAKE"}), 0);
-  ASSERT_EQ(board.Run({"USE", "/D"}), 0);
+    int code = board.Run(c.use);
 
-  std::vector<AreaRecord> after = board.Areas();
-  ASSERT_EQ(after.size(), records.size());
-  size_t block = area::kDownloadSec;
-  EXPECT_EQ(after[0].Byte(block + area::kNotFlags), records[0].Byte(block + area::kFlags));
-  EXPECT_EQ(after[0].Byte(block + area::kFlags), records[0].Byte(block + area::kFlags));
+    if (c.refusal.empty()) {
+      EXPECT_EQ(code, 0) << c.what << board.Screen();
+      EXPECT_EQ(board.Areas()[0].Byte(area::kDownloadSec + area::kNotFlags), 7) << c.what;
+      EXPECT_EQ(board.Areas()[0].Byte(area::kDownloadSec + area::kFlags),
+                records[0].Byte(area::kDownloadSec + area::kFlags))
+          << c.what;
+      continue;
+    }
+    EXPECT_EQ(code, 1) << c.what;
+    // The message runs on over the row's end.
+    std::string screen;
+    for (const std::string& row : board.ScreenRows())
+      screen += row + std::string(80 - row.size(), ' ');
+    EXPECT_NE(screen.find(c.refusal), std::string::npos) << c.what << board.Screen();
+    EXPECT_EQ(*board.fs.Content("C:\\RA\\FILES.RA"), before) << c.what;
+    EXPECT_FALSE(board.fs.Content("C:\\RA\\files.tmp").has_value()) << c.what;
+  }
 }
 
 }  // namespace
