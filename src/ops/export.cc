@@ -139,7 +139,10 @@ void Export::WriteListing() {
   // The sysop's edits in the listing that is replaced are kept; a listing
   // that would be its own backup could not keep them.
   std::string previous = ListingBackupName(target);
-  if (kind && NamesSameFile(board_.fs, previous, target)) {
+  // A backup that is a second name of the listing (a run stopped between
+  // keeping the listing and replacing it) holds the listing already.
+  if (kind && NamesSameFile(board_.fs, previous, target) &&
+      !AreTwoNamesOfOneFile(board_.fs, previous, target)) {
     FatalError(name + " would replace its own backup, name the listing otherwise!");
   }
   RefuseDirectoryAt(board_.fs, previous);
@@ -149,11 +152,11 @@ void Export::WriteListing() {
   ListingWriter listing(CreateListing(board_.fs, target, &temp), Encoding());
   WriteLines(listing);
   // The new listing must be on the disk before it takes the old one's place,
-  // and so must the copy of the old one.
+  // and so must the old one under its backup name.
   bool replaces = FileExists(board_.fs, target);
   if (replaces) listing.Sync();
   listing.Close();
-  if (replaces) KeepCopy(board_.fs, target, previous);
+  if (replaces) KeepByLink(board_.fs, target, previous);
   CommitReplacement(board_.fs, temp, target);
   WriteLine(board_.console,
             name + " has been created.. " + LongToStr(area_count_) + " areas processed..");

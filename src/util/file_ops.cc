@@ -87,6 +87,42 @@ void CopyThroughReplacement(FileSystem& fs, std::string_view source, std::string
   }
 }
 
+// Whether `a` and `b` are one name in one directory, however spelled.
+bool IsSameName(FileSystem& fs, std::string_view a, std::string_view b) {
+  return EqualsIgnoringCase(FilePart(a), FilePart(b)) &&
+         fs.SameFile(DirectoryPart(a) + ".", DirectoryPart(b) + ".");
+}
+
+// Makes the replacement of `dest` with `make`: under ReplacementName(dest)
+// when `shared_first`, or when `make` answers `taken` there, under a name of
+// its own beside it. Answers the error of the last try; `*temp` is the name
+// made or tried.
+template <typename Make>
+DosError MakeReplacement(std::string_view dest, DosError taken, bool shared_first,
+                         std::string* temp, Make make) {
+  DosError error = taken;
+  if (shared_first) {
+    *temp = ReplacementName(dest);
+    error = make(*temp);
+    if (error != taken) return error;
+  }
+  std::random_device device;
+  std::mt19937 random(device() ^ static_cast<uint32_t>(
+                                     std::chrono::steady_clock::now().time_since_epoch().count()));
+  constexpr int kTries = 64;
+  for (int i = 0; i < kTries; ++i) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, ".%08x", static_cast<unsigned>(random()));
+    std::string own = std::string(dest) + suffix + ".kx~";
+    error = make(own);
+    if (error != taken) {
+      if (error == kDosOk) *temp = own;
+      return error;
+    }
+  }
+  return error;
+}
+
 }  // namespace
 
 bool FileExists(FileSystem& fs, std::string_view name) {
@@ -135,11 +171,7 @@ bool DirExists(FileSystem& fs, std::string_view path) {
 }
 
 bool NamesSameFile(FileSystem& fs, std::string_view a, std::string_view b) {
-  if (fs.SameFile(a, b)) return true;
-  if (!EqualsIgnoringCase(FilePart(a), FilePart(b))) return false;
-  std::string dir_a = DirectoryPart(a) + ".";
-  std::string dir_b = DirectoryPart(b) + ".";
-  return fs.SameFile(dir_a, dir_b);
+  return fs.SameFile(a, b) || IsSameName(fs, a, b);
 }
 
 std::string ListingBackupName(std::string_view listing) {
@@ -159,32 +191,19 @@ std::string FollowedName(FileSystem& fs, std::string_view name) {
 std::string ReplacementName(std::string_view dest) { return std::string(dest) + ".kx~"; }
 
 DosError CreateReplacement(FileSystem& fs, std::string_view dest, File* file, std::string* temp) {
-  *temp = ReplacementName(dest);
-  DosError error = File::TryOpen(fs, *temp, OpenMode::kCreateNew, file);
-  // A link is no run's temporary: it goes, and the name is made anew.
-  std::string target;
-  if (error == kDosAccessDenied && fs.LinkTarget(*temp, &target) == kDosOk && !target.empty()) {
-    RemoveLeftover(fs, *temp);
-    error = File::TryOpen(fs, *temp, OpenMode::kCreateNew, file);
-  }
   // Access denied: the name is taken, or the directory may not be written,
   // which the names of its own then show.
-  if (error != kDosAccessDenied) return error;
-  std::random_device device;
-  std::mt19937 random(device() ^ static_cast<uint32_t>(
-                                     std::chrono::steady_clock::now().time_since_epoch().count()));
-  constexpr int kTries = 64;
-  for (int i = 0; i < kTries; ++i) {
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, ".%08x", static_cast<unsigned>(random()));
-    std::string own = std::string(dest) + suffix + ".kx~";
-    error = File::TryOpen(fs, own, OpenMode::kCreateNew, file);
-    if (error != kDosAccessDenied) {
-      if (error == kDosOk) *temp = own;
-      return error;
+  return MakeReplacement(dest, kDosAccessDenied, true, temp, [&](const std::string& name) {
+    DosError error = File::TryOpen(fs, name, OpenMode::kCreateNew, file);
+    // A link is no run's temporary: it goes, and the name is made anew.
+    std::string target;
+    if (error == kDosAccessDenied && name == ReplacementName(dest) &&
+        fs.LinkTarget(name, &target) == kDosOk && !target.empty()) {
+      RemoveLeftover(fs, name);
+      error = File::TryOpen(fs, name, OpenMode::kCreateNew, file);
     }
-  }
-  return error;
+    return error;
+  });
 }
 
 void CopyFileOver(FileSystem& fs, std::string_view source, std::string_view dest) {
@@ -193,6 +212,49 @@ void CopyFileOver(FileSystem& fs, std::string_view source, std::string_view dest
 
 void KeepCopy(FileSystem& fs, std::string_view source, std::string_view dest) {
   CopyThroughReplacement(fs, source, dest, {OpenMode::kReadOnly, true, true});
+}
+
+// As a copy does, the backup replaces a link at its name, never where it leads.
+void KeepByLink(FileSystem& fs, std::string_view source, std::string_view dest) {
+  if (fs.SameFile(source, dest)) {
+    // A backup that is a second name of the file (another run has just
+    // made it so) holds it already; the copy refuses any other way to it.
+    if (AreTwoNamesOfOneFile(fs, source, dest)) return;
+    return KeepCopy(fs, source, dest);
+  }
+  uint8_t attributes = 0;
+  // A backup of a read-only file is a copy that the next backup may replace.
+  if (fs.GetAttributes(source, &attributes) != kDosOk || (attributes & kAttrReadOnly) != 0) {
+    return KeepCopy(fs, source, dest);
+  }
+  // The content the backup shares must be on the disk before it replaces anything.
+  File kept = File::Open(fs, source, OpenMode::kReadOnly);
+  kept.Sync();
+  kept.Close();
+  // The second name is one of this run's own, which no other run makes; a
+  // disk without second names gets a copy.
+  std::string temp;
+  DosError error = MakeReplacement(dest, kDosAccessDenied, false, &temp,
+                                   [&](const std::string& name) { return fs.Link(source, name); });
+  if (error == kDosInvalidFunction) return KeepCopy(fs, source, dest);
+  if (error != kDosOk) StopOnIoError(error, "link", temp);
+  try {
+    RenameOrStop(fs, temp, dest);
+    // The host renames nothing between two names of one file: where another
+    // run has just kept this very file, the name of this run's own is left.
+    if (fs.SameFile(temp, dest)) {
+      DosError erased = fs.Erase(temp);
+      if (erased != kDosOk && erased != kDosFileNotFound) StopOnIoError(erased, "erase", temp);
+    }
+  } catch (const IoStop&) {
+    fs.Erase(temp);
+    throw;
+  }
+}
+
+bool AreTwoNamesOfOneFile(FileSystem& fs, std::string_view a, std::string_view b) {
+  if (FollowedName(fs, a) != a || FollowedName(fs, b) != b || !fs.SameFile(a, b)) return false;
+  return !IsSameName(fs, a, b);
 }
 
 void CommitReplacement(FileSystem& fs, std::string_view temp, std::string_view dest) {

@@ -68,6 +68,15 @@ void CopyFileOver(FileSystem& fs, std::string_view source, std::string_view dest
 // reads `source` only, and the copy is on the disk before this returns, also
 // where it replaces no file: whatever is replaced next may rely on it.
 void KeepCopy(FileSystem& fs, std::string_view source, std::string_view dest);
+// Keeps `source` as `dest` as KeepCopy does, but as a second name of the
+// file itself (a hard link) where the disk has them: `source` is flushed,
+// nothing is copied. A read-only `source`, and a disk or host without
+// second names, get the copy.
+void KeepByLink(FileSystem& fs, std::string_view source, std::string_view dest);
+// Whether `a` and `b` are two names of one file (hard links) that are no
+// symbolic links: each holds what the other does, and stays so when
+// either is replaced by a rename.
+bool AreTwoNamesOfOneFile(FileSystem& fs, std::string_view a, std::string_view b);
 // Moves `source` to `dest`: within one directory by renaming it (flushed
 // first when it replaces a file, taking that file's permissions), across
 // directories by a copy as CopyFileOver makes it, with the permissions of

@@ -501,6 +501,56 @@ TEST(ExportListing, KeepsTheListingItReplacesAsBak) {
   }
 }
 
+// The backup is the old listing itself under a second name where the disk
+// has them, and a copy where it has none; a backup that a stopped run left
+// as a second name of the listing is no listing that is its own backup, and
+// a temporary a stopped run left is left alone.
+TEST(ExportListing, KeepsTheListingByASecondNameWhereTheDiskHasThem) {
+  struct Case {
+    const char* name;
+    bool disk_has_links;
+    bool leftover;            // KELDRIX.BAK.kx~ left by a stopped run
+    bool bak_is_the_listing;  // KELDRIX.BAK a second name of KELDRIX.LST
+    bool linked;              // whether the backup is the old file itself
+  };
+  const Case cases[] = {
+      {"SecondName", true, false, false, true},
+      {"DiskWithoutLinks", false, false, false, false},
+      {"LeftoverTemporary", true, true, false, true},
+      {"StoppedAfterTheLink", true, false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board board;
+    board.WriteAreas({Area(1, "Uploads")});
+    const std::string edited = Crlf({kHeader, "1    Edited but not imported yet"});
+    board.fs.AddFile("KELDRIX.LST", edited);
+    // A third name of the old listing, to tell the old file from a copy.
+    ASSERT_EQ(board.fs.Link("KELDRIX.LST", "C:\\OLD.LST"), kDosOk);
+    if (c.bak_is_the_listing) {
+      ASSERT_EQ(board.fs.Link("KELDRIX.LST", "KELDRIX.BAK"), kDosOk);
+    }
+    if (c.leftover) board.fs.AddFile("KELDRIX.BAK.kx~", "left");
+    if (!c.disk_has_links) board.fs.SetLinksSupported(false);
+
+    ASSERT_EQ(board.Run({"MAKE"}), 0) << board.Screen();
+
+    EXPECT_EQ(board.File("KELDRIX.BAK"), edited);
+    EXPECT_EQ(board.fs.SameFile("KELDRIX.BAK", "C:\\OLD.LST"), c.linked);
+    EXPECT_EQ(board.ListingLines("KELDRIX.LST").size(), 2u);
+    EXPECT_EQ(board.File("C:\\OLD.LST"), edited);
+    EXPECT_NE(board.Screen().find("- the previous KELDRIX.LST has been kept as KELDRIX.BAK"),
+              std::string::npos)
+        << board.Screen();
+    // Only the temporary of the stopped run is left, as it was.
+    for (const std::string& name : board.fs.List()) {
+      if (name.find("kx~") == std::string::npos) continue;
+      EXPECT_TRUE(c.leftover) << name;
+      EXPECT_EQ(board.File(name), "left") << name;
+    }
+  }
+}
+
 TEST(ExportListing, KeepsNoBackupWhenThereWasNoListing) {
   Board board;
   board.WriteAreas({Area(1, "Uploads")});

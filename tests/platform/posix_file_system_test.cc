@@ -710,6 +710,32 @@ TEST_F(PosixFileSystemTest, SameFileComparesWhatNamesOnTwoDrivesAndLinksLeadTo) 
   }
 }
 
+TEST_F(PosixFileSystemTest, LinkGivesAFileASecondNameOnlyWhereTheNameIsFree) {
+  MakeHostDir("RA");
+  WriteHostFile("RA/KELDRIX.LST", "listing");
+  WriteHostFile("RA/TAKEN.BAK", "older");
+  struct Case {
+    const char* existing;
+    const char* name;
+    DosError error;
+  };
+  const Case cases[] = {
+      {"C:\\RA\\keldrix.lst", "C:\\RA\\KELDRIX.BAK", kDosOk},
+      {"C:\\RA\\KELDRIX.LST", "C:\\RA\\taken.bak", kDosAccessDenied},
+      {"C:\\RA\\NONE.LST", "C:\\RA\\NONE.BAK", kDosFileNotFound},
+      {"C:\\RA", "C:\\RA.BAK", kDosAccessDenied},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fs_->Link(c.existing, c.name), c.error) << c.name;
+
+  struct stat listing, bak;
+  ASSERT_EQ(lstat(Host("RA/KELDRIX.LST").c_str(), &listing), 0);
+  ASSERT_EQ(lstat(Host("RA/KELDRIX.BAK").c_str(), &bak), 0);
+  EXPECT_EQ(bak.st_ino, listing.st_ino);
+  EXPECT_EQ(HostContent("RA/TAKEN.BAK"), "older");
+  // The name made is known to the directory's read at once.
+  EXPECT_TRUE(fs_->SameFile("C:\\RA\\KELDRIX.BAK", "C:\\RA\\KELDRIX.LST"));
+}
+
 TEST_F(PosixFileSystemTest, CopyPermissionsGivesTheTargetTheSourcesModeAndOwner) {
   WriteHostFile("FILES.RA", "old");
   WriteHostFile("FILES.TMP", "new");

@@ -336,7 +336,9 @@ bool MemoryFileSystem::SameFile(std::string_view a, std::string_view b) {
   if (ra.error != kDosOk || rb.error != kDosOk) return false;
   const Node* na = Followed(ra.key, &ra);
   const Node* nb = Followed(rb.key, &rb);
-  return na != nullptr && na == nb;
+  if (na == nullptr || nb == nullptr) return false;
+  // Two names of one file (hard links) share its content.
+  return na == nb || (!na->directory && na->data != nullptr && na->data == nb->data);
 }
 
 DosError MemoryFileSystem::CopyPermissions(std::string_view from, std::string_view to) {
