@@ -24,6 +24,10 @@ std::string UnmappedDriveReason(FileSystem& fs, std::string_view name) {
   char drive = ParseDosName(name).drive;
   if (drive == 0 || DirExists(fs, std::string(1, drive) + ":\\")) return {};
   std::string letter(1, drive);
+  if (fs.HasOwnDrives()) {
+    return "drive " + letter + ": does not exist (KELDRIX_DRIVE_" + letter +
+           " maps it to a directory, if wanted)";
+  }
   return "drive " + letter + ": not mapped, set KELDRIX_DRIVE_" + letter;
 }
 

@@ -17,7 +17,9 @@ namespace keldrix {
 std::string OnBoardDrive(std::string_view ra_path, std::string_view name);
 
 // "drive D: not mapped, set KELDRIX_DRIVE_D" when the name's drive stands for no
-// directory of the host; empty otherwise.
+// directory of the host; on a host with drives of its own (Windows) "drive
+// D: does not exist (KELDRIX_DRIVE_D maps it to a directory, if wanted)";
+// empty otherwise.
 std::string UnmappedDriveReason(FileSystem& fs, std::string_view name);
 
 }  // namespace keldrix

@@ -181,6 +181,9 @@ class FileSystem {
     names->clear();
     return kDosOk;
   }
+  // Whether a drive letter that no KELDRIX_DRIVE_<letter> maps is the host's
+  // own drive of that letter (Windows), not a drive that stands for nothing.
+  virtual bool HasOwnDrives() const { return false; }
 };
 
 }  // namespace keldrix

@@ -49,6 +49,7 @@ class OverlayFileSystem : public FileSystem {
   DosError GetEntryKind(std::string_view name, EntryKind* kind) override;
   DosError Find(std::string_view pattern, uint8_t mask, std::vector<std::string>* names) override;
   bool SameFile(std::string_view a, std::string_view b) override;
+  bool HasOwnDrives() const override { return disk_.HasOwnDrives(); }
   DosError CopyPermissions(std::string_view from, std::string_view to) override;
   DosError LinkTarget(std::string_view name, std::string* target) override;
 

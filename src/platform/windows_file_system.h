@@ -38,6 +38,7 @@ class WindowsFileSystem : public FileSystem {
   DosError GetAttributes(std::string_view name, uint8_t* attributes) override;
   DosError Find(std::string_view pattern, uint8_t mask, std::vector<std::string>* names) override;
   bool SameFile(std::string_view a, std::string_view b) override;
+  bool HasOwnDrives() const override { return true; }
   DosError CopyPermissions(std::string_view from, std::string_view to) override;
   DosError LinkTarget(std::string_view name, std::string* target) override;
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "ops/board_drive.h"
 #include "platform/cp437.h"
 #include "platform/system.h"
 
@@ -133,6 +134,12 @@ TEST_F(WindowsFileSystemTest, NativeDriveLettersAndPathsNeedNoMapping) {
   uint8_t attributes = 0;
   EXPECT_EQ(mapped->GetAttributes(std::string(1, missing) + ":\\RA\\FILES.RA", &attributes),
             kDosOk);
+  // So a missing drive is said to be missing, not to want a mapping.
+  const std::string letter(1, missing);
+  EXPECT_EQ(UnmappedDriveReason(Fs(), letter + ":\\RA\\FILES.RA"),
+            "drive " + letter + ": does not exist (KELDRIX_DRIVE_" + letter +
+                " maps it to a directory, if wanted)");
+  EXPECT_EQ(UnmappedDriveReason(*mapped, letter + ":\\RA\\FILES.RA"), "");
 }
 
 TEST_F(WindowsFileSystemTest, CreatedNamesAreSpelledAsTheProgramSpellsThem) {

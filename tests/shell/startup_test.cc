@@ -160,6 +160,13 @@ TEST(StartUp, ErrorsAboutTheRemoteAccessFiles) {
        {"MAKE"},
        "D:\\RA\\FILES.RA is not available!",
        "drive D: not mapped, set KELDRIX_DRIVE_D"},
+      // On Windows the letters are the host's own: D: is not there.
+      {"drive of RA not there, on Windows",
+       "D:\\RA",
+       [](MemoryFileSystem& fs) { fs.SetOwnDrives(true); },
+       {"MAKE"},
+       "D:\\RA\\FILES.RA is not available!",
+       "drive D: does not exist (KELDRIX_DRIVE_D maps it to a directory, if wanted)"},
       // RA is used whole, whatever its length, with one final backslash.
       {"RA of 40 characters",
        dir40,

@@ -38,6 +38,9 @@ class MemoryFileSystem : public FileSystem {
   DosError GetAttributes(std::string_view name, uint8_t* attributes) override;
   DosError Find(std::string_view pattern, uint8_t mask, std::vector<std::string>* names) override;
   bool SameFile(std::string_view a, std::string_view b) override;
+  bool HasOwnDrives() const override { return own_drives_; }
+  // Drive letters as Windows has them: one that is not there does not exist.
+  void SetOwnDrives(bool own) { own_drives_ = own; }
   DosError CopyPermissions(std::string_view from, std::string_view to) override;
   DosError FollowLink(std::string_view name, std::string* target) override;
   DosError LinkTarget(std::string_view name, std::string* target) override;
@@ -99,6 +102,7 @@ class MemoryFileSystem : public FileSystem {
   FileId next_id_ = 1;
   std::optional<uint64_t> disk_space_;
   bool links_supported_ = true;
+  bool own_drives_ = false;
 };
 
 }  // namespace keldrix
