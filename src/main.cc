@@ -12,5 +12,6 @@ int main(int argc, char** argv) {
   std::unique_ptr<keldrix::Console> console = keldrix::MakeConsole(env);
   std::unique_ptr<keldrix::FileSystem> fs = keldrix::MakeFileSystem(env);
   keldrix::Run run(*console, *fs, env, keldrix::ReadArguments(argc, argv));
+  run.lacking_characters = keldrix::LackingCharacters();
   return keldrix::RunProgram(run);
 }

@@ -1,6 +1,7 @@
 #include "platform/cp437.h"
 
 #include <array>
+#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -107,6 +108,36 @@ bool WideToCp437(std::wstring_view wide, std::string* text) {
   }
   *text = std::move(bytes);
   return true;
+}
+
+std::string CodePointName(char32_t code_point) {
+  char name[16];
+  std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(code_point));
+  return name;
+}
+
+std::string HostTextToCp437(std::wstring_view wide, char32_t* lacking) {
+  *lacking = 0;
+  std::string text;
+  std::string one;
+  for (size_t i = 0; i < wide.size(); ++i) {
+    if (WideToCp437(wide.substr(i, 1), &one)) {
+      text += one;
+      continue;
+    }
+    char32_t code_point = static_cast<char32_t>(wide[i]);
+    // A character beyond U+FFFF comes in two UTF-16 units.
+    bool pair = code_point >= 0xD800 && code_point <= 0xDBFF && i + 1 < wide.size() &&
+                wide[i + 1] >= 0xDC00 && wide[i + 1] <= 0xDFFF;
+    if (pair) {
+      code_point =
+          0x10000 + ((code_point - 0xD800) << 10) + (static_cast<char32_t>(wide[i + 1]) - 0xDC00);
+      ++i;
+    }
+    if (*lacking == 0) *lacking = code_point;
+    text += "<" + CodePointName(code_point) + ">";
+  }
+  return text;
 }
 
 }  // namespace keldrix

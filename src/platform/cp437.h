@@ -26,4 +26,12 @@ std::wstring Cp437ToWide(std::string_view text);
 // 0x7F in code page 437 (the glyphs of control bytes name none in a file name).
 bool WideToCp437(std::wstring_view wide, std::string* text);
 
+// "U+20AC": how a message names a character.
+std::string CodePointName(char32_t code_point);
+// The wide text of the command line or the environment in code page 437. A
+// character code page 437 lacks is written as its name in angle brackets
+// ("Preis-<U+20AC>.lst", a name no DOS file has), never as another
+// character; the first one is answered in `*lacking`, 0 when there is none.
+std::string HostTextToCp437(std::wstring_view wide, char32_t* lacking);
+
 }  // namespace keldrix

@@ -7,7 +7,7 @@
 namespace keldrix {
 
 std::map<char, std::string> DriveMapFromEnvironment(const std::map<std::string, std::string>& env) {
-  static constexpr std::string_view kPrefix = "KELDRIX_DRIVE_";
+  constexpr std::string_view kPrefix = kDriveVariablePrefix;
   std::map<char, std::string> drives;
   for (const auto& [name, value] : env) {
     if (value.empty() || name.size() != kPrefix.size() + 1) continue;

@@ -4,8 +4,12 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 
 namespace keldrix {
+
+// The variables' names: this, then the letter.
+constexpr std::string_view kDriveVariablePrefix = "KELDRIX_DRIVE_";
 
 // The drive map of the environment's KELDRIX_DRIVE_<letter> variables.
 std::map<char, std::string> DriveMapFromEnvironment(const std::map<std::string, std::string>& env);

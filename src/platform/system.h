@@ -13,6 +13,15 @@
 
 namespace keldrix {
 
+// A word of the command line, or the value of a variable of the
+// environment, that held a character code page 437 lacks (on Windows, which
+// hands both over in Unicode; POSIX hands over bytes as they are).
+struct LackingCharacter {
+  std::string variable;  // the variable's name; empty for a word of the command line
+  std::string text;      // as the program has it: "Preis-<U+20AC>.lst"
+  char32_t code_point;   // the first such character
+};
+
 // Every variable of the process environment.
 std::map<std::string, std::string> ReadEnvironment();
 
@@ -20,6 +29,10 @@ std::map<std::string, std::string> ReadEnvironment();
 // character set: on POSIX the bytes of argv; on Windows the Unicode command
 // line converted to code page 437, as the environment is.
 std::vector<std::string> ReadArguments(int argc, char** argv);
+
+// The words and variables that ReadArguments and ReadEnvironment met with
+// a character code page 437 lacks.
+std::vector<LackingCharacter> LackingCharacters();
 
 // Ctrl-C (and Ctrl-Break) can no longer end the run.
 void IgnoreBreakKey();

@@ -36,6 +36,8 @@ std::vector<std::string> ReadArguments(int argc, char** argv) {
   return std::vector<std::string>(argv + std::min(argc, 1), argv + argc);
 }
 
+std::vector<LackingCharacter> LackingCharacters() { return {}; }
+
 void IgnoreBreakKey() { std::signal(SIGINT, SIG_IGN); }
 
 std::unique_ptr<Console> MakeConsole(const std::map<std::string, std::string>& env) {

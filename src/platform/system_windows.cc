@@ -35,14 +35,15 @@ bool IsSetAndNotEmpty(const std::map<std::string, std::string>& env, const char*
   return it != env.end() && !it->second.empty();
 }
 
-// Code page 437 text of an environment string or an argument; a character
-// that code page 437 has not becomes "?", which names no file.
-std::string EnvironmentText(std::wstring_view wide) {
-  std::string text;
-  std::string one;
-  for (wchar_t c : wide) {
-    text += WideToCp437(std::wstring_view(&c, 1), &one) ? one : std::string("?");
-  }
+std::vector<LackingCharacter> lacking_characters;
+
+// Code page 437 text of an environment string or an argument; one that
+// holds a character code page 437 lacks is noted for the run to refuse
+// where it names a file (a listing name, RA, a drive mapping).
+std::string EnvironmentText(std::wstring_view wide, std::string_view variable) {
+  char32_t lacking = 0;
+  std::string text = HostTextToCp437(wide, &lacking);
+  if (lacking != 0) lacking_characters.push_back({std::string(variable), text, lacking});
   return text;
 }
 
@@ -76,11 +77,12 @@ std::map<std::string, std::string> ReadEnvironment() {
     size_t equals = text.find(L'=', 1);
     if (equals == std::wstring_view::npos) continue;
     // Windows ignores the letter case of variable names: "set ra=C:\RA" sets RA.
-    std::string name = EnvironmentText(text.substr(0, equals));
+    char32_t lacking_in_name = 0;
+    std::string name = HostTextToCp437(text.substr(0, equals), &lacking_in_name);
     for (char& c : name) {
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     }
-    env[name] = EnvironmentText(text.substr(equals + 1));
+    env[name] = EnvironmentText(text.substr(equals + 1), name);
   }
   FreeEnvironmentStringsW(block);
   return env;
@@ -94,10 +96,12 @@ std::vector<std::string> ReadArguments(int argc, char** argv) {
   wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);
   if (words == nullptr) return std::vector<std::string>(argv + std::min(argc, 1), argv + argc);
   std::vector<std::string> args;
-  for (int i = 1; i < count; ++i) args.push_back(EnvironmentText(words[i]));
+  for (int i = 1; i < count; ++i) args.push_back(EnvironmentText(words[i], ""));
   LocalFree(words);
   return args;
 }
+
+std::vector<LackingCharacter> LackingCharacters() { return lacking_characters; }
 
 void IgnoreBreakKey() { SetConsoleCtrlHandler(IgnoreBreak, TRUE); }
 

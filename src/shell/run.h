@@ -10,6 +10,7 @@
 #include "ops/options.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
+#include "platform/system.h"
 
 namespace keldrix {
 
@@ -24,6 +25,8 @@ struct Run {
   Environment env;
   // The words of the command line after the program's name.
   std::vector<std::string> args;
+  // The words and variables that held a character code page 437 lacks.
+  std::vector<LackingCharacter> lacking_characters;
 
   Options options;
   Board board;

@@ -13,7 +13,9 @@
 #include "ops/preview.h"
 #include "ops/renumber.h"
 #include "ops/stale_temporaries.h"
+#include "platform/cp437.h"
 #include "platform/dos_name.h"
+#include "platform/drive_map.h"
 #include "platform/overlay_file_system.h"
 #include "platform/row_console.h"
 #include "shell/board_lock.h"
@@ -39,6 +41,22 @@ std::string RaPathFrom(const Environment& env) {
   std::string path = it == env.end() ? std::string() : it->second;
   if (path.empty() || !IsDosSeparator(path.back())) path += '\\';
   return path;
+}
+
+// A word of the command line (the listing name), RA or a drive mapping
+// that held a character code page 437 lacks would name another file than
+// the one typed: the run stops naming the character. Other variables are
+// not the program's.
+void RefuseLackingCharacters(const Run& run) {
+  for (const LackingCharacter& lacking : run.lacking_characters) {
+    const std::string& variable = lacking.variable;
+    bool used =
+        variable.empty() || variable == "RA" || variable.rfind(kDriveVariablePrefix, 0) == 0;
+    if (!used) continue;
+    std::string where = variable.empty() ? lacking.text : variable + "=" + lacking.text;
+    FatalError(where + " holds " + CodePointName(lacking.code_point) +
+               ", a character code page 437 lacks: DOS names cannot hold it!");
+  }
 }
 
 // MAKE and CHECK only read FILES.RA and CONFIG.RA, so a board whose files
@@ -241,6 +259,7 @@ void StartAndDispatch(Run& run) {
     const std::string& word = run.args[0];
     FatalError((word.empty() ? "\"\"" : word) + " is no command word of KELDRIX!");
   }
+  RefuseLackingCharacters(run);
   run.board.ra_path = RaPathFrom(run.env);
   TakeBoardLock(run);
   TestFilesRa(run);

@@ -50,5 +50,38 @@ TEST(WideToCp437, RefusesACharacterWithNoByteAboveAsciiAndLeavesTheTextAlone) {
   }
 }
 
+// The command line and the environment of Windows: a character code page
+// 437 lacks is named, never turned into another one ("?" or a look-alike).
+TEST(HostTextToCp437, NamesTheCharactersCodePage437Lacks) {
+  struct Case {
+    std::wstring wide;
+    std::string text;
+    char32_t lacking;
+  };
+  const Case cases[] = {
+      {L"KELDRIX.LST", "KELDRIX.LST", 0},
+      {L"\u00c4rger.lst", "\x8Erger.lst", 0},
+      {L"Preis-\u20ac.lst", "Preis-<U+20AC>.lst", 0x20AC},
+      {L"\u20ac\u4e2d", "<U+20AC><U+4E2D>", 0x20AC},
+      // The glyph of a control byte names no byte in a name.
+      {L"a\u263a", "a<U+263A>", 0x263A},
+      // A character beyond U+FFFF in its two UTF-16 units.
+      {std::wstring{L'x', wchar_t(0xD83D), wchar_t(0xDE00)}, "x<U+1F600>", 0x1F600},
+      {std::wstring{wchar_t(0xDE00)}, "<U+DE00>", 0xDE00},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    char32_t lacking = 1;
+    EXPECT_EQ(HostTextToCp437(c.wide, &lacking), c.text);
+    EXPECT_EQ(lacking, c.lacking);
+  }
+}
+
+TEST(CodePointName, IsUPlusFourHexDigitsAtLeast) {
+  EXPECT_EQ(CodePointName(0x20AC), "U+20AC");
+  EXPECT_EQ(CodePointName(0xE9), "U+00E9");
+  EXPECT_EQ(CodePointName(0x1F600), "U+1F600");
+}
+
 }  // namespace
 }  // namespace keldrix

@@ -309,9 +309,16 @@ TEST(WindowsEnvironment, NamesAreUpperCaseAndValuesCodePage437) {
   SetEnvironmentVariableW(L"keldrix_test_value", nullptr);
   auto it = env.find("KELDRIX_TEST_VALUE");
   ASSERT_NE(it, env.end());
-  // "é" is 0x82 in code page 437; a character it has not becomes "?".
-  EXPECT_EQ(it->second, "C:\\Caf\x82\\?");
+  // "é" is 0x82 in code page 437; a character it has not is named, and the
+  // variable is noted for the run to refuse where it names a file.
+  EXPECT_EQ(it->second, "C:\\Caf\x82\\<U+4E2D>");
   EXPECT_EQ(env.count("keldrix_test_value"), 0u);
+  bool noted = false;
+  for (const LackingCharacter& lacking : LackingCharacters()) {
+    noted = noted || (lacking.variable == "KELDRIX_TEST_VALUE" &&
+                      lacking.text == "C:\\Caf\x82\\<U+4E2D>" && lacking.code_point == 0x4E2D);
+  }
+  EXPECT_TRUE(noted);
 }
 
 }  // namespace

@@ -68,6 +68,21 @@ TEST(StartUp, ConversionNoticeOnlyForUseAndTheExactSysopName) {
   }
 }
 
+// The screen rows of lines written one after the other: a line longer than a
+// row goes on in the next one; the cursor ends on an empty row.
+std::vector<std::string> ScreenRowsOf(const std::vector<std::string>& lines) {
+  std::vector<std::string> rows;
+  for (const std::string& line : lines) {
+    for (size_t at = 0; at < line.size(); at += kScreenColumns) {
+      std::string row = line.substr(at, kScreenColumns);
+      while (!row.empty() && row.back() == ' ') row.pop_back();
+      rows.push_back(row);
+    }
+  }
+  rows.push_back("");
+  return rows;
+}
+
 TEST(StartUp, ErrorsAboutTheRemoteAccessFiles) {
   const std::string dir40 = "C:\\BOARDS\\" + std::string(30, 'R');
   const std::string dir60 = "C:\\Users\\Sysop\\DOSBox\\Node 1\\" + std::string(31, 'R');
@@ -200,18 +215,50 @@ TEST(StartUp, ErrorsAboutTheRemoteAccessFiles) {
     if (c.ra) board.env["RA"] = *c.ra;
     c.change(board.fs);
     EXPECT_EQ(board.Run(c.args), 1);
-    // A message longer than a row goes on in the next one.
-    std::vector<std::string> rows;
-    for (const std::string& line : {ErrorRow(c.message), "  " + c.reason}) {
-      for (size_t at = 0; at < line.size(); at += kScreenColumns) {
-        std::string row = line.substr(at, kScreenColumns);
-        while (!row.empty() && row.back() == ' ') row.pop_back();
-        rows.push_back(row);
-      }
-    }
-    rows.push_back("");
-    EXPECT_EQ(board.ScreenRows(), rows);
+    EXPECT_EQ(board.ScreenRows(), ScreenRowsOf({ErrorRow(c.message), "  " + c.reason}));
     EXPECT_TRUE(board.screen().stdout_lines().empty());
+  }
+}
+
+// On Windows a listing name, RA or a drive mapping with a character code
+// page 437 lacks is refused naming it, before anything is read or written;
+// another variable that holds one is none of the program's business.
+TEST(StartUp, ANameWithACharacterCodePage437LacksIsRefusedNamingIt) {
+  struct Case {
+    LackingCharacter lacking;
+    std::vector<std::string> args;
+    std::string message;  // empty: the run goes on
+  };
+  const Case cases[] = {
+      {{"", "Preis-<U+20AC>.lst", 0x20AC},
+       {"MAKE", "Preis-<U+20AC>.lst"},
+       "Preis-<U+20AC>.lst holds U+20AC, a character code page 437 lacks: DOS names cannot hold "
+       "it!"},
+      {{"RA", "C:\\<U+20AC>\\RA", 0x20AC},
+       {"USE"},
+       "RA=C:\\<U+20AC>\\RA holds U+20AC, a character code page 437 lacks: DOS names cannot hold "
+       "it!"},
+      {{"KELDRIX_DRIVE_D", "D:\\B<U+4E2D>", 0x4E2D},
+       {"RENUM", "/B"},
+       "KELDRIX_DRIVE_D=D:\\B<U+4E2D> holds U+4E2D, a character code page 437 lacks: DOS names "
+       "cannot hold it!"},
+      {{"USERPROFILE", "C:\\Users\\<U+4E2D>", 0x4E2D}, {"MAKE"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lacking.text);
+    Board board;
+    board.WriteAreas({Area(1, "Uploads")});
+    const auto before = DiskState(board.fs);
+    keldrix::Run run(*board.console, board.fs, board.env, c.args);
+    run.lacking_characters = {c.lacking};
+    if (c.message.empty()) {
+      EXPECT_EQ(RunProgram(run), 0) << board.Screen();
+      EXPECT_TRUE(board.Exists("C:\\KELDRIX.LST"));
+      continue;
+    }
+    EXPECT_EQ(RunProgram(run), 1);
+    EXPECT_EQ(board.ScreenRows(), ScreenRowsOf({ErrorRow(c.message)}));
+    EXPECT_EQ(DiskState(board.fs), before);
   }
 }
 
