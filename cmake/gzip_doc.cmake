@@ -49,14 +49,14 @@ function(debian_changelog markdown out)
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
+include(${CMAKE_CURRENT_LIST_DIR}/man_version.cmake)
+
 if(KIND STREQUAL "plain")
   set(input ${SOURCE})
 else()
   file(READ ${SOURCE} text)
   if(KIND STREQUAL "man")
-    string(REGEX REPLACE "(\n\\.TH [^\n]*\")keldrix [0-9.]+\"" "\\1keldrix ${VERSION}\"" text
-                         "\n${text}")
-    string(SUBSTRING "${text}" 1 -1 text)
+    keldrix_man_with_version("${text}" ${VERSION} text)
   elseif(KIND STREQUAL "changelog")
     debian_changelog("${text}" text)
   else()

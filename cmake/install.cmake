@@ -9,6 +9,10 @@
 #
 #   cpack -G DEB   (in a build tree)
 #     keldrix_<version>_<arch>.deb, installed below /usr
+#
+#   cpack -G ZIP   (in a Windows build tree)
+#     keldrix-<version>-win64.zip: keldrix-<version>-win64/ with keldrix.exe,
+#     LICENSE, CHANGELOG.md, keldrix.txt (the manual) and README-Windows.txt
 
 include(GNUInstallDirs)
 include(${CMAKE_CURRENT_LIST_DIR}/debian_copyright.cmake)
@@ -18,7 +22,13 @@ include(${CMAKE_CURRENT_LIST_DIR}/debian_copyright.cmake)
 set(KELDRIX_MAINTAINER "KELDRIX authors <authors@keldrix.example>"
     CACHE STRING "Maintainer of the Debian package, as \"name <address>\"")
 
-install(TARGETS keldrix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# On Windows everything lies side by side in one directory, as the zip has it.
+if(WIN32)
+  set(KELDRIX_BINDIR .)
+else()
+  set(KELDRIX_BINDIR ${CMAKE_INSTALL_BINDIR})
+endif()
+install(TARGETS keldrix RUNTIME DESTINATION ${KELDRIX_BINDIR})
 # A stripped install (--strip, and the package) also drops the sections a
 # program does not run with, as Debian's own packages do.
 if(NOT WIN32 AND CMAKE_STRIP)
@@ -30,8 +40,30 @@ if(NOT WIN32 AND CMAKE_STRIP)
 endif()
 
 if(WIN32)
-  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md
-          DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # Beside keldrix.exe, with CR LF line ends for Notepad: the licence, the
+  # change log, the manual page as plain text and the notes for Windows.
+  find_program(KELDRIX_GROFF groff REQUIRED)
+  set(_keldrix_windows_docs "")
+  foreach(_doc IN ITEMS "plain;LICENSE;LICENSE" "plain;CHANGELOG.md;CHANGELOG.md"
+                        "man;doc/keldrix.1;keldrix.txt"
+                        "plain;contrib/windows/README-Windows.txt;README-Windows.txt")
+    list(GET _doc 0 _kind)
+    list(GET _doc 1 _source)
+    list(GET _doc 2 _name)
+    set(_output ${PROJECT_BINARY_DIR}/doc/windows/${_name})
+    add_custom_command(
+      OUTPUT ${_output}
+      COMMAND ${CMAKE_COMMAND} -DKIND=${_kind} -DSOURCE=${PROJECT_SOURCE_DIR}/${_source}
+              -DOUTPUT=${_output} -DVERSION=${PROJECT_VERSION} -DGROFF=${KELDRIX_GROFF}
+              -P ${CMAKE_CURRENT_LIST_DIR}/windows_text.cmake
+      DEPENDS ${PROJECT_SOURCE_DIR}/${_source} ${CMAKE_CURRENT_LIST_DIR}/windows_text.cmake
+              ${CMAKE_CURRENT_LIST_DIR}/man_version.cmake
+      COMMENT "Writing ${_name} for Windows"
+      VERBATIM)
+    list(APPEND _keldrix_windows_docs ${_output})
+  endforeach()
+  add_custom_target(keldrix_windows_docs ALL DEPENDS ${_keldrix_windows_docs})
+  install(FILES ${_keldrix_windows_docs} DESTINATION .)
 else()
   install(FILES ${PROJECT_SOURCE_DIR}/contrib/bash-completion/keldrix
           DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
@@ -86,6 +118,12 @@ if(NOT DEFINED CPACK_GENERATOR)
   else()
     set(CPACK_GENERATOR DEB)
   endif()
+endif()
+
+# Windows: keldrix-<version>-win64.zip, whose one directory of that name
+# holds keldrix.exe (stripped, the C++ runtime linked in) and its documents.
+if(WIN32)
+  set(CPACK_PACKAGE_FILE_NAME keldrix-${PROJECT_VERSION}-win64)
 endif()
 
 # Debian: keldrix_<version>_<arch>.deb, the architecture from dpkg.

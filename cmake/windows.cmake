@@ -14,6 +14,22 @@ if(WIN32 AND TARGET make_bench_board)
   set_property(TARGET make_bench_board PROPERTY EXCLUDE_FROM_ALL TRUE)
 endif()
 
+# The version resource of keldrix.exe, file and product version from
+# project(): "0.28" is 0,28,0,0.
+if(WIN32)
+  enable_language(RC)
+  set(_keldrix_rc_parts ${PROJECT_VERSION_MAJOR} ${PROJECT_VERSION_MINOR})
+  foreach(_part IN ITEMS "${PROJECT_VERSION_PATCH}" "${PROJECT_VERSION_TWEAK}")
+    if(_part STREQUAL "")
+      set(_part 0)
+    endif()
+    list(APPEND _keldrix_rc_parts ${_part})
+  endforeach()
+  list(JOIN _keldrix_rc_parts "," KELDRIX_RC_VERSION)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/keldrix.rc.in ${PROJECT_BINARY_DIR}/keldrix.rc @ONLY)
+  target_sources(keldrix PRIVATE ${PROJECT_BINARY_DIR}/keldrix.rc)
+endif()
+
 if(NOT KELDRIX_TESTS OR NOT TARGET keldrix_tests)
   return()
 endif()
