@@ -186,7 +186,8 @@ std::optional<LineFault> SeparatorFault(std::string_view line) {
     if (column <= line.size() && line[column - 1] == ' ') continue;
     size_t tab = line.substr(0, column).find('\t');
     if (tab != std::string_view::npos) {
-      return LineFault{{}, "a tab at column " + LongToStr(static_cast<int32_t>(tab + 1))};
+      return LineFault{
+          {}, CharacterText('\t') + " at column " + LongToStr(static_cast<int32_t>(tab + 1))};
     }
     if (column > line.size()) {
       return LineFault{{},
@@ -328,8 +329,9 @@ void CheckAreaLineLayout(std::string_view line, std::string_view area_num_text,
 void CheckNoTab(size_t tab_column, std::string_view area_num_text, size_t line_number) {
   if (tab_column == 0) return;
   FatalError(AreaNumMessage(area_num_text, " is not correctly cfg'd!"),
-             FaultDetail(line_number,
-                         {{}, "a tab at column " + LongToStr(static_cast<int32_t>(tab_column))}));
+             FaultDetail(line_number, {{},
+                                       CharacterText('\t') + " at column " +
+                                           LongToStr(static_cast<int32_t>(tab_column))}));
 }
 
 std::string DecodeAreaLine(std::string& line, AreaRecord& record, const DecodeOptions& options,

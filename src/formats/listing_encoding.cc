@@ -30,12 +30,6 @@ std::string HexBytes(std::string_view bytes) {
   return text;
 }
 
-std::string CodePointText(char32_t code_point) {
-  char text[16];
-  std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(code_point));
-  return text;
-}
-
 // What stands at a place of a line that gives no code page 437 byte.
 std::string FaultText(const Utf8Char& c, std::string_view bytes) {
   switch (c.fault) {
@@ -48,7 +42,9 @@ std::string FaultText(const Utf8Char& c, std::string_view bytes) {
     case Utf8Fault::kNone:
       break;
   }
-  return CodePointText(c.code_point) + " is no character of code page 437";
+  std::string invisible = InvisibleCharacterText(c.code_point);
+  if (!invisible.empty()) return invisible + ", no character of code page 437";
+  return CodePointName(c.code_point) + " is no character of code page 437";
 }
 
 [[noreturn]] void RefuseCharacter(size_t line_number, size_t column, const Utf8Char& c,
@@ -199,7 +195,7 @@ void DecodeUtf16(std::string_view bytes, Utf16Order order, std::string* utf8) {
     if (c >= 0xD800 && c <= 0xDFFF) {
       char16_t low = at + 3 < bytes.size() ? Utf16Unit(bytes, at + 2, order) : 0;
       if (c >= 0xDC00 || low < 0xDC00 || low > 0xDFFF) {
-        RefuseUtf16(place, "the UTF-16 surrogate " + CodePointText(c) + " stands alone");
+        RefuseUtf16(place, "the UTF-16 surrogate " + CodePointName(c) + " stands alone");
       }
       c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
       at += 2;

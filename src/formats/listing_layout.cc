@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/cp437.h"
 #include "util/stop.h"
 #include "util/text.h"
 
@@ -79,8 +80,9 @@ std::string ColumnsText(std::string_view label, size_t column, size_t width) {
 }
 
 std::string CharacterText(char c) {
-  if (c == '\t') return "a tab";
   auto byte = static_cast<uint8_t>(c);
+  std::string invisible = InvisibleByteText(byte);
+  if (!invisible.empty()) return invisible;
   if (byte < 0x20 || byte == 0x7F) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     return std::string("the byte 0x") + kHex[byte >> 4] + kHex[byte & 0xF];
@@ -93,9 +95,10 @@ namespace {
 // What a field that is no number held: a tab where the sysop saw blanks, the
 // end of the line, or the text itself.
 std::string NoNumberText(std::string_view line, std::string_view typed, size_t column) {
-  size_t tab = typed.find('\t');
-  if (tab != std::string_view::npos) {
-    return "a tab at column " + Number(column + tab);
+  // A tab or a no-break space shows as a blank where the number stands.
+  for (size_t i = 0; i < typed.size(); ++i) {
+    std::string invisible = InvisibleByteText(static_cast<uint8_t>(typed[i]));
+    if (!invisible.empty()) return invisible + " at column " + Number(column + i);
   }
   if (typed.empty()) {
     if (line.empty()) return "the line is empty";

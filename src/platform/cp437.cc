@@ -140,4 +140,43 @@ std::string HostTextToCp437(std::wstring_view wide, char32_t* lacking) {
   return text;
 }
 
+namespace {
+
+struct InvisibleCharacter {
+  char32_t code_point;
+  std::string_view name;
+};
+
+constexpr InvisibleCharacter kInvisibleCharacters[] = {
+    {0x0000, "a NUL byte"},
+    {0x0009, "a tab"},
+    {0x00A0, "a no-break space"},
+    {0x00AD, "a soft hyphen"},
+    {0x2007, "a figure space"},
+    {0x200B, "a zero-width space"},
+    {0x200C, "a zero-width non-joiner"},
+    {0x200D, "a zero-width joiner"},
+    {0x202F, "a narrow no-break space"},
+    {0x2060, "a word joiner"},
+    {0xFEFF, "a byte-order mark"},
+};
+
+}  // namespace
+
+std::string InvisibleCharacterText(char32_t code_point) {
+  for (const InvisibleCharacter& c : kInvisibleCharacters) {
+    if (c.code_point != code_point) continue;
+    // Control bytes are named by their byte, the others as Unicode.
+    char byte[8];
+    std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned>(code_point));
+    return std::string(c.name) + " (" + (code_point < 0x20 ? byte : CodePointName(code_point)) +
+           ")";
+  }
+  return {};
+}
+
+std::string InvisibleByteText(uint8_t byte) {
+  return InvisibleCharacterText(byte == 0xFF ? 0x00A0 : byte);
+}
+
 }  // namespace keldrix

@@ -18,6 +18,14 @@ std::string Cp437ToUtf8(std::string_view text);
 // character and its glyph (U+0001 and U+263A "☺") both give 0x01.
 std::optional<uint8_t> Cp437FromUnicode(char32_t code_point);
 
+// The name and code of a character a sysop cannot see, or cannot tell from
+// a blank or a dash: "a no-break space (U+00A0)", "a NUL byte (0x00)", "a
+// tab (0x09)", "a zero-width space (U+200B)", "a soft hyphen (U+00AD)";
+// empty for any other character.
+std::string InvisibleCharacterText(char32_t code_point);
+// The same for a byte of code page 437, whose 0xFF is the no-break space.
+std::string InvisibleByteText(uint8_t byte);
+
 // Code page 437 bytes as the wide text of a host's file names (UTF-16 on
 // Windows), and back: bytes below 0x80 stay as they are, the bytes above
 // become the glyphs of the DOS screen.

@@ -1,5 +1,7 @@
 #include "platform/dos_name.h"
 
+#include "platform/cp437.h"
+
 namespace keldrix {
 namespace {
 
@@ -53,7 +55,8 @@ std::string BlankText(std::string_view component) {
 
 // What a byte a DOS name never holds is; empty for one it may hold.
 std::string ForbiddenByteText(std::string_view component, unsigned char c) {
-  if (c == 0xFF) return "a no-break space (0xFF) in the path";
+  std::string invisible = InvisibleByteText(c);
+  if (!invisible.empty()) return invisible + " in the path";
   if (c < 0x20 || c == 0x7F) return "a control byte (" + HexByte(c) + ") in the path";
   if (c == ' ') return BlankText(component);
   if (kNeverInDosNames.find(static_cast<char>(c)) != std::string_view::npos) {

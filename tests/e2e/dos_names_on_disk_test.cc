@@ -147,7 +147,7 @@ std::vector<PathCase> PathCases() {
        0, "", Outcome::kRefused, Detail("195-197", "a control byte (0x7F) in the path"), ""},
       {"C:\\FILES\\NEW\xFF"
        "ONE\\",
-       0, "", Outcome::kRefused, Detail("195-201", "a no-break space (0xFF) in the path"), ""},
+       0, "", Outcome::kRefused, Detail("195-201", "a no-break space (U+00A0) in the path"), ""},
       // Letters of code page 437 above 0x7F, made under the same bytes.
       {"C:\\FILES\\\x8E\x99\x9A\\", 0, "", Outcome::kMade, "", "FILES/\x8E\x99\x9A"},
       {"C:\\FILES\\CON\\", 0, "", Outcome::kRefused, Detail("195-197", "CON is a DOS device"), ""},

@@ -159,12 +159,20 @@ std::vector<Refusal> Refusals() {
        "line 3, G# (columns 48-49): 'x ' is no number"},
       {"SeparatorHoldsAPipe", SecondWith(46, "|"), kCfgd,
        "line 3, column 46: a '|' where a blank belongs"},
+      // A no-break space (0xFF) looks like a blank and is named.
+      {"SeparatorHoldsANoBreakSpace", SecondWith(46, "\xFF"), kCfgd,
+       "line 3, column 46: a no-break space (U+00A0) where a blank belongs"},
+      {"NumberHoldsANoBreakSpace", SecondWith(61, "\xFF  20"), kIncorrect,
+       "line 3, DLsec (columns 61-65): a no-break space (U+00A0) at column 61"},
+      {"NoBreakSpaceAfterTheFilePath", SecondWith(186, "C:\\FILES\\TOOLS\xFF"),
+       "Area 2 has a FilePath DOS cannot open!",
+       "line 3, FilePath (columns 195-200): a no-break space (U+00A0) in the path"},
       // An editor that saves eight blanks of the name columns as one tab.
       {"TabForBlanks",
        [board_line](const ListingOnDisk& b) {
          return b.ListingWithSecond(board_line(b, 2).replace(29, 8, "\t"));
        },
-       kCfgd, "line 3: a tab at column 30"},
+       kCfgd, "line 3: a tab (0x09) at column 30"},
       {"ShortLine",
        [board_line](const ListingOnDisk& b) {
          return b.ListingWithSecond(board_line(b, 2).substr(0, 150));

@@ -346,12 +346,12 @@ TEST(CheckAreaLineLayout, DetailRowSaysWhereAndWhat) {
       {"a character", pipe, 7, "line 7, column 46: a '|' where a blank belongs"},
       {"a control byte", WithByte(kFullLine, 184, '\x01'), 3,
        "line 3, column 185: the byte 0x01 where a blank belongs"},
-      {"tab before the broken separator", tab_for_blanks, 12, "line 12: a tab at column 46"},
+      {"tab before the broken separator", tab_for_blanks, 12, "line 12: a tab (0x09) at column 46"},
       {"tab in the name, a separator broken after it", WithByte(tab_in_name, 95, 'x'), 4,
-       "line 4: a tab at column 30"},
+       "line 4: a tab (0x09) at column 30"},
       {"short line", kFullLine.substr(0, 120), 9,
        "line 9: the line ends at column 120, an area line reaches at least column 185"},
-      {"NUL in the name", nul, 2, "line 2, column 10: the byte 0x00, which no name or path holds"},
+      {"NUL in the name", nul, 2, "line 2, column 10: a NUL byte (0x00), which no name or path holds"},
       {"too long", kFullLine + "XY", 5,
        "line 5, FilePath (columns 186-225): the line goes on to column 227"},
       {"line not known", pipe, 0, "column 46: a '|' where a blank belongs"},
@@ -554,8 +554,8 @@ TEST(DecodeAreaLine, AFieldThatIsNoNumberEndsTheRunNamingItsColumns) {
       {61, "  1 2", "DLsec (columns 61-65): '  1 2' is no number"},
       {150, " 5 ", "Cst (columns 150-152): ' 5 ' is no number"},
       {92, "-1 ", "D-D (columns 92-94): '-1 ' is no number"},
-      {180, "\t  1", "Move (columns 180-183): a tab at column 180"},
-      {176, "1\t2", "Upld (columns 175-178): a tab at column 177"},
+      {180, "\t  1", "Move (columns 180-183): a tab (0x09) at column 180"},
+      {176, "1\t2", "Upld (columns 175-178): a tab (0x09) at column 177"},
   };
   for (const Case& c : cases) {
     std::string line = kUploadsLine;

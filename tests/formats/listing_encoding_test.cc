@@ -151,6 +151,11 @@ TEST(DecodeUtf8Line, RefusesWhatCodePage437CannotCarryNamingLineAndColumn) {
       {"columns count characters", "\xC3\xA4\xC3\xB6\xC3\xBC\xE2\x82\xAC",
        "line 7, column 4: U+20AC is no character of code page 437"},
       {"combining mark", "a\xCC\x88", "line 7, column 2: U+0308 is no character of code page 437"},
+      // Characters the sysop cannot see are named.
+      {"zero-width space", "C:\\FILES\xE2\x80\x8B",
+       "line 7, column 9: a zero-width space (U+200B), no character of code page 437"},
+      {"soft hyphen", "Down\xC2\xADloads",
+       "line 7, column 5: a soft hyphen (U+00AD), no character of code page 437"},
       {"four bytes", "x\xF0\x9F\x98\x80",
        "line 7, column 2: U+1F600 is no character of code page 437"},
       {"lone continuation byte", "ab\x80",

@@ -365,7 +365,7 @@ std::vector<WarningCase> WarningCases() {
        {"Area 7, AreaName (columns 6-45): the byte 0x0A at column 6 breaks the line"}},
       {"NameHoldingNul",
        {Area(7, std::string("Wi\0de", 5), "C:\\W\\")},
-       {"Area 7, AreaName (columns 6-45): the byte 0x00 at column 8 breaks the line"}},
+       {"Area 7, AreaName (columns 6-45): a NUL byte (0x00) at column 8 breaks the line"}},
       {"PathHoldingCr",
        {Area(7, "Wide", "C:\\W\r\\")},
        {"Area 7, FilePath (columns 186-225): the byte 0x0D at column 190 breaks the line, and 1 "
@@ -380,7 +380,7 @@ std::vector<WarningCase> WarningCases() {
        {"Area 8, FilePath (columns 189-192): DOS cannot reach c:\\lpt1: lpt1 is a DOS device"}},
       {"NameHoldingTab",
        {Area(7, "Wi\tde", "C:\\W\\")},
-       {"Area 7, AreaName (columns 6-45): a tab at column 8 breaks the line"}},
+       {"Area 7, AreaName (columns 6-45): a tab (0x09) at column 8 breaks the line"}},
   };
 }
 

@@ -52,7 +52,7 @@ const HostileListing kHostileListings[] = {
        return Join(edited);
      },
      Refused("", "Area 2 is not correctly cfg'd!",
-             "line 3, column 9: the byte 0x00, which no name or path holds"),
+             "line 3, column 9: a NUL byte (0x00), which no name or path holds"),
      kNothingToRenumber},
     {"a NUL byte in the number column",
      [](const std::vector<std::string>& lines) {
@@ -60,15 +60,16 @@ const HostileListing kHostileListings[] = {
        edited[2][1] = '\0';
        return Join(edited);
      },
-     Refused("", kUnusable, std::string("line 3, A# (columns 1-4): '2\0  ' is no number", 45)),
-     Refused("", kUnusable, std::string("line 3, A# (columns 1-4): '2\0  ' is no number", 45))},
+     // Named, not shown: the screen has no glyph for it.
+     Refused("", kUnusable, "line 3, A# (columns 1-4): a NUL byte (0x00) at column 2"),
+     Refused("", kUnusable, "line 3, A# (columns 1-4): a NUL byte (0x00) at column 2")},
     {"a tab in a separator column",
      [](const std::vector<std::string>& lines) {
        std::vector<std::string> edited = lines;
        edited[1][46] = '\t';
        return Join(edited);
      },
-     Refused("", "Area 1 is not correctly cfg'd!", "line 2: a tab at column 47"),
+     Refused("", "Area 1 is not correctly cfg'd!", "line 2: a tab (0x09) at column 47"),
      kNothingToRenumber},
     {"a line of a mebibyte without a line end",
      [](const std::vector<std::string>& lines) {

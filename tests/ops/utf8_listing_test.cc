@@ -138,7 +138,7 @@ TEST(Utf8Listing, MakeWarnsOnlyOfNulWhichNoListingCarries) {
        "de",
        ""},
       {"NUL", std::string("Wi\0de", 5),
-       "\xFE Area 2, AreaName (columns 6-45): the byte 0x00 at column 8 breaks the line"},
+       "\xFE Area 2, AreaName (columns 6-45): a NUL byte (0x00) at column 8 breaks the line"},
   };
   for (const Case& c : cases) {
     Board board;
@@ -308,7 +308,7 @@ TEST(Utf8Listing, UseRefusesARawTabButReadsTheGlyphOfATab) {
   std::vector<std::string> rows = b.board.ScreenRows();
   ASSERT_GE(rows.size(), 5u);
   EXPECT_EQ(rows[3], "\xFE Error: Area 2 is not correctly cfg'd!") << b.board.Screen();
-  EXPECT_EQ(rows[4], "  line 3: a tab at column 7") << b.board.Screen();
+  EXPECT_EQ(rows[4], "  line 3: a tab (0x09) at column 7") << b.board.Screen();
   EXPECT_EQ(b.board.File("C:\\RA\\FILES.RA"), files_ra);
 }
 

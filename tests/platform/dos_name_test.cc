@@ -78,7 +78,7 @@ TEST(FindDosNameFault, NamesTheFirstComponentDosCannotOpen) {
       {"C:\\FILES\\\x80\x81\x9A\xE1", "", ""},
       {"C:\\FILES\\A\x07", "A\x07", "a control byte (0x07) in the path"},
       {"C:\\FILES\\A\x7F", "A\x7F", "a control byte (0x7F) in the path"},
-      {"C:\\FILES\\NEW\xFFONE", "NEW\xFFONE", "a no-break space (0xFF) in the path"},
+      {"C:\\FILES\\NEW\xFFONE", "NEW\xFFONE", "a no-break space (U+00A0) in the path"},
       // Devices, with or without an extension; names that only begin like one.
       {"C:\\FILES\\CONS\\COM10\\LPT0\\CLOCK", "", ""},
       {"C:\\FILES\\CON\\", "CON", "CON is a DOS device"},
