@@ -23,6 +23,29 @@ bool IsReadOnly(const struct stat& st) {
   return S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0;
 }
 
+bool InGroup(gid_t gid) {
+  if (gid == getegid()) return true;
+  gid_t groups[256];
+  int count = getgroups(256, groups);
+  return std::find(groups, groups + std::max(count, 0), gid) != groups + std::max(count, 0);
+}
+
+// Whether the mode bits that apply to this process let it write the entry
+// (and search it, for a directory); root passes every such test.
+bool ModeLetsWrite(const struct stat& st, bool directory) {
+  static const uid_t uid = geteuid();
+  if (uid == 0) return true;
+  mode_t write = S_IWOTH, search = S_IXOTH;
+  if (st.st_uid == uid) {
+    write = S_IWUSR;
+    search = S_IXUSR;
+  } else if (InGroup(st.st_gid)) {
+    write = S_IWGRP;
+    search = S_IXGRP;
+  }
+  return (st.st_mode & write) != 0 && (!directory || (st.st_mode & search) != 0);
+}
+
 }  // namespace
 
 PosixFileSystem::PosixFileSystem(std::map<char, std::string> drives) : names_(drives) {}
@@ -261,15 +284,21 @@ DosError PosixFileSystem::MayWrite(std::string_view name, bool* writable) {
   ResolvedName r = names_.Resolve(name);
   if (r.error != kDosOk) return r.error;
   if (!r.walked_directory && !r.exists) return kDosFileNotFound;
-  struct stat st;
-  int error = r.has_stat ? 0 : StatOf(r.path, &st);
-  if (r.has_stat) st = r.st;
+  // The lookup's lstat, unless the name is a link: then the file it leads to.
+  struct stat st = r.st;
+  bool looked = r.has_stat && !S_ISLNK(r.st.st_mode);
+  int error = looked ? 0 : StatOf(r.path, &st);
   if (error != 0) return DosErrorOf(error, Doing::kLookUp);
   // Root may write any file; a read-only one is honoured as everywhere here.
   if (!r.walked_directory && IsReadOnly(st)) return kDosOk;
   // A directory is written when a name is made in it, which also needs its search bit.
-  int wanted = S_ISDIR(st.st_mode) || r.walked_directory ? W_OK | X_OK : W_OK;
-  *writable = access(r.path.c_str(), wanted) == 0;
+  bool directory = S_ISDIR(st.st_mode) || r.walked_directory;
+  if (ModeLetsWrite(st, directory)) {
+    *writable = true;
+    return kDosOk;
+  }
+  // The mode says no; an access list may still say yes, which the host knows.
+  *writable = access(r.path.c_str(), directory ? W_OK | X_OK : W_OK) == 0;
   return kDosOk;
 }
 
