@@ -185,6 +185,61 @@ struct TextPlace {
 
 }  // namespace
 
+namespace {
+
+// The Latin-1 look-alikes of the box characters ┌ ─ ┐ of code page 437.
+constexpr char32_t kLatinTopLeft = 0xDA;   // Ú
+constexpr char32_t kLatinDash = 0xC4;      // Ä
+constexpr char32_t kLatinTopRight = 0xBF;  // ¿
+
+bool IsMisreadPair(char32_t first, char32_t second, bool header) {
+  if (first == kLatinDash && second == kLatinDash) return true;
+  if (header && ((first == kLatinTopLeft && second == kLatinDash) ||
+                 (first == kLatinDash && second == kLatinTopRight))) {
+    return true;
+  }
+  // Ã and Â are the first bytes of UTF-8 taken for Latin-1.
+  return (first == 0xC3 || first == 0xC2) && second >= 0x80 && second <= 0xBF;
+}
+
+}  // namespace
+
+void RefuseMisreadCp437(std::string_view utf8) {
+  size_t header_end = utf8.find_first_of("\r\n");
+  char32_t previous = 0;
+  size_t previous_at = 0;
+  for (size_t at = 0; at < utf8.size();) {
+    if (static_cast<uint8_t>(utf8[at]) < 0x80) {
+      previous = 0;
+      ++at;
+      continue;
+    }
+    Utf8Char c = DecodeUtf8Char(utf8, at);
+    if (c.fault != Utf8Fault::kNone) return;
+    size_t sign = std::string_view::npos;
+    if (c.code_point >= 0x80 && c.code_point <= 0x9F) sign = at;
+    if (previous != 0 && IsMisreadPair(previous, c.code_point, at < header_end)) {
+      sign = previous_at;
+    }
+    if (sign != std::string_view::npos) {
+      TextPlace place;
+      for (size_t i = 0; i < sign;) {
+        Utf8Char passed = DecodeUtf8Char(utf8, i);
+        place.Pass(passed.code_point);
+        i += passed.length;
+      }
+      LineFault fault{"column " + LongToStr(static_cast<int32_t>(place.column)),
+                      "the listing looks like code page 437 text that an editor re-saved as "
+                      "Latin-1; save it as code page 437 again, or run MAKE /U and edit that"};
+      FatalError("the supplied file is incorrect and unusable!", FaultDetail(place.line, fault));
+    }
+    // Only the characters of U+00A0 to U+00FF begin a sign of two.
+    previous = c.code_point <= 0xFF ? c.code_point : 0;
+    previous_at = at;
+    at += c.length;
+  }
+}
+
 void DecodeUtf16(std::string_view bytes, Utf16Order order, std::string* utf8) {
   utf8->clear();
   utf8->reserve(bytes.size());

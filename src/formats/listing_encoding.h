@@ -55,6 +55,14 @@ void AppendUtf8Line(std::string_view line, std::string* utf8);
 // the header being line 1), the column and what stands there.
 void DecodeUtf8Line(std::string_view utf8, size_t line_number, std::string* line);
 
+// Refuses, through FatalError naming the line and column of the first
+// sign, UTF-8 text that shows code page 437 as an editor that took it for
+// Latin-1 or Windows-1252 re-saved it: the header's box characters as Ú, Ä
+// and ¿, runs of Ä, Ã or Â before a character of U+0080 to U+00BF (text
+// encoded twice), or a control character of U+0080 to U+009F (a letter of
+// code page 437 taken for one).
+void RefuseMisreadCp437(std::string_view utf8);
+
 // Sets `utf8` to the UTF-8 text of UTF-16 bytes in `order` (the mark left
 // out). A lone surrogate, and an odd byte at the end, end the run through
 // FatalError naming the line and the column.

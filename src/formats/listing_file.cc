@@ -101,6 +101,7 @@ ListingReader::ListingReader(File file) {
     header_ = NextLine(kMaxStringLength);
     return;
   }
+  RefuseMisreadCp437(text_);
   std::string_view header = NextLine(kMaxUtf8LineBytes);
   header_ = header.substr(0, Utf8PrefixLength(header, kMaxStringLength));
 }

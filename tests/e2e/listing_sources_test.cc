@@ -282,25 +282,72 @@ TEST_F(ListingSource, UseReadsTheListingFromANamedPipe) {
   EXPECT_EQ(TypeOf(fifo), S_IFIFO);
 }
 
-TEST_F(ListingSource, AListingInUtf16OfEitherByteOrderImportsAsItsOriginal) {
-  WriteHostFile(root_ / "KELDRIX.LST", Listing());
-  ASSERT_EQ(Run({"USE"}).exit_code, 0);
-  const std::string expected = ReadHostFile(Ra() / "FILES.RA");
-  // Notepad's "Unicode": little endian with its mark; and big endian.
-  for (bool big : {false, true}) {
-    std::string utf16 = big ? "\xFE\xFF" : "\xFF\xFE";
-    for (char c : Listing()) {
-      utf16 += big ? std::string{'\0', c} : std::string{c, '\0'};
+// Code page 437 bytes taken for Latin-1 by an editor, then saved as UTF-8 or
+// as UTF-16 (little endian, with its mark): every byte the character of
+// the same number.
+std::string AsLatin1Utf8(const std::string& cp437) {
+  std::string utf8;
+  for (char c : cp437) {
+    auto b = static_cast<uint8_t>(c);
+    if (b < 0x80) {
+      utf8 += c;
+    } else {
+      utf8 += static_cast<char>(0xC0 | (b >> 6));
+      utf8 += static_cast<char>(0x80 | (b & 0x3F));
     }
-    WriteHostFile(Ra() / "FILES.RA", FilesRaBytes({Area(1, "Old", "C:\\FILES\\UPLOADS\\")}));
-    WriteHostFile(root_ / "KELDRIX.LST", utf16);
-
-    RunResult use = Run({"USE"});
-
-    EXPECT_EQ(use.exit_code, 0) << use.output;
-    EXPECT_EQ(ReadHostFile(Ra() / "FILES.RA"), expected) << "big endian " << big;
   }
+  return utf8;
 }
+std::string AsLatin1Utf16(const std::string& cp437) {
+  std::string utf16 = "\xFF\xFE";
+  for (char c : cp437) utf16 += std::string{c, '\0'};
+  return utf16;
+}
+
+struct Misread {
+  const char* name;
+  std::string (*save)(const std::string&);
+  bool plain_header;
+  std::string detail;
+};
+void PrintTo(const Misread& c, std::ostream* os) { *os << c.name; }
+
+class MisreadListing : public ListingSource, public ::testing::WithParamInterface<Misread> {};
+
+TEST_P(MisreadListing, IsRefusedAsSuchAndMakesNoDirectory) {
+  const Misread& c = GetParam();
+  // The second area's path holds \x8E, the code page 437 letter \xC4.
+  std::vector<std::string> lines = {
+      c.plain_header ? std::string("A#   AreaName + - +   FilePath") : ListingHeaderLine(),
+      BuildAreaLine(Records()[0], BoardConfig().archivers, false),
+      BuildAreaLine(Area(2, "Tools", "C:\\FILES\\\x8ERGER\\"), BoardConfig().archivers, false)};
+  WriteHostFile(root_ / "KELDRIX.LST", c.save(CrlfText(lines)));
+  const auto board = Board();
+
+  RunResult use = Run({"USE"});
+
+  EXPECT_EQ(use.exit_code, 1) << use.output;
+  EXPECT_EQ(ErrorRows(use),
+            (std::vector<std::string>{kMark + "Error: the supplied file is incorrect and unusable!",
+                                      "  " + c.detail}))
+      << use.output;
+  EXPECT_TRUE(Board() == board);
+}
+
+const char kMisreadAdvice[] =
+    "the listing looks like code page 437 text that an editor re-saved as Latin-1; save it as "
+    "code page 437 again, or run MAKE /U and edit that";
+
+INSTANTIATE_TEST_SUITE_P(
+    OnDisk, MisreadListing,
+    ::testing::Values(Misread{"Utf8WithItsHeader", AsLatin1Utf8, false,
+                              std::string("line 1, column 6: ") + kMisreadAdvice},
+                      Misread{"Utf16WithItsHeader", AsLatin1Utf16, false,
+                              std::string("line 1, column 6: ") + kMisreadAdvice},
+                      // The header edited to plain text: the letter of the path is the sign.
+                      Misread{"Utf8WithAPlainHeader", AsLatin1Utf8, true,
+                              std::string("line 3, column 195: ") + kMisreadAdvice}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SampleBoardListing, MadeWithMakeDIsRefusedWithoutDAndTakenWithIt) {
   SampleBoardCopy board;

@@ -182,5 +182,31 @@ TEST(DecodeUtf8Line, RefusesWhatCodePage437CannotCarryNamingLineAndColumn) {
   }
 }
 
+TEST(RefuseMisreadCp437, NamesTheFirstSignOfCodePage437TakenForLatin1) {
+  struct Case {
+    const char* what;
+    std::string utf8;
+    std::string place;  // empty: taken
+  };
+  const Case cases[] = {
+      {"the header of MAKE /U", Utf8(ListingHeaderLine()) + "\r\n1    M\xC3\xBCsik", ""},
+      {"an accented letter and a no-break space", "h\r\n1 Caf\xC3\xA9\xC2\xA0\xC3\x84ra", ""},
+      {"the box of the header as Latin-1", "A#   \xC3\x9A\xC3\x84\xC3\x84 AreaName",
+       "line 1, column 6"},
+      {"a letter of code page 437 as a control character", "h\r\n1  C:\\\xC2\x8ERGER",
+       "line 2, column 7"},
+      {"UTF-8 encoded twice", "h\r\nx\r\n1  M\xC3\x83\xC2\xBCsik", "line 3, column 5"},
+      {"a run of dashes", "h\r\n1 \xC3\x84\xC3\x84\xC3\x84", "line 2, column 3"},
+  };
+  for (const Case& c : cases) {
+    try {
+      RefuseMisreadCp437(c.utf8);
+      EXPECT_EQ(c.place, "") << c.what;
+    } catch (const FatalStop& stop) {
+      EXPECT_EQ(stop.detail.substr(0, stop.detail.find(':')), c.place) << c.what;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace keldrix
