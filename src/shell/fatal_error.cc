@@ -14,11 +14,11 @@ void EraseImportTemporaries(Run& run) {
   // own: a refused run, an export or a preview (which writes nothing) leaves
   // those of a running import be.
   if (!run.board_locked_exclusively || run.options.preview) return;
-  std::string rdx_tmp = run.board.ra_path + "rdx.tmp";
-  if (FileExists(run.fs, rdx_tmp)) EraseFile(run.fs, rdx_tmp);
-  std::string files_tmp = run.board.ra_path + "files.tmp";
-  // The import that wrote it has been left, which closed it.
-  if (FileExists(run.fs, files_tmp)) EraseFile(run.fs, files_tmp);
+  // By their names, whatever their mode: a read-only one a stopped run
+  // left, or a link someone put there, no longer turns the refusal into a
+  // runtime error. The import that wrote "files.tmp" has been left, which
+  // closed it; one that cannot be erased is removed by the next import.
+  for (const char* name : {"rdx.tmp", "files.tmp"}) run.fs.EraseEntry(run.board.ra_path + name);
 }
 
 }  // namespace

@@ -282,5 +282,23 @@ TEST_F(PlantedNames, ALinkThatLeadsNowhereWhereAFileIsToBeMadeIsNamed) {
   }
 }
 
+// A refused listing erases the import's temporaries by their names: a
+// read-only leftover and a link no longer turn the refusal into a runtime
+// error, and what the link leads to keeps its bytes.
+TEST_F(PlantedNames, ARefusedImportErasesLeftoverTemporariesByTheirNames) {
+  MakeBoard(kCommands[kUse]);
+  WriteHostFile(root_ / "KELDRIX.LST", ListingHeaderLine() + "\r\n");
+  WriteHostFile(Ra() / "files.tmp", "left by a stopped run");
+  ASSERT_EQ(chmod((Ra() / "files.tmp").c_str(), 0444), 0);
+  fs::create_symlink(Secret(), Ra() / "rdx.tmp");
+  test_support::RunResult run = Run({"USE"});
+  EXPECT_EQ(run.exit_code, 1) << run.output;
+  EXPECT_NE(run.output.find("KELDRIX.LST holds no area line!"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("Runtime error"), std::string::npos) << run.output;
+  ExpectOutsideAndBoardFilesKept();
+  EXPECT_FALSE(fs::exists(fs::symlink_status(Ra() / "files.tmp")));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(Ra() / "rdx.tmp")));
+}
+
 }  // namespace
 }  // namespace keldrix::testing
