@@ -15,10 +15,16 @@ void EraseImportTemporaries(Run& run) {
   // those of a running import be.
   if (!run.board_locked_exclusively || run.options.preview) return;
   // By their names, whatever their mode: a read-only one a stopped run
-  // left, or a link someone put there, no longer turns the refusal into a
-  // runtime error. The import that wrote "files.tmp" has been left, which
-  // closed it; one that cannot be erased is removed by the next import.
-  for (const char* name : {"rdx.tmp", "files.tmp"}) run.fs.EraseEntry(run.board.ra_path + name);
+  // left, or a link someone put there, is erased itself and what the link
+  // leads to is not touched. The import that wrote "files.tmp" has been
+  // left, which closed it. A directory of such a name is none of the import's.
+  for (const char* file : {"rdx.tmp", "files.tmp"}) {
+    std::string name = run.board.ra_path + file;
+    DosError error = run.fs.EraseEntry(name);
+    if (error == kDosOk || error == kDosFileNotFound) continue;
+    if (error == kDosAccessDenied && DirExists(run.fs, name)) continue;
+    StopOnIoError(error, "erase", name);
+  }
 }
 
 }  // namespace

@@ -523,16 +523,21 @@ TEST(StartUp, ErrorLineOfAMissingListingFollowsTheStartUpLines) {
           "", Banner(), "", ErrorRow("either missing.lst disappeared, or you made a typo!"), ""}));
 }
 
-TEST(StartUp, AFailingEraseOfALeftoverIsAnIoErrorStop) {
+// A leftover is erased by its name whatever its mode; a directory of that
+// name is left as it stands.
+TEST(StartUp, ARefusedImportErasesAReadOnlyLeftoverAndKeepsADirectory) {
   Board board;
   board.fs.AddFile("C:\\RA\\rdx.tmp", "left over");
   board.fs.SetAttributes("C:\\RA\\rdx.tmp", kAttrReadOnly);
-  EXPECT_EQ(board.Run({"USE", "missing.lst"}), 5);
+  board.fs.AddDirectory("C:\\RA\\files.tmp");
+  EXPECT_EQ(board.Run({"USE", "missing.lst"}), 1);
   EXPECT_NE(board.Screen().find(ErrorRow("either missing.lst disappeared, or you made a typo!")),
             std::string::npos);
-  ASSERT_EQ(board.screen().stdout_lines().size(), 1u);
-  EXPECT_EQ(board.screen().stdout_lines()[0].rfind("Runtime error 005 at ", 0), 0u);
-  EXPECT_TRUE(board.Exists("C:\\RA\\rdx.tmp"));
+  EXPECT_TRUE(board.screen().stdout_lines().empty());
+  EXPECT_FALSE(board.Exists("C:\\RA\\rdx.tmp"));
+  EntryKind kind = EntryKind::kOther;
+  EXPECT_EQ(board.fs.GetEntryKind("C:\\RA\\files.tmp", &kind), kDosOk);
+  EXPECT_EQ(kind, EntryKind::kDirectory);
 }
 
 TEST(StartUp, RuntimeErrorOnANameOfAnUnmappedDriveSaysSo) {
