@@ -122,12 +122,20 @@ void Check::IndexPositions() {
   }
 }
 
+std::vector<std::string> Check::Directory::NamesOf(const std::string& folded) const {
+  std::vector<std::string> found;
+  for (const std::string& name : names) {
+    if (EqualsIgnoringCase(name, folded)) found.push_back(name);
+  }
+  return found;
+}
+
 Check::Directory Check::ReadDirectory(const std::string& directory, bool* exists) {
   Directory entries;
-  std::vector<std::string> names;
-  DosError error = board_.fs.Find(directory + "*.*", kFileEntries, &names);
+  DosError error = board_.fs.Find(directory + "*.*", kFileEntries, &entries.names);
   *exists = error == kDosOk;
-  for (std::string& name : names) entries[FoldedName(name)].push_back(std::move(name));
+  entries.spellings.reserve(entries.names.size());
+  for (const std::string& name : entries.names) ++entries.spellings[FoldedName(name)];
   return entries;
 }
 
@@ -166,7 +174,11 @@ void Check::ReadJournal() {
 // replacements ("*.kx~") in RaPath, replacements in the FDB directories,
 // and the work file "keldrix.new" and replacements in the current directory.
 void Check::ReadLeftovers() {
-  auto is_replacement = [](const std::string& folded) { return MatchesWildcard("*.KX~", folded); };
+  // "*.kx~", tested without the cost of a wildcard match on every FDB file.
+  auto is_replacement = [](const std::string& name) {
+    return name.size() > 4 &&
+           EqualsIgnoringCase(std::string_view(name).substr(name.size() - 4), ".KX~");
+  };
   std::vector<std::string> names;
   if (board_.fs.Find(board_.ra_path + "*.*", kFileEntries, &names) == kDosOk) {
     for (const std::string& name : names) {
@@ -179,15 +191,10 @@ void Check::ReadLeftovers() {
   }
   std::string base = AddBackslash(board_.config.FileBasePath());
   for (size_t k = 0; k < kFdbKinds.size(); ++k) {
-    std::vector<std::string> found;
-    for (const auto& [folded, spellings] : fdb_directories_[k]) {
-      if (!is_replacement(folded)) continue;
-      for (const std::string& name : spellings) {
-        found.push_back(base + std::string(kFdbKinds[k]) + "\\" + name);
-      }
+    for (const std::string& name : fdb_directories_[k].names) {
+      if (is_replacement(name))
+        leftovers_.push_back(base + std::string(kFdbKinds[k]) + "\\" + name);
     }
-    std::sort(found.begin(), found.end());
-    leftovers_.insert(leftovers_.end(), found.begin(), found.end());
   }
   if (board_.fs.SameFile(board_.ra_path + ".", ".")) return;
   if (board_.fs.Find("*.*", kFileEntries, &names) != kDosOk) return;
@@ -286,13 +293,13 @@ void Check::CheckFdbFiles(uint32_t area) {
   for (size_t k = 0; k < kFdbKinds.size(); ++k) {
     if (!fdb_directory_exists_[k]) continue;
     std::string name = FdbFileName(base, kFdbKinds[k], Num(area));
-    auto found = fdb_directories_[k].find(FoldedName(FilePart(name)));
-    if (found == fdb_directories_[k].end()) {
+    uint32_t spellings = fdb_directories_[k].SpellingsOf(FoldedName(FilePart(name)));
+    if (spellings == 0) {
       missing.push_back(name);
       continue;
     }
     // Two spellings are the FDB directory's finding.
-    if (found->second.size() != 1) continue;
+    if (spellings != 1) continue;
     bool writable = false;
     board_.fs.MayWrite(name, &writable);
     if (!writable) read_only.push_back(name);
@@ -386,17 +393,18 @@ void Check::CheckFdbDirectories() {
     bool writable = false;
     board_.fs.MayWrite(WithoutFinalSeparator(directory), &writable);
     if (!writable) findings_.AddError(0, "the FDB directory " + directory + " may not be written");
-    std::vector<const std::vector<std::string>*> entries;
-    for (const auto& [folded, spellings] : fdb_directories_[k]) entries.push_back(&spellings);
-    std::sort(entries.begin(), entries.end(),
-              [](const auto* a, const auto* b) { return a->front() < b->front(); });
-    for (const std::vector<std::string>* spellings : entries) {
-      std::string folded = FoldedName(spellings->front());
-      std::string name = directory + spellings->front();
+    const Directory& entries = fdb_directories_[k];
+    for (const std::string& entry : entries.names) {
+      std::string folded = FoldedName(entry);
+      std::string name = directory + entry;
       uint32_t area = FdbAreaOf(folded, kind);
-      if (spellings->size() >= 2) {
-        findings_.AddError(area, directory + folded + " names " + Num(spellings->size()) +
-                                     " files, " + Enumeration(*spellings) + ": remove one of them");
+      uint32_t spellings = entries.SpellingsOf(folded);
+      if (spellings >= 2) {
+        std::vector<std::string> names = entries.NamesOf(folded);
+        // Told once, at the first of the spellings.
+        if (names.front() != entry) continue;
+        findings_.AddError(area, directory + folded + " names " + Num(spellings) + " files, " +
+                                     Enumeration(names) + ": remove one of them");
       } else if (area != 0 && !IsUsedArea(area)) {
         findings_.AddWarning(0, name + " (" + CountOf(SizeOf(board_.fs, name), "byte") +
                                     ") is of no used area, it is left as it is");

@@ -25,9 +25,20 @@ class Check {
   bool CheckBoard();
 
  private:
-  // The names of one directory, by their folded name, each with the
-  // spellings the host holds (two where names differ only in letter case).
-  using Directory = std::unordered_map<std::string, std::vector<std::string>>;
+  // The names of one directory in the order of the search, and by folded
+  // name how many spellings the host holds (two where names differ only in
+  // letter case).
+  struct Directory {
+    std::vector<std::string> names;
+    std::unordered_map<std::string, uint32_t> spellings;
+
+    uint32_t SpellingsOf(const std::string& folded) const {
+      auto found = spellings.find(folded);
+      return found == spellings.end() ? 0 : found->second;
+    }
+    // The names that fold to `folded`.
+    std::vector<std::string> NamesOf(const std::string& folded) const;
+  };
 
   // Reads the board, checks it and shows the findings.
   bool Report();

@@ -106,9 +106,10 @@ void Check::MendFdbFiles(std::vector<std::string>& done) {
       if (!fdb_directory_exists_[k]) continue;
       std::string name = FdbFileName(base, kFdbKinds[k], Num(area));
       std::string folded = FoldedName(FilePart(name));
-      if (fdb_directories_[k].count(folded) != 0) continue;
+      if (fdb_directories_[k].SpellingsOf(folded) != 0) continue;
       File::Open(board_.fs, name, OpenMode::kCreateNew).Close();
-      fdb_directories_[k][folded].push_back(FilePart(name));
+      fdb_directories_[k].names.push_back(FilePart(name));
+      ++fdb_directories_[k].spellings[folded];
       made.push_back(name);
     }
     for (const std::string& name : made) done.push_back("- " + name + " has been created");
