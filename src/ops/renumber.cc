@@ -335,6 +335,12 @@ void Renumbering::UndoMoves() {
 
 bool ReadPendingJournal(Board& board, const std::string& name, RenumJournal* journal) {
   if (!FileExists(board.fs, name)) return false;
+  // The journal is only ever made anew, never through a link: a link there
+  // is someone else's, and what it leads to is neither read nor erased.
+  std::string target;
+  if (board.fs.LinkTarget(name, &target) == kDosOk && !target.empty()) {
+    FatalError(name + " is a link to " + target + ", not a journal of RENUM; remove it");
+  }
   JournalRead read = ReadRenumJournal(board.fs, name, journal);
   if (read == JournalRead::kDamaged) RefuseDamagedJournal(name);
   bool moved_nothing = read == JournalRead::kCutShort ||

@@ -145,7 +145,7 @@ TEST_F(PlantedNames, NoCommandWritesThroughALinkAtANameItMakesAnew) {
         std::string_view path = name.path;
         // A lock file that is a link is the file it leads to, only read
         // and locked (one that leads nowhere is refused, below); a journal
-        // that leads to a file is read, and refused, as a journal.
+        // that leads to a file is refused, below.
         if (path == "c/RA/keldrix.lck" || (!dangling && path == "c/RA/FDB/KELDRIX.JNL")) continue;
         fs::remove(root_ / name.path);
         fs::create_symlink(dangling ? nowhere : Secret(), root_ / name.path);
@@ -298,6 +298,26 @@ TEST_F(PlantedNames, ARefusedImportErasesLeftoverTemporariesByTheirNames) {
   ExpectOutsideAndBoardFilesKept();
   EXPECT_FALSE(fs::exists(fs::symlink_status(Ra() / "files.tmp")));
   EXPECT_FALSE(fs::exists(fs::symlink_status(Ra() / "rdx.tmp")));
+}
+
+// A journal that is a link was never written by a run: USE and RENUM stop,
+// naming it and where it leads, which is neither read nor erased.
+TEST_F(PlantedNames, AJournalThatIsALinkIsRefused) {
+  for (int k : {kUse, kRenum, kRenumPreview}) {
+    const Command& command = kCommands[k];
+    SCOPED_TRACE(command.name);
+    MakeBoard(command);
+    fs::create_symlink(Secret(), Ra() / "FDB" / "KELDRIX.JNL");
+    std::map<std::string, std::string> before = HostTree(root_);
+    test_support::RunResult run = Run(command.args);
+    EXPECT_EQ(run.exit_code, 1) << run.output;
+    EXPECT_NE(run.output.find("C:\\RA\\FDB\\KELDRIX.JNL is a link to " + Secret().string() +
+                              ", not a journal of RENUM; remove it"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(HostTree(root_), before);
+    ExpectOutsideAndBoardFilesKept();
+  }
 }
 
 }  // namespace
