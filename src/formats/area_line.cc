@@ -201,6 +201,89 @@ std::optional<LineFault> SeparatorFault(std::string_view line) {
   return std::nullopt;
 }
 
+// A field of an area line as the shift test sees it: where it stands, and
+// whether it holds a number.
+struct LayoutField {
+  std::string_view label;
+  size_t column;
+  size_t width;
+  bool number;
+};
+
+std::vector<LayoutField> LayoutFields() {
+  std::vector<LayoutField> fields = {{"A#", 1, 4, true}, {"AreaName", kNameColumn, 40, false}};
+  auto add = [&](const NumberColumn& c) { fields.push_back({c.label, c.column, c.width, true}); };
+  for (const NumberField& f : kGroupAndLevelColumns) add(f.column);
+  for (const FlagGroup& group : kFlagGroups) {
+    for (const NumberColumn& c : group.columns) add(c);
+  }
+  for (size_t i = 0; i < std::size(kAttributeBits); ++i) {
+    fields.push_back({"the attributes", kFirstAttributeColumn + 2 * i, 1, false});
+  }
+  fields.push_back({"the attributes", kAllGroupsColumn, 1, false});
+  for (const NumberField& f : kCostToKeepColumns) add(f.column);
+  fields.push_back({"Arc", kArcColumn, kArcWidth, false});
+  for (const NumberField& f : kAreaLinkColumns) add(f.column);
+  return fields;
+}
+
+bool BlankAt(std::string_view line, size_t column) {
+  return column >= 1 && column <= line.size() && line[column - 1] == ' ';
+}
+
+// Whether, from separator `first` on, every separator stands blank and
+// every number stands whole `shift` columns off its place.
+bool MatchesShifted(std::string_view line, size_t first, int shift,
+                    const std::vector<LayoutField>& fields) {
+  for (size_t j = first; j < kSeparatorColumns.size(); ++j) {
+    if (!BlankAt(line, static_cast<size_t>(static_cast<int>(kSeparatorColumns[j]) + shift))) {
+      return false;
+    }
+  }
+  for (const LayoutField& f : fields) {
+    if (!f.number || f.column < kSeparatorColumns[first]) continue;
+    size_t column = static_cast<size_t>(static_cast<int>(f.column) + shift);
+    if (column + f.width - 1 > line.size()) return false;
+    if (!ParseNumber(line.substr(column - 1, f.width))) return false;
+  }
+  return true;
+}
+
+// A line whose columns stand 1 to 3 places off from some column on: a name
+// or a number typed a character too long or too short. The shift starts
+// at the first separator from which the shifted layout holds while the
+// separators before it stand in place.
+std::optional<LineFault> ShiftedColumnsFault(std::string_view line) {
+  static const std::vector<LayoutField> fields = LayoutFields();
+  size_t in_place = 0;
+  while (in_place < kSeparatorColumns.size() && BlankAt(line, kSeparatorColumns[in_place])) {
+    ++in_place;
+  }
+  // Two separators off their place are no evidence of a shift yet.
+  if (in_place + 3 > kSeparatorColumns.size()) return std::nullopt;
+  for (int shift : {1, -1, 2, -2, 3, -3}) {
+    size_t first = in_place;
+    if (!MatchesShifted(line, first, shift, fields)) continue;
+    // The columns may stand off before the first separator that shows it,
+    // where the blanks of a name or a number still fall on blanks; A#
+    // itself stays.
+    while (first > 1 && MatchesShifted(line, first - 1, shift, fields)) --first;
+    size_t column = kSeparatorColumns[first];
+    std::string_view label = "A#";
+    for (const LayoutField& f : fields) {
+      if (f.column + f.width <= column) label = f.label;
+    }
+    unsigned places = static_cast<unsigned>(shift < 0 ? -shift : shift);
+    std::string count = LongToStr(static_cast<int32_t>(places));
+    std::string characters = places == 1 ? " character" : " characters";
+    return LineFault{{},
+                     "from column " + LongToStr(column) + " on, the columns stand " + count +
+                         (shift > 0 ? " to the right: " : " to the left: ") + std::string(label) +
+                         " is " + count + characters + (shift > 0 ? " too long?" : " too short?")};
+  }
+  return std::nullopt;
+}
+
 // The bytes that end a line or the listing when read back, and NUL and the
 // tab, which the import refuses. A UTF-8 listing writes CR, LF, Ctrl-Z and
 // the tab as their glyphs.
@@ -309,6 +392,10 @@ void CheckAreaLineLayout(std::string_view line, std::string_view area_num_text,
                          size_t line_number) {
   std::string message = AreaNumMessage(area_num_text, " is not correctly cfg'd!");
   if (std::optional<LineFault> fault = SeparatorFault(line)) {
+    // A tab is named as such; a line typed a character off is named so.
+    if (line.find('\t') == std::string_view::npos) {
+      if (std::optional<LineFault> shifted = ShiftedColumnsFault(line)) fault = shifted;
+    }
     FatalError(message, FaultDetail(line_number, *fault));
   }
   // A NUL byte is no character of a name or a path: such a line was not

@@ -159,6 +159,21 @@ std::vector<Refusal> Refusals() {
        "line 3, G# (columns 48-49): 'x ' is no number"},
       {"SeparatorHoldsAPipe", SecondWith(46, "|"), kCfgd,
        "line 3, column 46: a '|' where a blank belongs"},
+      // A name typed a character off moves every column after it.
+      {"NameTwoCharactersTooLong",
+       [board_line](const ListingOnDisk& b) {
+         return b.ListingWithSecond(board_line(b, 2).insert(10, "xx"));
+       },
+       kCfgd,
+       "line 3: from column 46 on, the columns stand 2 to the right: AreaName is 2 characters "
+       "too long?"},
+      {"NameOneCharacterTooShort",
+       [board_line](const ListingOnDisk& b) {
+         return b.ListingWithSecond(board_line(b, 2).erase(30, 1));
+       },
+       kCfgd,
+       "line 3: from column 46 on, the columns stand 1 to the left: AreaName is 1 character "
+       "too short?"},
       // A no-break space (0xFF) looks like a blank and is named.
       {"SeparatorHoldsANoBreakSpace", SecondWith(46, "\xFF"), kCfgd,
        "line 3, column 46: a no-break space (U+00A0) where a blank belongs"},
