@@ -201,6 +201,15 @@ void ReplaceBoardFiles(Board& board, bool make_backups) {
   std::string files_rdx = board.ra_path + "files.rdx";
   bool new_ra = FileExists(board.fs, files_tmp);
   bool new_rdx = FileExists(board.fs, rdx_tmp);
+  // The temporaries are this run's own files, or a stopped run's: one that
+  // has become a link meanwhile is someone else's, and FILES.RA never
+  // becomes a link by it.
+  for (const std::string& temp : {files_tmp, rdx_tmp}) {
+    std::string target;
+    if (board.fs.LinkTarget(temp, &target) == kDosOk && !target.empty()) {
+      FatalError(temp + " has been made a link to " + target + " behind KELDRIX's back; remove it");
+    }
+  }
   if (new_ra) CheckReplaceable(board.fs, files_ra);
   if (new_rdx) CheckReplaceable(board.fs, files_rdx);
   std::string kept_rdx = board.ra_path + "rdx.old";

@@ -8,11 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "ops/operations.h"
 #include "platform/dos_name.h"
 #include "support/backup_spellings.h"
 #include "support/board.h"
 #include "support/faulty_file_system.h"
+#include "support/memory_file_system.h"
 #include "support/screen_console.h"
+#include "util/stop.h"
 #include "util/text.h"
 
 namespace keldrix::testing {
@@ -561,6 +564,42 @@ TEST(CommitImport, AReplacementThatFailsSaysTheFilesStandAsBefore) {
     EXPECT_EQ(console.stdout_lines()[1], "- FILES.RA and FILES.RDX stand as before");
     EXPECT_EQ(board.File("C:\\RA\\FILES.RA"), old_ra);
     EXPECT_EQ(board.File("C:\\RA\\FILES.RDX"), std::string("\x01\x00", 2));
+  }
+}
+
+// A temporary that someone made a link while the import ran (the
+// RemoteAccess directory is writable by the BBS) is refused before anything
+// is replaced: FILES.RA never becomes a link to what it leads to.
+TEST(ReplaceBoardFiles, ATemporaryMadeALinkMeanwhileIsRefusedAndNothingIsReplaced) {
+  for (const char* temp : {"C:\\RA\\files.tmp", "C:\\RA\\rdx.tmp"}) {
+    SCOPED_TRACE(temp);
+    MemoryFileSystem fs;
+    ScreenConsole console;
+    fs.AddFile("C:\\RA\\FILES.RA", "old records");
+    fs.AddFile("C:\\RA\\FILES.RDX", "old index");
+    fs.AddFile("C:\\RA\\files.tmp", "new records");
+    fs.AddFile("C:\\RA\\rdx.tmp", "new index");
+    fs.AddFile("C:\\ETC\\SHADOW", "secret");
+    fs.EraseEntry(temp);
+    fs.AddLink(temp, "C:\\ETC\\SHADOW");
+    keldrix::Board board(console, fs);
+    board.ra_path = "C:\\RA\\";
+    try {
+      ReplaceBoardFiles(board, true);
+      ADD_FAILURE() << "not refused";
+    } catch (const FatalStop& stop) {
+      EXPECT_EQ(stop.message, std::string(temp) +
+                                  " has been made a link to C:\\ETC\\SHADOW behind KELDRIX's "
+                                  "back; remove it");
+    }
+    EXPECT_EQ(fs.Content("C:\\RA\\FILES.RA"), "old records");
+    EXPECT_EQ(fs.Content("C:\\RA\\FILES.RDX"), "old index");
+    EXPECT_EQ(fs.Content("C:\\ETC\\SHADOW"), "secret");
+    for (const char* name : {"C:\\RA\\FILES.RA", "C:\\RA\\FILES.RDX"}) {
+      std::string target;
+      EXPECT_EQ(fs.LinkTarget(name, &target), kDosOk);
+      EXPECT_EQ(target, "") << name;
+    }
   }
 }
 
