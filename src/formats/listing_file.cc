@@ -55,6 +55,7 @@ class BoundedRead {
   // Scans the units read since the last scan; true at a Ctrl-Z, where the
   // text is cut.
   bool Scan() {
+    if (unit_ == 1) return ScanBytes();
     for (; scanned_ + unit_ <= bytes_.size(); scanned_ += unit_) {
       char32_t c = UnitAt(scanned_);
       if (c == '\r' || c == '\n') {
@@ -70,6 +71,26 @@ class BoundedRead {
       after_cr_ = false;
       run_ += unit_;
       if (run_ > kMaxListingLineBytes) RefuseLongLine(line_);
+    }
+    return false;
+  }
+
+  // Scan for a file of bytes, which most listings are.
+  bool ScanBytes() {
+    const char* bytes = bytes_.data();
+    for (; scanned_ < bytes_.size(); ++scanned_) {
+      char c = bytes[scanned_];
+      if (c == '\r' || c == '\n') {
+        if (c == '\r' || !after_cr_) ++line_;
+        after_cr_ = c == '\r';
+        run_ = 0;
+      } else if (c == '\x1A') {
+        bytes_.resize(scanned_);
+        return true;
+      } else {
+        after_cr_ = false;
+        if (++run_ > kMaxListingLineBytes) RefuseLongLine(line_);
+      }
     }
     return false;
   }
@@ -107,8 +128,9 @@ ListingReader::ListingReader(File file) {
 }
 
 std::string_view ListingReader::NextLine(size_t max_length) {
-  size_t end = text_.find_first_of("\r\n", next_);
-  if (end == std::string::npos) end = text_.size();
+  const char* text = text_.data();
+  size_t end = next_;
+  while (end < text_.size() && text[end] != '\r' && text[end] != '\n') ++end;
   std::string_view line = std::string_view(text_).substr(next_, end - next_);
   next_ = end;
   if (next_ < text_.size() && text_[next_++] == '\r' && next_ < text_.size() &&
