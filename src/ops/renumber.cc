@@ -307,6 +307,13 @@ void Renumbering::KeepChangedListing(const std::string& work_file) {
 }
 
 void Renumbering::PutListingBack() {
+  // A listing that still holds the text the renumbering was made from was
+  // never replaced: nothing is written, so an undo needs no room on the disk.
+  if (FileExists(board_.fs, listing_name_) &&
+      SameContent(File::Open(board_.fs, listing_name_, OpenMode::kReadOnly),
+                  OpenJournalListing(board_.fs, journal_name_, journal_))) {
+    return;
+  }
   std::string temp = ReplacementName(listing_name_);
   File out = CreateAnew(board_.fs, temp);
   File in = OpenJournalListing(board_.fs, journal_name_, journal_);

@@ -34,6 +34,13 @@ std::vector<std::string> TempFiles(const Board& board) {
   return temps;
 }
 
+// The bytes the files of the disk hold.
+uint64_t UsedSpace(const MemoryFileSystem& fs) {
+  uint64_t used = 0;
+  for (const std::string& name : fs.List()) used += fs.Content(name).value_or("").size();
+  return used;
+}
+
 struct RenumberTest : ::testing::Test {
   // FILES.RA of four records k numbered k, each with its own pattern, and
   // no Upld or Move.
@@ -454,10 +461,7 @@ TEST_F(RenumberTest, AFullDiskAtTheJournalLeavesNoJournal) {
   board.AddFdbFiles(3);
   board.WriteListing(Listing({{"1", 1}, {"3", 3}}));
   auto before = DiskState(board.fs);
-  uint64_t used = 0;
-  for (const std::string& name : board.fs.List())
-    used += board.fs.Content(name).value_or("").size();
-  board.fs.SetDiskSpace(used + 40);
+  board.fs.SetDiskSpace(UsedSpace(board.fs) + 40);
 
   EXPECT_EQ(board.Run({"RENUM"}), 101) << board.Screen();
 
@@ -471,6 +475,34 @@ TEST_F(RenumberTest, AFullDiskAtTheJournalLeavesNoJournal) {
   board.fs.SetDiskSpace(UINT64_MAX);
   EXPECT_EQ(board.Run({"USE"}), 0) << board.Screen();
   EXPECT_EQ(board.Screen().find("broken off"), std::string::npos) << board.Screen();
+}
+
+// A disk that fills up anywhere in RENUM: the run renumbers, or it stops
+// with the board as before and no journal. Putting the moves back needs no
+// room, nor does a listing that was not yet replaced.
+TEST_F(RenumberTest, AFullDiskAnywhereLeavesTheBoardAsBefore) {
+  bool renumbered = false;
+  for (uint64_t room = 0; !renumbered && room < 40000; room += 16) {
+    SCOPED_TRACE(room);
+    Board full;
+    full.WriteAreas(records);
+    full.AddFdbFiles(3);
+    full.AddFdbFiles(4);
+    full.WriteListing(Listing({{"1", 1}, {"2", 2}, {"4", 4}, {"3", 3}}));
+    auto before = DiskState(full.fs);
+    full.fs.SetDiskSpace(UsedSpace(full.fs) + room);
+
+    int code = full.Run({"RENUM"});
+    renumbered = code == 0;
+    if (renumbered) break;
+    ASSERT_EQ(code, 101) << full.Screen();
+    // The backups of FILES.RA and FILES.RDX hold them as they stand.
+    for (const char* name : {"C:\\RA\\FILESRA.BAK", "C:\\RA\\FILESRDX.BAK"}) {
+      if (full.Exists(name)) full.fs.Erase(name);
+    }
+    ASSERT_EQ(DiskState(full.fs), before) << full.Screen();
+  }
+  EXPECT_TRUE(renumbered);
 }
 
 // An I/O fault after the first move (the BBS opened a file meanwhile, a
