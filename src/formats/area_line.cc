@@ -11,82 +11,21 @@
 namespace keldrix {
 namespace {
 
-constexpr size_t kNameColumn = 6;
-constexpr size_t kArcColumn = 171;
-constexpr size_t kArcWidth = 3;
 constexpr uint8_t kMaxArcType = 10;
-constexpr uint8_t kAllGroupsBit = 0x01;
 
-// A numeric column and the offset of its field in the record.
-struct NumberField {
-  NumberColumn column;
-  size_t offset;
-};
-
-// G#, G1 to G3 and the three levels, in column order.
-constexpr NumberField kGroupAndLevelColumns[] = {
-    {{"G#", 48, 2, kMaxWord}, area::kGroup},
-    {{"G1", 51, 2, kMaxWord}, area::kAltGroup},
-    {{"G2", 54, 2, kMaxWord}, area::kAltGroup + 2},
-    {{"G3", 57, 2, kMaxWord}, area::kAltGroup + 4},
-    {{"DLsec", 61, 5, kMaxWord}, area::kDownloadSec + area::kLevel},
-    {{"LSsec", 67, 5, kMaxWord}, area::kListSec + area::kLevel},
-    {{"ULsec", 73, 5, kMaxWord}, area::kUploadSec + area::kLevel},
-};
-
-// The four flag columns of each security block, in column order.
-struct FlagGroup {
-  NumberColumn columns[4];
-  size_t security;
-};
-constexpr FlagGroup kFlagGroups[] = {
-    {{{"D-A", 80, 3, kMaxByte},
-      {"D-B", 84, 3, kMaxByte},
-      {"D-C", 88, 3, kMaxByte},
-      {"D-D", 92, 3, kMaxByte}},
-     area::kDownloadSec},
-    {{{"L-A", 97, 3, kMaxByte},
-      {"L-B", 101, 3, kMaxByte},
-      {"L-C", 105, 3, kMaxByte},
-      {"L-D", 109, 3, kMaxByte}},
-     area::kListSec},
-    {{{"U-A", 114, 3, kMaxByte},
-      {"U-B", 118, 3, kMaxByte},
-      {"U-C", 122, 3, kMaxByte},
-      {"U-D", 126, 3, kMaxByte}},
-     area::kUploadSec},
-};
-
-// The Attrib bits of attributes 1 to 8, which stand every other column from 131.
-constexpr uint8_t kAttributeBits[] = {
-    area::kNewFileScan,      area::kDupeScan,       area::kCdRomArea,      area::kFreeFiles,
-    area::kLongDescriptions, area::kDirectDownload, area::kPasswordUpload, area::kScanUploads};
-constexpr size_t kFirstAttributeColumn = 131;
-constexpr size_t kAllGroupsColumn = 147;
-
-// Cst, Dev, Age, DL! and FD!.
-constexpr NumberField kCostToKeepColumns[] = {
-    {{"Cst", 150, 3, kMaxWord}, area::kDefaultCost}, {{"Dev", 154, 3, kMaxByte}, area::kDevice},
-    {{"Age", 158, 3, kMaxByte}, area::kMinAge},      {{"DL!", 162, 3, kMaxWord}, area::kKeepDaysDL},
-    {{"FD!", 166, 3, kMaxWord}, area::kKeepDaysFD},
-};
-
-// Upld and Move.
-constexpr NumberField kAreaLinkColumns[] = {
-    {{"Upld", 175, 4, kMaxWord}, area::kUploadArea},
-    {{"Move", 180, 4, kMaxWord}, area::kMoveArea},
-};
-
-size_t FlagOffset(size_t security, size_t flag, bool de_flag) {
-  return security + (de_flag ? area::kNotFlags : area::kFlags) + flag;
+// The column as the numeric column of ParseColumn.
+constexpr NumberColumn NumberColumnOf(const ListingColumn& c) {
+  return {c.label, c.first, c.width(), c.max()};
 }
 
-unsigned FieldValue(const AreaRecord& record, const NumberField& f) {
-  return f.column.max == kMaxByte ? record.Byte(f.offset) : record.Word(f.offset);
+unsigned FieldValue(const AreaRecord& record, const ListingColumn& c, bool de_flag) {
+  size_t offset = c.OffsetWith(de_flag);
+  return c.kind == ColumnKind::kByte ? record.Byte(offset) : record.Word(offset);
 }
 
-void StoreValue(AreaRecord& record, size_t offset, uint16_t max, uint16_t value) {
-  if (max == kMaxByte) {
+void StoreValue(AreaRecord& record, const ListingColumn& c, bool de_flag, uint16_t value) {
+  size_t offset = c.OffsetWith(de_flag);
+  if (c.kind == ColumnKind::kByte) {
     record.SetByte(offset, static_cast<uint8_t>(value));
   } else {
     record.SetWord(offset, value);
@@ -103,30 +42,7 @@ struct Digits {
   size_t size;
 };
 
-void AppendNumber(LineBuilder& line, unsigned value, size_t width, size_t blanks_after) {
-  line.AppendField(Digits(value).View(), width, blanks_after, true);
-}
-
-// The export's blanks after each number of a group: one, and `last_after` after the last.
-template <size_t N>
-void AppendNumbers(LineBuilder& line, const AreaRecord& record, const NumberField (&fields)[N],
-                   size_t last_after) {
-  for (size_t i = 0; i < N; ++i) {
-    const NumberColumn& c = fields[i].column;
-    size_t after = i + 1 == N ? last_after : fields[i + 1].column.column - c.column - c.width;
-    AppendNumber(line, FieldValue(record, fields[i]), c.width, after);
-  }
-}
-
 const char* YesNo(bool yes) { return yes ? "Y" : "N"; }
-
-template <size_t N>
-void DecodeNumbers(std::string& line, AreaRecord& record, const NumberField (&fields)[N],
-                   size_t line_number) {
-  for (const NumberField& f : fields) {
-    StoreValue(record, f.offset, f.column.max, ParseColumn(line, f.column, line_number));
-  }
-}
 
 bool IsYes(std::string_view line, size_t column) {
   return column <= line.size() && UpperCase(line.substr(column - 1, 1)) == "Y";
@@ -165,7 +81,7 @@ std::string AreaNumMessage(std::string_view area_num_text, std::string_view rest
 // blanks after it, comes back as itself.
 uint8_t LookUpArchiver(std::string_view line, const DecodeOptions& options,
                        std::string_view area_num_text) {
-  std::string typed(Columns(line, kArcColumn, kArcWidth));
+  std::string typed(Columns(line, kArcCol.first, kArcCol.width()));
   std::string text = UpperCase(WithoutTrailingBlanks(typed));
   if (text.empty()) return 0;
   for (uint8_t i = 0; i < kMaxArcType; ++i) {
@@ -173,7 +89,7 @@ uint8_t LookUpArchiver(std::string_view line, const DecodeOptions& options,
       return static_cast<uint8_t>(i + 1);
     }
   }
-  LineFault fault{ColumnsText("Arc", kArcColumn, kArcWidth),
+  LineFault fault{ColumnsText(kArcCol.label, kArcCol.first, kArcCol.width()),
                   "'" + typed + "' names no archiver of CONFIG.RA"};
   FatalError(AreaNumMessage(area_num_text, " contains a invalid Archive-Type!"),
              FaultDetail(options.line_number, fault));
@@ -306,77 +222,107 @@ void AddTextFaults(std::vector<LineFault>& faults, std::string_view label, size_
   }
 }
 
-template <size_t N>
-void AddNumberFaults(std::vector<LineFault>& faults, const AreaRecord& record,
-                     const NumberField (&fields)[N]) {
-  for (const NumberField& f : fields) {
-    Digits digits(FieldValue(record, f));
-    if (digits.size <= f.column.width) continue;
-    faults.push_back({ColumnsText(f.column.label, f.column.column, f.column.width),
-                      std::string(digits.View()) + " is too wide for its column"});
-  }
-}
-
 std::string_view ArcText(const AreaRecord& record, const Archivers& archivers) {
   uint8_t arc_type = record.Byte(area::kArcType);
   if (arc_type >= 1 && arc_type <= kMaxArcType) return archivers[arc_type - 1];
   return "   ";
 }
 
+// Appends the fields of the record column by column, with `path` in the
+// last column at a width of `path_width`.
+void AppendColumns(LineBuilder& line, const AreaRecord& record, const Archivers& archivers,
+                   bool de_flag, std::string_view path, size_t path_width) {
+  for (size_t i = 0; i < std::size(kListingColumns); ++i) {
+    const ListingColumn& c = kListingColumns[i];
+    // The blanks up to the next column; a value wider than its column moves them on.
+    size_t after =
+        i + 1 < std::size(kListingColumns) ? kListingColumns[i + 1].first - c.last - 1 : 0;
+    switch (c.kind) {
+      case ColumnKind::kNumber:
+        line.AppendField(Digits(record.Word(c.offset)).View(), c.width(), after, false);
+        break;
+      case ColumnKind::kWord:
+      case ColumnKind::kByte:
+        line.AppendField(Digits(FieldValue(record, c, de_flag)).View(), c.width(), after, true);
+        break;
+      case ColumnKind::kFlag:
+        line.AppendField(YesNo(record.Byte(c.offset) & c.bit), 1, after, false);
+        break;
+      case ColumnKind::kArchiver:
+        line.AppendField(ArcText(record, archivers), c.width(), after, false);
+        break;
+      case ColumnKind::kText:
+        if (&c == &kFilePathCol) {
+          line.AppendField(path, path_width, after, false);
+        } else {
+          line.AppendField(record.String(c.offset), c.width(), after, false);
+        }
+        break;
+    }
+  }
+}
+
 }  // namespace
 
 std::string BuildAreaLine(const AreaRecord& record, const Archivers& archivers, bool de_flag) {
   LineBuilder line;
-  line.AppendField(LongToStr(record.Word(area::kAreaNum)), 4, 1, false);
-  line.AppendField(record.String(area::kAreaName), 40, 2, false);
-  AppendNumbers(line, record, kGroupAndLevelColumns, 2);
-  for (const FlagGroup& group : kFlagGroups) {
-    for (size_t flag = 0; flag < 4; ++flag) {
-      AppendNumber(line, record.Byte(FlagOffset(group.security, flag, de_flag)),
-                   group.columns[flag].width, 1);
-    }
-    line.AppendField(" ", 1, 0, false);
-  }
-  uint8_t attrib = record.Byte(area::kAttrib);
-  for (uint8_t bit : kAttributeBits) line.AppendField(YesNo(attrib & bit), 1, 1, false);
-  line.AppendField(YesNo(record.Byte(area::kAllGroups) & kAllGroupsBit), 1, 2, false);
-  AppendNumbers(line, record, kCostToKeepColumns, 2);
-  line.AppendField(ArcText(record, archivers), kArcWidth, 1, false);
-  AppendNumbers(line, record, kAreaLinkColumns, 2);
   std::string path = record.String(area::kFilePath);
-  line.AppendField(path, path.size(), 0, false);
+  // The last column is as wide as its text.
+  AppendColumns(line, record, archivers, de_flag, path, path.size());
   return line.Text();
 }
 
 std::string BuildUnusedLine(uint16_t number, std::string_view ra_path) {
+  AreaRecord unused;
+  unused.SetWord(area::kAreaNum, number);
+  unused.SetString(area::kAreaName, kUnusedText);
+  unused.SetByte(area::kAttrib, area::kNewFileScan | area::kDupeScan | area::kLongDescriptions |
+                                    area::kScanUploads);
+  unused.SetByte(area::kArcType, 1);
+  Archivers zip;
+  zip[0] = "ZIP";
   LineBuilder line;
-  line.AppendField(LongToStr(number), 4, 1, false);
-  line.AppendField(kUnusedText, 40, 0, false);
-  line.AppendField(kUnusedNumbersText, 84, 0, false);
-  line.AppendField(std::string(kUnusedAttributesText) + std::string(ra_path), 71, 0, false);
+  AppendColumns(line, unused, zip, false, ra_path, kUnusedPathWidth);
   return line.Text();
 }
 
 bool IsUnusedLine(std::string_view line) {
-  return Columns(line, kNameColumn, kUnusedText.size()) == kUnusedText;
+  return Columns(line, kAreaNameCol.first, kUnusedText.size()) == kUnusedText;
 }
 
 std::vector<LineFault> AreaLineFaults(const AreaRecord& record, const Archivers& archivers,
                                       bool utf8_listing) {
   std::vector<LineFault> faults;
-  AddTextFaults(faults, "AreaName", kNameColumn, area::kStringCapacity,
-                record.String(area::kAreaName), utf8_listing);
-  AddNumberFaults(faults, record, kGroupAndLevelColumns);
-  AddNumberFaults(faults, record, kCostToKeepColumns);
-  AddTextFaults(faults, "Arc", kArcColumn, kArcWidth, ArcText(record, archivers), utf8_listing);
-  AddNumberFaults(faults, record, kAreaLinkColumns);
-  AddTextFaults(faults, "FilePath", kFilePathColumn, area::kStringCapacity,
-                record.String(area::kFilePath), utf8_listing);
+  for (const ListingColumn& c : kListingColumns) {
+    switch (c.kind) {
+      case ColumnKind::kWord:
+      case ColumnKind::kByte: {
+        // The flag bytes always fit.
+        if (c.de_flag) break;
+        Digits digits(FieldValue(record, c, false));
+        if (digits.size <= c.width()) break;
+        faults.push_back({ColumnsText(c.label, c.first, c.width()),
+                          std::string(digits.View()) + " is too wide for its column"});
+        break;
+      }
+      case ColumnKind::kText:
+        AddTextFaults(faults, c.label, c.first, area::kStringCapacity, record.String(c.offset),
+                      utf8_listing);
+        break;
+      case ColumnKind::kArchiver:
+        AddTextFaults(faults, c.label, c.first, c.width(), ArcText(record, archivers),
+                      utf8_listing);
+        break;
+      default:
+        break;
+    }
+  }
   return faults;
 }
 
 bool IsAreaOrUnusedLine(std::string_view line) {
-  std::string_view typed = WithoutTrailingBlanks(Columns(line, 1, kAreaNumColumn.width));
+  std::string_view typed =
+      WithoutTrailingBlanks(Columns(line, kAreaNumCol.first, kAreaNumCol.width()));
   if (typed.empty() || !ParseNumber(typed)) return false;
   if (IsUnusedLine(line)) return true;
   return !SeparatorFault(line) && line.size() <= kMaxAreaLineLength &&
@@ -423,34 +369,39 @@ void CheckNoTab(size_t tab_column, std::string_view area_num_text, size_t line_n
 
 std::string DecodeAreaLine(std::string& line, AreaRecord& record, const DecodeOptions& options,
                            std::string_view area_num_text) {
-  std::string name(WithoutTrailingBlanks(Columns(line, kNameColumn, area::kStringCapacity)));
-  record.SetString(area::kAreaName, options.conversion_mode ? ConvertName(name) : name);
-
-  DecodeNumbers(line, record, kGroupAndLevelColumns, options.line_number);
-  for (const FlagGroup& group : kFlagGroups) {
-    for (size_t flag = 0; flag < 4; ++flag) {
-      uint16_t value = ParseColumn(line, group.columns[flag], options.line_number);
-      record.SetByte(FlagOffset(group.security, flag, options.de_flag),
-                     static_cast<uint8_t>(value));
+  std::string path;
+  for (const ListingColumn& c : kListingColumns) {
+    switch (c.kind) {
+      case ColumnKind::kNumber:
+        break;
+      case ColumnKind::kWord:
+      case ColumnKind::kByte:
+        StoreValue(record, c, options.de_flag,
+                   ParseColumn(line, NumberColumnOf(c), options.line_number));
+        break;
+      case ColumnKind::kFlag: {
+        // The bits of a byte that no column carries keep what the record held.
+        uint8_t byte = record.Byte(c.offset) & static_cast<uint8_t>(~c.bit);
+        if (IsYes(line, c.first)) byte |= c.bit;
+        record.SetByte(c.offset, byte);
+        break;
+      }
+      case ColumnKind::kArchiver:
+        record.SetByte(c.offset, LookUpArchiver(line, options, area_num_text));
+        break;
+      case ColumnKind::kText: {
+        std::string text(WithoutTrailingBlanks(Columns(line, c.first, area::kStringCapacity)));
+        if (&c == &kAreaNameCol) {
+          record.SetString(c.offset, options.conversion_mode ? ConvertName(text) : text);
+          break;
+        }
+        // A DOS name never ends in a blank: blanks behind the path are padding.
+        path = UpperCase(text);
+        if (!path.empty() && path.back() == '\\') path.pop_back();
+        break;
+      }
     }
   }
-  uint8_t attrib = 0;
-  for (size_t i = 0; i < std::size(kAttributeBits); ++i) {
-    if (IsYes(line, kFirstAttributeColumn + 2 * i)) attrib |= kAttributeBits[i];
-  }
-  record.SetByte(area::kAttrib, attrib);
-  // Only bit 0 of AllGroups is the column's; RemoteAccess reserves the others.
-  uint8_t all_groups = record.Byte(area::kAllGroups) & static_cast<uint8_t>(~kAllGroupsBit);
-  if (IsYes(line, kAllGroupsColumn)) all_groups |= kAllGroupsBit;
-  record.SetByte(area::kAllGroups, all_groups);
-  DecodeNumbers(line, record, kCostToKeepColumns, options.line_number);
-  record.SetByte(area::kArcType, LookUpArchiver(line, options, area_num_text));
-  DecodeNumbers(line, record, kAreaLinkColumns, options.line_number);
-
-  // A DOS name never ends in a blank: blanks behind the path are padding.
-  std::string path =
-      UpperCase(WithoutTrailingBlanks(Columns(line, kFilePathColumn, area::kStringCapacity)));
-  if (!path.empty() && path.back() == '\\') path.pop_back();
   return path;
 }
 

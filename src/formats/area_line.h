@@ -25,7 +25,8 @@ std::string BuildUnusedLine(uint16_t number, std::string_view ra_path);
 bool IsUnusedLine(std::string_view line);
 
 // The A# column of an area line.
-constexpr NumberColumn kAreaNumColumn = {"A#", 1, 4, kMaxWord};
+constexpr NumberColumn kAreaNumColumn = {kAreaNumCol.label, kAreaNumCol.first, kAreaNumCol.width(),
+                                         kMaxWord};
 
 // Whether the line is the line of an area: a number typed in its A# column,
 // and the UNUSED text or the layout an area line must have. A header line,

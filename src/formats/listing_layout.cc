@@ -14,15 +14,23 @@ constexpr char kBoxTopLeft = '\xDA';
 constexpr char kBoxTopRight = '\xBF';
 constexpr char kBoxDash = '\xC4';
 
+// Each label stands at the first column of its field. A text column is a
+// box over its width, named in its middle, or at its start where it is the
+// last column (the line's end).
 std::string BuildHeaderLine() {
-  std::string dashes14(14, kBoxDash);
-  std::string header = "A#   ";
-  header += kBoxTopLeft + dashes14 + " AreaName " + dashes14 + kBoxTopRight;
-  header += "  G# G1 G2 G3  DLsec LSsec ULsec ";
-  header += " D-A D-B D-C D-D  L-A L-B L-C L-D  U-A U-B U-C U-D ";
-  header += " 1 2 3 4 5 6 7 8 9  Cst Dev Age DL! FD!  Arc Upld Move ";
-  header +=
-      std::string(" ") + kBoxTopLeft + " FilePath " + std::string(28, kBoxDash) + kBoxTopRight;
+  std::string header;
+  for (const ListingColumn& c : kListingColumns) {
+    header.resize(c.first - 1, ' ');
+    if (c.kind != ColumnKind::kText) {
+      header += c.label;
+      continue;
+    }
+    std::string name = " " + std::string(c.label) + " ";
+    size_t dashes = c.width() - 2 - name.size();
+    size_t before = &c == &kFilePathCol ? 0 : dashes / 2;
+    header += kBoxTopLeft + std::string(before, kBoxDash) + name +
+              std::string(dashes - before, kBoxDash) + kBoxTopRight;
+  }
   return header;
 }
 

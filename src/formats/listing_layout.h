@@ -9,27 +9,19 @@
 #include <string>
 #include <string_view>
 
+#include "formats/listing_columns.h"
+
 namespace keldrix {
 
 // The header line, 225 characters of code page 437.
 const std::string& ListingHeaderLine();
 
 constexpr std::string_view kUnusedText = "---------------[ UNUSED ]---------------";
-// Columns 46 to 129 of an UNUSED line.
-constexpr std::string_view kUnusedNumbersText =
-    "   0  0  0  0      0     0     0    0   0   0   0    0   0   0   0    0   0   0   0 ";
-// Columns 130 to 185 of an UNUSED line; RaPath follows it.
-constexpr std::string_view kUnusedAttributesText =
-    " Y Y N N Y N N Y N    0   0   0   0   0  ZIP    0    0  ";
+// The UNUSED line's FilePath column, RaPath, is at least this wide.
+constexpr size_t kUnusedPathWidth = 15;
 
-// The columns that hold a blank between the fields of an area line.
-constexpr std::array<uint8_t, 47> kSeparatorColumns = {
-    5,   46,  47,  50,  53,  56,  59,  60,  66,  72,  78,  79,  83,  87,  91,  95,
-    96,  100, 104, 108, 112, 113, 117, 121, 125, 129, 130, 132, 134, 136, 138, 140,
-    142, 144, 146, 148, 149, 153, 157, 161, 165, 169, 170, 174, 179, 184, 185};
-
-constexpr size_t kMaxAreaLineLength = 225;
-constexpr size_t kFilePathColumn = 186;
+constexpr size_t kMaxAreaLineLength = kFilePathCol.last;
+constexpr size_t kFilePathColumn = kFilePathCol.first;
 
 // A listing line being built field by field in a buffer of its own, kept to
 // the 255 characters a line may have.

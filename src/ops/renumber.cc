@@ -157,22 +157,20 @@ bool SameContent(File a, File b) {
 }
 
 // The Upld and Move columns: which area's files go where.
-constexpr struct {
-  size_t column;
-  const char* name;
-} kAreaLinkColumns[] = {{175, "Upld"}, {180, "Move"}};
+constexpr const ListingColumn* kAreaLinkColumns[] = {&kUpldCol, &kMoveCol};
 
 // Rewrites an Upld or Move column that names a renumbered area with the
 // area's new number, right-aligned as the export writes it.
 void RewriteAreaLinks(std::string& line, const std::vector<uint16_t>& new_of_old) {
-  for (const auto& link : kAreaLinkColumns) {
-    if (line.size() < link.column + 3) continue;
+  for (const ListingColumn* link : kAreaLinkColumns) {
+    if (line.size() < link->last) continue;
     std::string copy = line;
-    uint16_t value = ParseField(copy, link.column, 4);
+    uint16_t value = ParseField(copy, link->first, link->width());
     uint16_t renumbered = new_of_old[value];
     if (value == 0 || renumbered == 0 || renumbered == value) continue;
     std::string text = LongToStr(renumbered);
-    line.replace(link.column - 1, 4, std::string(4 - text.size(), ' ') + text);
+    line.replace(link->first - 1, link->width(),
+                 std::string(link->width() - text.size(), ' ') + text);
   }
 }
 
@@ -251,10 +249,11 @@ void Renumbering::Plan() {
       std::string line_number = LongToStr(static_cast<int32_t>(n + 1));
       std::string who =
           old_number != 0 ? "Area " + LongToStr(old_number) : "The new area on line " + line_number;
-      FatalError(who + " has " + LongToStr(target) + " in its " + kAreaLinkColumns[c].name +
-                     " column, an area no line of " + listing_name_ + " holds!",
+      FatalError(who + " has " + LongToStr(target) + " in its " +
+                     std::string(kAreaLinkColumns[c]->label) + " column, an area no line of " +
+                     listing_name_ + " holds!",
                  "line " + line_number + ", column " +
-                     LongToStr(static_cast<int32_t>(kAreaLinkColumns[c].column)) + ": " +
+                     LongToStr(static_cast<int32_t>(kAreaLinkColumns[c]->first)) + ": " +
                      LongToStr(target));
     }
   }

@@ -11,49 +11,35 @@ std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\
 
 }  // namespace
 
+namespace {
+
+FieldKind ReportKindOf(const ListingColumn& c) {
+  switch (c.kind) {
+    case ColumnKind::kByte:
+      return FieldKind::kByte;
+    case ColumnKind::kText:
+      return FieldKind::kText;
+    case ColumnKind::kArchiver:
+      return FieldKind::kArc;
+    case ColumnKind::kFlag:
+      // AllGroups shows Y only when it is 1: its other bits are reserved.
+      return c.offset == area::kAllGroups ? FieldKind::kAllGroups : FieldKind::kBit;
+    default:
+      return FieldKind::kWord;
+  }
+}
+
+}  // namespace
+
 std::vector<ReportField> ListingFields(bool de_flag) {
-  using area::kAltGroup;
-  std::vector<ReportField> fields = {
-      {"A#", area::kAreaNum, FieldKind::kWord},
-      {"AreaName", area::kAreaName, FieldKind::kText},
-      {"G#", area::kGroup, FieldKind::kWord},
-      {"G1", kAltGroup, FieldKind::kWord},
-      {"G2", kAltGroup + 2, FieldKind::kWord},
-      {"G3", kAltGroup + 4, FieldKind::kWord},
-      {"DLsec", area::kDownloadSec + area::kLevel, FieldKind::kWord},
-      {"LSsec", area::kListSec + area::kLevel, FieldKind::kWord},
-      {"ULsec", area::kUploadSec + area::kLevel, FieldKind::kWord},
-  };
-  const std::pair<char, size_t> kSecurities[] = {
-      {'D', area::kDownloadSec}, {'L', area::kListSec}, {'U', area::kUploadSec}};
-  for (const auto& [letter, security] : kSecurities) {
-    for (size_t flag = 0; flag < 4; ++flag) {
-      std::string label = {letter, '-', static_cast<char>('A' + flag)};
-      fields.push_back(
-          {label, security + (de_flag ? area::kNotFlags : area::kFlags) + flag, FieldKind::kByte});
-    }
+  std::vector<ReportField> fields;
+  for (const ListingColumn& c : kListingColumns) {
+    FieldKind kind = ReportKindOf(c);
+    std::string label(c.label);
+    if (c.kind == ColumnKind::kFlag) label = "attribute " + label;
+    fields.push_back(
+        {label, c.OffsetWith(de_flag), kind, kind == FieldKind::kBit ? c.bit : uint8_t{0}});
   }
-  // Attributes 1 to 8 in the listing's order, which is not the bit order.
-  const uint8_t kAttributeBits[] = {
-      area::kNewFileScan,      area::kDupeScan,       area::kCdRomArea,      area::kFreeFiles,
-      area::kLongDescriptions, area::kDirectDownload, area::kPasswordUpload, area::kScanUploads};
-  for (size_t i = 0; i < 8; ++i) {
-    fields.push_back({"attribute " + LongToStr(static_cast<int32_t>(i + 1)), area::kAttrib,
-                      FieldKind::kBit, kAttributeBits[i]});
-  }
-  const ReportField kRest[] = {
-      {"attribute 9", area::kAllGroups, FieldKind::kAllGroups},
-      {"Cst", area::kDefaultCost, FieldKind::kWord},
-      {"Dev", area::kDevice, FieldKind::kByte},
-      {"Age", area::kMinAge, FieldKind::kByte},
-      {"DL!", area::kKeepDaysDL, FieldKind::kWord},
-      {"FD!", area::kKeepDaysFD, FieldKind::kWord},
-      {"Arc", area::kArcType, FieldKind::kArc},
-      {"Upld", area::kUploadArea, FieldKind::kWord},
-      {"Move", area::kMoveArea, FieldKind::kWord},
-      {"FilePath", area::kFilePath, FieldKind::kText},
-  };
-  fields.insert(fields.end(), std::begin(kRest), std::end(kRest));
   return fields;
 }
 
