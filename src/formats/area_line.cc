@@ -126,20 +126,14 @@ struct LayoutField {
   bool number;
 };
 
+// Every column but the last, FilePath, which runs on to the line's end.
 std::vector<LayoutField> LayoutFields() {
-  std::vector<LayoutField> fields = {{"A#", 1, 4, true}, {"AreaName", kNameColumn, 40, false}};
-  auto add = [&](const NumberColumn& c) { fields.push_back({c.label, c.column, c.width, true}); };
-  for (const NumberField& f : kGroupAndLevelColumns) add(f.column);
-  for (const FlagGroup& group : kFlagGroups) {
-    for (const NumberColumn& c : group.columns) add(c);
+  std::vector<LayoutField> fields;
+  for (const ListingColumn& c : kListingColumns) {
+    if (&c == &kFilePathCol) break;
+    std::string_view label = c.kind == ColumnKind::kFlag ? "the attributes" : c.label;
+    fields.push_back({label, c.first, c.width(), c.IsNumeric()});
   }
-  for (size_t i = 0; i < std::size(kAttributeBits); ++i) {
-    fields.push_back({"the attributes", kFirstAttributeColumn + 2 * i, 1, false});
-  }
-  fields.push_back({"the attributes", kAllGroupsColumn, 1, false});
-  for (const NumberField& f : kCostToKeepColumns) add(f.column);
-  fields.push_back({"Arc", kArcColumn, kArcWidth, false});
-  for (const NumberField& f : kAreaLinkColumns) add(f.column);
   return fields;
 }
 
