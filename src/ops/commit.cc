@@ -53,6 +53,9 @@ void MakeBackup(Board& board, const std::string& source, std::string_view name) 
   CopyFileOver(board.fs, source, backup);
   std::vector<std::string> found;
   DosError error = board.fs.Find(backup, kAttrAny, &found);
+  // A RaPath that may be searched but not read shows no letters: the
+  // backup stands whole under the name it was copied to.
+  if (error == kDosAccessDenied) return;
   if (error != kDosOk) StopOnIoError(error, "find", backup);
   if (found.size() != 1 || found.front() == name) return;
   RemoveLeftover(board.fs, ReplacementName(backup));

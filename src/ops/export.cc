@@ -149,13 +149,25 @@ void Export::WriteListing() {
   // The listing is written beside its name and put in its place when whole,
   // so a run that stops leaves the old listing as it was.
   std::string temp;
-  ListingWriter listing(CreateListing(board_.fs, target, &temp), Encoding());
-  WriteLines(listing);
-  // The new listing must be on the disk before it takes the old one's place,
-  // and so must the old one under its backup name.
-  bool replaces = FileExists(board_.fs, target);
-  if (replaces) listing.Sync();
-  listing.Close();
+  bool replaces = false;
+  {
+    std::optional<ListingWriter> listing;
+    listing.emplace(CreateListing(board_.fs, target, &temp), Encoding());
+    try {
+      WriteLines(*listing);
+      // The new listing must be on the disk before it takes the old one's
+      // place, and so must the old one under its backup name.
+      replaces = FileExists(board_.fs, target);
+      if (replaces) listing->Sync();
+      listing->Close();
+    } catch (const IoStop&) {
+      // A listing that could not be written whole (FILES.RA read short, a
+      // full disk) leaves no temporary behind; the old one stands.
+      listing.reset();
+      board_.fs.EraseEntry(temp);
+      throw;
+    }
+  }
   if (replaces) KeepByLink(board_.fs, target, previous);
   CommitReplacement(board_.fs, temp, target);
   WriteLine(board_.console,

@@ -155,6 +155,13 @@ class FileSystem {
     *writable = error == kDosOk && (attributes & (kAttrReadOnly | kAttrVolumeLabel)) == 0;
     return error;
   }
+  // Whether the user running the program may search an existing directory:
+  // open the names in it, which is all RemoteAccess needs of its directory.
+  virtual DosError MaySearch(std::string_view directory, bool* searchable) {
+    (void)directory;
+    *searchable = true;
+    return kDosOk;
+  }
   // Whether two names lead to the same existing file.
   virtual bool SameFile(std::string_view a, std::string_view b) = 0;
   // Gives `to` the permissions (and, where allowed, the owner) of `from`.

@@ -302,6 +302,15 @@ DosError PosixFileSystem::MayWrite(std::string_view name, bool* writable) {
   return kDosOk;
 }
 
+DosError PosixFileSystem::MaySearch(std::string_view directory, bool* searchable) {
+  *searchable = false;
+  ResolvedName r = names_.Resolve(directory);
+  if (r.error != kDosOk) return r.error;
+  if (!r.walked_directory && !r.exists) return kDosFileNotFound;
+  *searchable = access(r.path.c_str(), X_OK) == 0;
+  return kDosOk;
+}
+
 DosError PosixFileSystem::GetEntryKind(std::string_view name, EntryKind* kind) {
   ResolvedName r = names_.Resolve(name, Resolution::kKindOnly);
   if (r.error != kDosOk) return r.error;

@@ -267,6 +267,17 @@ DosError PosixNameResolver::LookUp(const HostDirectory& dir, const std::string& 
   }
 
   DosError read_error = cache_.Get(dir.path, dir.key, &index);
+  if (read_error == kDosAccessDenied) {
+    // A directory that may be searched but not read (all RemoteAccess needs
+    // of its own) is asked for the name in small letters too; a name spelled
+    // in mixed letters on the disk is not found in it.
+    std::string lower = component;
+    for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (lower == component) return kDosOk;
+    error = StatIn(dir.path, dir.fd, lower, &entry->st);
+    ends_at(lower, error);
+    return error == 0 || error == ENOENT ? kDosOk : DosErrorOf(error, Doing::kLookUp);
+  }
   if (read_error != kDosOk) return read_error;
   // The names are in byte order, so the first one still on disk wins. One
   // that has gone behind the program's back is dropped from the index.

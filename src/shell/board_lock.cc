@@ -70,11 +70,13 @@ void TakeBoardLock(Run& run) {
   LockMode mode = exclusive ? LockMode::kExclusive : LockMode::kShared;
   LockOrStop(lock, mode);
   // The directory too: a lock file deleted while this run holds it, and
-  // made anew by another run, leaves that run without the board.
+  // made anew by another run, leaves that run without the board. A
+  // directory the sysop may search but not read (RemoteAccess needs no
+  // more) cannot be opened: the lock file alone holds the board then.
   File directory;
   std::string ra_directory = DirectoryPart(name) + ".";
   error = File::TryOpenDirectory(run.fs, ra_directory, &directory);
-  if (error != kDosOk) StopOnIoError(error, "lock", ra_directory);
+  if (error != kDosOk && error != kDosAccessDenied) StopOnIoError(error, "lock", ra_directory);
   if (directory.is_open()) LockOrStop(directory, mode);
   run.board_lock = std::move(lock);
   run.board_directory_lock = std::move(directory);

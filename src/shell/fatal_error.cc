@@ -48,8 +48,13 @@ int ReportIoStop(Run& run, const IoStop& stop) {
   run.console.WriteStdoutLine("Runtime error " + std::string(number) + " at " + stop.location +
                               ".");
   // A name on a drive that stands for nothing fails whatever is done to it.
+  // Each line of the reason is a line of its own.
   std::string reason = RuntimeErrorReason(run.fs, stop);
-  if (!reason.empty()) run.console.WriteStdoutLine(reason);
+  for (size_t begin = 0; begin < reason.size();) {
+    size_t end = std::min(reason.find('\n', begin), reason.size());
+    run.console.WriteStdoutLine(reason.substr(begin, end - begin));
+    begin = end + 1;
+  }
   if (!stop.outcome.empty()) run.console.WriteStdoutLine(stop.outcome);
   return stop.code;
 }

@@ -1,5 +1,7 @@
 #include "shell/unavailable_reason.h"
 
+#include "formats/area_record.h"
+#include "formats/config_record.h"
 #include "ops/board_drive.h"
 #include "platform/dos_name.h"
 #include "util/file_ops.h"
@@ -12,6 +14,52 @@ constexpr std::string_view kBoardFiles[] = {"files.ra", "files.rdx", "config.ra"
 
 std::string AccessDeniedReason(std::string_view shown) {
   return std::string(shown) + " may not be read or written (access denied)";
+}
+
+// Why nothing in `directory` may be opened or made: it may not be
+// searched, or (when `making` a name in it) not written; empty when it may.
+std::string DirectoryAccessReason(FileSystem& fs, const std::string& directory, bool making) {
+  if (directory.empty()) return {};
+  bool allowed = true;
+  if (fs.MaySearch(directory, &allowed) == kDosOk && !allowed) {
+    return directory + " may not be searched (no x permission)";
+  }
+  if (making && fs.MayWrite(directory, &allowed) == kDosOk && !allowed) {
+    return directory +
+           " may not be written: USE and RENUM need to write there; MAKE works on a board you may "
+           "only read";
+  }
+  return {};
+}
+
+// The length of an existing file, 0 when it cannot be told.
+uint64_t LengthOf(FileSystem& fs, const std::string& name) {
+  FileId id = -1;
+  uint64_t size = 0;
+  if (fs.Open(name, OpenMode::kReadOnly, &id) != kDosOk) return 0;
+  if (fs.Size(id, &size) != kDosOk) size = 0;
+  fs.Close(id);
+  return size;
+}
+
+std::string Bytes(uint64_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
+
+// The row below a read past the end of FILES.RA or CONFIG.RA: the size
+// found and the size expected.
+std::string ShortFileReason(FileSystem& fs, const IoStop& stop) {
+  std::string file = FilePart(stop.name);
+  uint64_t size = LengthOf(fs, stop.name);
+  std::string found = UpperCase(file) + " is " + Bytes(size) + " long";
+  if (EqualsIgnoringCase(file, "files.ra")) {
+    uint64_t whole = size / AreaRecord::kSize * AreaRecord::kSize;
+    return found + ", its records of " + std::to_string(AreaRecord::kSize) + " bytes make " +
+           Bytes(whole) + " or " + Bytes(whole + AreaRecord::kSize) + "\n" +
+           std::string(kRunCheckRow);
+  }
+  if (EqualsIgnoringCase(file, "config.ra")) {
+    return found + ", its record is " + Bytes(ConfigRecord().bytes.size());
+  }
+  return {};
 }
 
 }  // namespace
@@ -29,18 +77,23 @@ std::string UnavailableReason(const Run& run, std::string_view name, std::string
     return "the directory " + directory + " does not exist";
   }
   if (DirExists(run.fs, name)) return directory + std::string(shown) + " is a directory";
-  if (error == kDosAccessDenied) return AccessDeniedReason(shown);
+  if (error == kDosAccessDenied) {
+    std::string reason = DirectoryAccessReason(run.fs, directory, false);
+    return reason.empty() ? AccessDeniedReason(shown) : reason;
+  }
   if (error == kDosFileNotFound) return directory + " holds no " + std::string(shown);
   return "DOS error " + LongToStr(error) + " on " + std::string(name);
 }
 
 std::string RuntimeErrorReason(FileSystem& fs, const IoStop& stop) {
-  // FILES.RA read short: it ends in a partial record, which CHECK names.
-  if (stop.code == kDosDiskReadError && EqualsIgnoringCase(FilePart(stop.name), "files.ra")) {
-    return std::string(kRunCheckRow);
-  }
+  // FILES.RA or CONFIG.RA read short: a partial record at its end, which
+  // CHECK names too.
+  if (stop.code == kDosDiskReadError) return ShortFileReason(fs, stop);
   std::string drive = UnmappedDriveReason(fs, stop.name);
   if (!drive.empty() || stop.code != kDosAccessDenied) return drive;
+  std::string reason =
+      DirectoryAccessReason(fs, DirectoryPart(stop.name), stop.location.rfind("create ", 0) == 0);
+  if (!reason.empty()) return reason;
   std::string file = FilePart(stop.name);
   for (std::string_view board_file : kBoardFiles) {
     if (EqualsIgnoringCase(file, board_file)) return AccessDeniedReason(UpperCase(file));

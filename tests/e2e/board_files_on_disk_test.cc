@@ -349,5 +349,73 @@ TEST_F(BoardFilesOnDisk, TheBakPairPutsTheBoardBackByteForByte) {
   EXPECT_EQ(ReadHostFile(Ra() / "FILES.RDX"), first_rdx);
 }
 
+// The RemoteAccess directory as the sysop may have set it up, run by the
+// sysop who is not root: searchable but not readable (311, which
+// RemoteAccess itself can use) works; readable but not searchable (644)
+// and a board he may only read are refused with a row that says why.
+TEST_F(BoardFilesOnDisk, TheRaDirectoryWorksWhereRemoteAccessCould) {
+  if (!CanRunAsSysop()) GTEST_SKIP() << "no setpriv to run as nobody";
+  OpenBoardToEveryone();
+  // The sysop's own directory: as root, given to nobody, as whom the runs go.
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(Ra().c_str(), 65534, 65534), 0);
+  }
+  struct Case {
+    const char* name;
+    fs::perms mode;
+    std::vector<std::string> args;
+    int exit_code;
+    const char* shown;  // nothing: the run completes
+  };
+  const fs::perms search_only = fs::perms::owner_write | fs::perms::owner_exec |
+                                fs::perms::group_exec | fs::perms::others_exec;
+  const fs::perms read_only =
+      fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  const fs::perms read_and_search =
+      read_only | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+  const Case cases[] = {
+      {"311 USE", search_only, {"USE"}, 0, nullptr},
+      {"311 USE /B", search_only, {"USE", "/B"}, 0, nullptr},
+      {"311 MAKE", search_only, {"MAKE", "MADE.LST"}, 0, nullptr},
+      {"311 RENUM", search_only, {"RENUM"}, 0, nullptr},
+      {"644 MAKE",
+       read_only,
+       {"MAKE", "MADE.LST"},
+       1,
+       "Error: C:\\RA\\FILES.RA is not available!\n  C:\\RA\\ may not be searched (no x "
+       "permission)"},
+      {"644 USE",
+       read_only,
+       {"USE"},
+       5,
+       "Runtime error 005 at create C:\\RA\\keldrix.lck.\nC:\\RA\\ may not be searched (no x "
+       "permission)"},
+      {"555 USE",
+       read_and_search,
+       {"USE"},
+       5,
+       "Runtime error 005 at create C:\\RA\\keldrix.lck.\nC:\\RA\\ may not be written: USE and "
+       "RENUM need to write there; MAKE works on a board you may only read"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(Ra() / "keldrix.lck");
+    const std::string files_ra = ReadHostFile(Ra() / "FILES.RA");
+    fs::permissions(Ra(), c.mode);
+    test_support::RunResult run = RunAsSysop(c.args);
+    fs::permissions(Ra(), fs::perms::all);
+
+    EXPECT_EQ(run.exit_code, c.exit_code) << run.output;
+    if (c.shown != nullptr) {
+      EXPECT_NE(run.output.find(c.shown), std::string::npos) << run.output;
+      EXPECT_EQ(ReadHostFile(Ra() / "FILES.RA"), files_ra);
+    } else {
+      EXPECT_EQ(run.output.find("Error"), std::string::npos) << run.output;
+    }
+  }
+  EXPECT_TRUE(fs::exists(root_ / "MADE.LST"));
+  EXPECT_TRUE(fs::exists(Ra() / "FILESRA.QVR"));
+}
+
 }  // namespace
 }  // namespace keldrix::testing

@@ -2,6 +2,7 @@
 // rows of a whole run against an in-memory board.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -591,11 +592,18 @@ TEST_P(PartialRecord, StopsWithReadError100) {
   EXPECT_EQ(board.Run({"MAKE"}), 100);
 
   const std::vector<std::string>& out = board.screen().stdout_lines();
-  // The row below says where to learn what is wrong with the store.
-  ASSERT_EQ(out.size(), 2u);
+  // The rows below give the size found and the sizes a whole store has,
+  // then say where to learn what is wrong with it.
+  ASSERT_EQ(out.size(), 3u);
   EXPECT_EQ(out[0].rfind("Runtime error 100 at ", 0), 0u) << out[0];
   EXPECT_EQ(out[0].back(), '.');
-  EXPECT_EQ(out[1], "- run keldrix CHECK for a report");
+  const std::map<size_t, std::string> sizes = {
+      {1, "1 byte long, its records of 168 bytes make 0 bytes or 168 bytes"},
+      {167, "167 bytes long, its records of 168 bytes make 0 bytes or 168 bytes"},
+      {169, "169 bytes long, its records of 168 bytes make 168 bytes or 336 bytes"},
+      {335, "335 bytes long, its records of 168 bytes make 168 bytes or 336 bytes"}};
+  EXPECT_EQ(out[1], "FILES.RA is " + sizes.at(GetParam()));
+  EXPECT_EQ(out[2], "- run keldrix CHECK for a report");
   EXPECT_EQ(board.Screen().find("has been created"), std::string::npos);
 }
 

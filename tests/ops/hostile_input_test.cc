@@ -188,8 +188,9 @@ struct HostileBoard {
   const char* what;
   void (*spoil)(Board& board);
   const char* expected;
-  // The row below the runtime error, when there is one.
-  const char* hint = nullptr;
+  // The rows below the runtime error: the size found and the size expected,
+  // and where to learn more.
+  std::vector<std::string> hints = {};
 };
 
 void PrintTo(const HostileBoard& c, std::ostream* os) { *os << c.what; }
@@ -197,12 +198,15 @@ void PrintTo(const HostileBoard& c, std::ostream* os) { *os << c.what; }
 const HostileBoard kHostileBoards[] = {
     {"CONFIG.RA shorter than a record",
      [](Board& board) { board.fs.AddFile("C:\\RA\\CONFIG.RA", std::string(6330, 'x')); },
-     "Runtime error 100 at read C:\\RA\\config.ra."},
+     "Runtime error 100 at read C:\\RA\\config.ra.",
+     {"CONFIG.RA is 6330 bytes long, its record is 6331 bytes"}},
     {"FILES.RA ending in a partial record",
      [](Board& board) {
        board.fs.AddFile("C:\\RA\\FILES.RA", FilesRaBytes({Area(1, "One")}) + std::string(100, 'x'));
      },
-     "Runtime error 100 at read C:\\RA\\files.ra.", "- run keldrix CHECK for a report"},
+     "Runtime error 100 at read C:\\RA\\files.ra.",
+     {"FILES.RA is 268 bytes long, its records of 168 bytes make 168 bytes or 336 bytes",
+      "- run keldrix CHECK for a report"}},
 };
 
 class HostileBoardTest : public ::testing::TestWithParam<HostileBoard> {};
@@ -229,10 +233,10 @@ TEST_P(HostileBoardTest, StopsWithARuntimeErrorAndWritesNothing) {
 
     EXPECT_EQ(exit_code, 100) << command << ", " << c.what;
     const std::vector<std::string>& out = board.screen().stdout_lines();
-    ASSERT_EQ(out.size(), c.hint == nullptr ? 1u : 2u) << command << ", " << c.what;
+    ASSERT_EQ(out.size(), 1 + c.hints.size()) << command << ", " << c.what;
     EXPECT_EQ(out[0], c.expected) << command << ", " << c.what;
-    if (c.hint != nullptr) {
-      EXPECT_EQ(out[1], c.hint) << command << ", " << c.what;
+    for (size_t i = 0; i < c.hints.size(); ++i) {
+      EXPECT_EQ(out[1 + i], c.hints[i]) << command << ", " << c.what;
     }
     EXPECT_EQ(board.File("C:\\RA\\FILES.RA"), ra_before) << command << ", " << c.what;
     EXPECT_EQ(board.File("KELDRIX.LST"), listing_before) << command << ", " << c.what;

@@ -520,11 +520,12 @@ TEST_F(PosixFileSystemTest, AnExclusiveCreateNeverEmptiesAFileTheReadDidNotShow)
   EXPECT_EQ(HostList("FDB"), std::vector<std::string>({"FDB7.HDR", "FDB9.HDR", "fdb8.hdr"}));
 }
 
-// A directory that may be searched but not listed (mode 0311) answers every
-// test by asking the disk name by name: its files are found after the tests
-// that would have read it, and a name in no spelling on disk is access
-// denied, since a spelling in another case cannot be ruled out. Root may
-// list any directory, so for root the test runs as nobody in a child process.
+// A directory that may be searched but not listed (mode 0311, which
+// RemoteAccess can use) answers every test by asking the disk name by name:
+// its files are found after the tests that would have read it, and a name
+// found neither as given nor in capitals nor in small letters is not there,
+// as DOS would find it. Root may list any directory, so for root the test
+// runs as nobody in a child process.
 TEST_F(PosixFileSystemTest, EntryKindsInADirectoryThatCannotBeListedComeFromTheDisk) {
   MakeHostDir("FDB/Area1");
   for (int i = 1; i <= 40; i += 2) WriteHostFile("FDB/FDB" + std::to_string(i) + ".HDR", "");
@@ -540,7 +541,7 @@ TEST_F(PosixFileSystemTest, EntryKindsInADirectoryThatCannotBeListedComeFromTheD
         EntryKind kind = EntryKind::kOther;
         DosError error = fs.GetEntryKind(name, &kind);
         bool right =
-            i % 2 == 1 ? error == kDosOk && kind == EntryKind::kFile : error == kDosAccessDenied;
+            i % 2 == 1 ? error == kDosOk && kind == EntryKind::kFile : error == kDosFileNotFound;
         if (!right) wrong += name + " answered " + std::to_string(error) + "\n";
       }
     }

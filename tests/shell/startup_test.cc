@@ -359,8 +359,10 @@ TEST(StartUp, ConfigRecordLength) {
     EXPECT_EQ(board.Run({"USE"}), c.exit_code) << board.Screen();
     const std::vector<std::string>& out = board.screen().stdout_lines();
     if (c.exit_code == 100) {
-      ASSERT_EQ(out.size(), 1u);
+      ASSERT_EQ(out.size(), 2u);
       EXPECT_EQ(out[0], "Runtime error 100 at read C:\\RA\\config.ra.");
+      EXPECT_EQ(out[1], "CONFIG.RA is " + std::to_string(c.size) +
+                            (c.size == 1 ? " byte" : " bytes") + " long, its record is 6331 bytes");
       // The screen shows no start-up line and no error line.
       EXPECT_EQ(board.Screen(), "\n");
     } else {
