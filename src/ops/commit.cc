@@ -78,20 +78,11 @@ void WriteBackupRows(Board& board, bool has_rdx) {
 }
 
 // Keeps `source` as the most recent backup `name` in RaPath, replacing the
-// one an earlier run kept: by a second name of the same file where the
-// file system has hard links (no copy is made, and the backup has the
-// file's mode and owner), by a copy with its permissions otherwise.
+// one an earlier run kept: a second name of the same file where the disk
+// has them (no copy is made, and the backup has the file's mode and owner),
+// a copy with its permissions otherwise.
 void KeepRecentBackup(Board& board, const std::string& source, std::string_view name) {
-  std::string backup = board.ra_path + std::string(name);
-  std::string temp = ReplacementName(backup);
-  DosError error = board.fs.Link(FollowedName(board.fs, source), temp);
-  if (error == kDosOk) {
-    error = board.fs.Rename(temp, backup);
-    if (error != kDosOk) StopOnIoError(error, "rename", temp);
-    return;
-  }
-  if (error != kDosInvalidFunction) StopOnIoError(error, "link", temp);
-  CopyFileOver(board.fs, source, backup);
+  KeepByLink(board.fs, source, board.ra_path + std::string(name));
 }
 
 // Puts the new index back under its temporary name and the FILES.RDX that
