@@ -1,6 +1,5 @@
 #include "formats/listing_encoding.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -88,9 +87,7 @@ ListingEncoding DetectListingEncoding(std::string_view text) {
   if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
     return {true, true, Utf16Order::kNone};
   }
-  bool wide =
-      std::any_of(text.begin(), text.end(), [](char c) { return static_cast<uint8_t>(c) >= 0x80; });
-  if (!wide) return ListingEncoding::Cp437();
+  if (SkipAscii(text, 0) == text.size()) return ListingEncoding::Cp437();
   if (IsValidUtf8(text)) return ListingEncoding::Utf8();
   // A listing of MAKE /U whose header is still there as written, with a
   // broken character further down: read as UTF-8, the fault is named.
@@ -209,11 +206,10 @@ void RefuseMisreadCp437(std::string_view utf8) {
   char32_t previous = 0;
   size_t previous_at = 0;
   for (size_t at = 0; at < utf8.size();) {
-    if (static_cast<uint8_t>(utf8[at]) < 0x80) {
-      previous = 0;
-      ++at;
-      continue;
-    }
+    size_t wide = SkipAscii(utf8, at);
+    if (wide != at) previous = 0;
+    at = wide;
+    if (at == utf8.size()) break;
     Utf8Char c = DecodeUtf8Char(utf8, at);
     if (c.fault != Utf8Fault::kNone) return;
     size_t sign = std::string_view::npos;

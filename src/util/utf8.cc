@@ -1,6 +1,7 @@
 #include "util/utf8.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace keldrix {
@@ -21,6 +22,19 @@ size_t AnnouncedLength(uint8_t first) {
 constexpr char32_t kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
 
 }  // namespace
+
+size_t SkipAscii(std::string_view text, size_t at) {
+  // Eight bytes at a time while none of them has its top bit set.
+  constexpr uint64_t kTopBits = 0x8080808080808080ull;
+  while (at + 8 <= text.size()) {
+    uint64_t block;
+    std::memcpy(&block, text.data() + at, 8);
+    if (block & kTopBits) break;
+    at += 8;
+  }
+  while (at < text.size() && static_cast<uint8_t>(text[at]) < 0x80) ++at;
+  return at;
+}
 
 Utf8Char DecodeUtf8Char(std::string_view text, size_t at) {
   auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
@@ -43,10 +57,8 @@ Utf8Char DecodeUtf8Char(std::string_view text, size_t at) {
 
 bool IsValidUtf8(std::string_view text) {
   for (size_t at = 0; at < text.size();) {
-    if (static_cast<uint8_t>(text[at]) < 0x80) {
-      ++at;
-      continue;
-    }
+    at = SkipAscii(text, at);
+    if (at == text.size()) break;
     Utf8Char c = DecodeUtf8Char(text, at);
     if (c.fault != Utf8Fault::kNone) return false;
     at += c.length;

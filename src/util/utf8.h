@@ -30,6 +30,10 @@ struct Utf8Char {
 // The character that starts at `at` (which is inside `text`).
 Utf8Char DecodeUtf8Char(std::string_view text, size_t at);
 
+// The position of the first byte from `at` on that is no ASCII character;
+// the text's size when there is none.
+size_t SkipAscii(std::string_view text, size_t at);
+
 // Whether the whole text is well-formed UTF-8.
 bool IsValidUtf8(std::string_view text);
 
