@@ -1,7 +1,9 @@
 // CHECK by the real program on boards on disk, one fault each: the rows it
 // shows on a pipe, its exit code, and the board it leaves byte for byte as
 // it found it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +11,7 @@
 #include <functional>
 
 #include "formats/area_record.h"
+#include "formats/renum_journal.h"
 #include "support/board.h"
 #include "support/host_files.h"
 #include "support/run_binary.h"
@@ -119,6 +122,19 @@ struct FaultCase {
   bool mendable = false;
   bool as_nobody = false;
 };
+
+// The journal of a renumbering of two areas broken off after its moves, as
+// RENUM writes it.
+std::string PendingJournal() {
+  MemoryFileSystem memory;
+  memory.AddFile("C:\\KELDRIX.LST", "header\r\n");
+  RenumJournal journal;
+  journal.stage = RenumStage::kRestoring;
+  journal.listing_name = "C:\\KELDRIX.LST";
+  journal.old_numbers = {0, 2, 1};
+  WriteRenumJournal(memory, "C:\\KELDRIX.JNL", journal);
+  return memory.Content("C:\\KELDRIX.JNL").value_or("");
+}
 
 std::string Rdx(std::initializer_list<uint16_t> words) {
   std::string bytes;
@@ -262,6 +278,20 @@ std::vector<FaultCase> FaultCases() {
                    "next run replaces it and CHECK /F erases it"},
        0,
        true},
+      {"FdbDirectoryMissing",
+       [](CheckFaults& t) { fs::remove_all(t.Ra() / "FDB" / "IDX"); },
+       {kError + "the FDB directory C:\\RA\\FDB\\IDX\\ does not exist"},
+       1},
+      {"RenumberingBrokenOff",
+       [](CheckFaults& t) {
+         WriteHostFile(t.Ra() / "FDB" / "KELDRIX.JNL", PendingJournal());
+         WriteHostFile(t.Ra() / "files.tmp", "the renumbering's");
+       },
+       {kError + "C:\\RA\\FDB\\KELDRIX.JNL stands: a renumbering was broken off and USE "
+                 "refuses to run, run keldrix RENUM to finish it",
+        kWarning + "C:\\RA\\files.tmp is left by a run that stopped, the renumbering that was "
+                   "broken off may need it"},
+       1},
       {"DamagedJournal",
        [](CheckFaults& t) { WriteHostFile(t.Ra() / "FDB" / "KELDRIX.JNL", "not a journal"); },
        {kError + "C:\\RA\\FDB\\KELDRIX.JNL is no whole journal of RENUM: the FDB files may be "
@@ -382,6 +412,26 @@ TEST_F(CheckOnDisk, TwoRecordsOfOneAreaBecomeTwoAreasWithAllTheirBytes) {
   AreaRecord moved = second;
   moved.SetWord(area::kAreaNum, 4);
   EXPECT_EQ(areas[3].bytes, moved.bytes);
+}
+
+// CHECK shares the board as MAKE does; /F holds it alone, as USE does.
+TEST_F(CheckOnDisk, CheckSharesTheBoardAndCheckFHoldsItAlone) {
+  int lock = open((Ra() / "keldrix.lck").c_str(), O_RDONLY);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(flock(lock, LOCK_SH | LOCK_NB), 0);
+  fs::remove(Ra() / "FILES.RDX");
+  auto before = HostTree(root_);
+  RunResult check = Run({"CHECK"});
+  EXPECT_EQ(check.exit_code, 1) << check.output;
+  EXPECT_NE(check.output.find("FILES.RDX is missing"), std::string::npos) << check.output;
+  RunResult mend = Run({"CHECK", "/F"});
+  EXPECT_EQ(mend.exit_code, 1) << mend.output;
+  EXPECT_NE(mend.output.find("another KELDRIX run is using this board"), std::string::npos)
+      << mend.output;
+  EXPECT_EQ(HostTree(root_), before);
+  close(lock);
+  EXPECT_EQ(Run({"CHECK", "/F"}).exit_code, 0);
+  EXPECT_EQ(Run({"CHECK"}).exit_code, 0);
 }
 
 }  // namespace
