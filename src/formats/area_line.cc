@@ -330,13 +330,14 @@ std::string NotAscendingText(uint16_t number, uint16_t previous) {
 
 void CheckAreaLineLayout(std::string_view line, std::string_view area_num_text,
                          size_t line_number) {
-  std::string message = AreaNumMessage(area_num_text, " is not correctly cfg'd!");
+  // Made only for a line at fault.
+  auto message = [&] { return AreaNumMessage(area_num_text, " is not correctly cfg'd!"); };
   if (std::optional<LineFault> fault = SeparatorFault(line)) {
     // A tab is named as such; a line typed a character off is named so.
     if (line.find('\t') == std::string_view::npos) {
       if (std::optional<LineFault> shifted = ShiftedColumnsFault(line)) fault = shifted;
     }
-    FatalError(message, FaultDetail(line_number, *fault));
+    FatalError(message(), FaultDetail(line_number, *fault));
   }
   // A NUL byte is no character of a name or a path: such a line was not
   // written by an editor.
@@ -344,7 +345,7 @@ void CheckAreaLineLayout(std::string_view line, std::string_view area_num_text,
   if (nul != std::string_view::npos) {
     LineFault fault{"column " + LongToStr(static_cast<int32_t>(nul + 1)),
                     CharacterText(0) + ", which no name or path holds"};
-    FatalError(message, FaultDetail(line_number, fault));
+    FatalError(message(), FaultDetail(line_number, fault));
   }
   if (line.size() > kMaxAreaLineLength) {
     LineFault fault{ColumnsText("FilePath", kFilePathColumn, area::kStringCapacity),
@@ -397,6 +398,32 @@ std::string DecodeAreaLine(std::string& line, AreaRecord& record, const DecodeOp
     }
   }
   return path;
+}
+
+void LayListingFields(const AreaRecord& fields, AreaRecord& record, bool de_flag) {
+  for (const ListingColumn& c : kListingColumns) {
+    size_t offset = c.OffsetWith(de_flag);
+    switch (c.kind) {
+      case ColumnKind::kNumber:
+        break;
+      case ColumnKind::kWord:
+        record.SetWord(offset, fields.Word(offset));
+        break;
+      case ColumnKind::kByte:
+      case ColumnKind::kArchiver:
+        record.SetByte(offset, fields.Byte(offset));
+        break;
+      case ColumnKind::kFlag: {
+        uint8_t byte = record.Byte(offset) & static_cast<uint8_t>(~c.bit);
+        record.SetByte(offset, byte | (fields.Byte(offset) & c.bit));
+        break;
+      }
+      case ColumnKind::kText:
+        // FilePath is stored from the path of the line's check.
+        if (&c != &kFilePathCol) record.SetString(offset, fields.String(offset));
+        break;
+    }
+  }
 }
 
 void StoreFilePath(AreaRecord& record, std::string_view path) {

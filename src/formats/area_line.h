@@ -74,6 +74,11 @@ struct DecodeOptions {
 std::string DecodeAreaLine(std::string& line, AreaRecord& record, const DecodeOptions& options,
                            std::string_view area_num_text);
 
+// Lays the listing's fields of `fields`, a record a line was decoded into,
+// over `record`: every byte and bit no column carries keeps what `record`
+// held, as if the line had been decoded over it.
+void LayListingFields(const AreaRecord& fields, AreaRecord& record, bool de_flag);
+
 // Stores the FilePath of a decoded line: the path with a "\" appended when it fits.
 void StoreFilePath(AreaRecord& record, std::string_view path);
 

@@ -149,6 +149,23 @@ std::optional<int32_t> ReadFieldNumber(std::string& line, size_t column, size_t 
   return ParseNumber(field);
 }
 
+// The number ReadFieldNumber reads, without editing the line: the field's
+// trailing blanks are taken as leading zeros.
+std::optional<int32_t> FieldNumber(std::string_view line, size_t column, size_t width) {
+  size_t first = column - 1;
+  if (first >= line.size()) return ParseNumber({});
+  std::string_view field = line.substr(first, width);
+  size_t blanks = 0;
+  if (field.size() == width) {
+    while (blanks < width && field[width - 1 - blanks] == ' ') ++blanks;
+  }
+  std::array<char, 16> zeroed;
+  if (blanks == 0 || width > zeroed.size()) return ParseNumber(field);
+  std::fill_n(zeroed.begin(), blanks, '0');
+  std::copy_n(field.begin(), width - blanks, zeroed.begin() + static_cast<std::ptrdiff_t>(blanks));
+  return ParseNumber(std::string_view(zeroed.data(), width));
+}
+
 constexpr std::string_view kNoNumberMessage = "the supplied file is incorrect and unusable!";
 
 // The signed value of the field; a field that is no number ends the run.
@@ -174,9 +191,15 @@ uint16_t ParseField(std::string& line, size_t column, size_t width, std::string_
   return static_cast<uint16_t>(static_cast<uint32_t>(value) & 0xFFFF);
 }
 
-uint16_t ParseColumn(std::string& line, const NumberColumn& c, size_t line_number) {
-  std::string typed;
-  int32_t value = ReadFieldOrStop(line, c.column, c.width, c.label, line_number, &typed);
+uint16_t ParseColumn(std::string_view line, const NumberColumn& c, size_t line_number) {
+  // The texts of a refusal are made only for a field at fault.
+  std::optional<int32_t> number = FieldNumber(line, c.column, c.width);
+  std::string_view typed = FieldText(line, c.column, c.width);
+  if (!number) {
+    LineFault fault{ColumnsText(c.label, c.column, c.width), NoNumberText(line, typed, c.column)};
+    FatalError(std::string(kNoNumberMessage), FaultDetail(line_number, fault));
+  }
+  int32_t value = *number;
   if (value < 0 || value > c.max) {
     std::string what = Trimmed(typed);
     what += value < 0 ? " is less than 0" : " is more than " + Number(c.max);

@@ -101,6 +101,6 @@ uint16_t ParseField(std::string& line, size_t column, size_t width, std::string_
 // Reads a numeric column as ParseField does; a value below 0 or above the
 // column's max ends the run too, with the same message: a number that does
 // not fit its field is never stored cut to its low bits.
-uint16_t ParseColumn(std::string& line, const NumberColumn& column, size_t line_number);
+uint16_t ParseColumn(std::string_view line, const NumberColumn& column, size_t line_number);
 
 }  // namespace keldrix

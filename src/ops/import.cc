@@ -173,8 +173,8 @@ void Import::EraseCreatedFdbFiles() {
 
 void Import::MergeLine(size_t line_number) {
   record_.SetWord(area::kAreaNum, current_area_);
-  std::string path = DecodeAreaLine(line_, record_, DecodeOptionsOf(board_, options_, line_number),
-                                    area_num_text_);
+  LayListingFields(line_->fields, record_, options_.de_flag);
+  const std::string& path = line_->path;
   // FILES.RA keeps the FilePath as typed; the directory is made on the board's drive.
   std::string directory = OnBoardDrive(board_.ra_path, path);
   if (!DirExists(board_.fs, directory) && record_.Byte(area::kDevice) == 0) {
@@ -231,8 +231,8 @@ void Import::CheckLines(ListingReader& listing) {
   // Line 1 is the header.
   size_t line_number = 1;
   while (!listing.AtEnd()) {
-    CheckedLine& checked = lines_.emplace_back(CheckedLine{0, listing.ReadLine()});
-    std::string& line = checked.text;
+    std::string line = listing.ReadLine();
+    CheckedLine& checked = lines_.emplace_back();
     ++line_number;
     if (!line.empty() && TypedAreaNumber(line).empty()) {
       RefuseBlankAreaNumber(listing, previous_line_number, line_number);
@@ -241,14 +241,16 @@ void Import::CheckLines(ListingReader& listing) {
     checked.area = number;
     std::string number_text = LongToStr(number);
     bool unused = IsUnusedLine(line);
+    checked.unused = unused;
     // The layout is tested first: a number that came out of the garbage of
     // a line that is no area line is not compared with the line before.
     if (!unused) CheckAreaLineLayout(line, number_text, line_number);
     if (number < previous_line_number) {
       RefuseNotAscending(number, previous_line_number, line_number);
     }
-    AreaRecord fields = CheckListingLine(board_, options_, line, number_text, line_number,
-                                         listing.TabColumn(), &dos_warnings_);
+    checked.fields = CheckListingLine(board_, options_, std::move(line), number_text, line_number,
+                                      listing.TabColumn(), &dos_warnings_, &checked.path);
+    const AreaRecord& fields = checked.fields;
     if (!unused) {
       AreaRecord record;
       store_index_.Read(board_.files_ra, SourceOf(number), record);
@@ -271,7 +273,7 @@ void Import::ImportLine(uint16_t area, size_t line_number) {
   }
   ++area_count_;
   listed_[current_area_] = true;
-  bool unused = IsUnusedLine(line_);
+  bool unused = line_->unused;
   if (!unused) CreateMissingFdbFiles();
   LoadRecordOf(current_area_);
   if (unused) {
@@ -303,10 +305,11 @@ void Import::ReadListing() {
   files_tmp_.EnableWriteBehind();
   // Line 1 is the header.
   size_t line_number = 1;
-  for (CheckedLine& line : lines_) {
-    line_ = std::move(line.text);
+  for (const CheckedLine& line : lines_) {
+    line_ = &line;
     ImportLine(line.area, ++line_number);
   }
+  line_ = nullptr;
   lines_.clear();
   if (old_numbers_ == nullptr) KeepUnusedRecordsBehindTheLastLine();
 }
@@ -333,7 +336,7 @@ void RefuseDanglingFdbLinks(FileSystem& fs, std::string_view base, std::string_v
 
 AreaRecord CheckListingLine(const Board& board, const Options& options, std::string line,
                             std::string_view area_num_text, size_t line_number, size_t tab_column,
-                            std::vector<std::string>* warnings) {
+                            std::vector<std::string>* warnings, std::string* path_out) {
   AreaRecord fields;
   if (IsUnusedLine(line)) return fields;
   CheckAreaLineLayout(line, area_num_text, line_number);
@@ -343,6 +346,7 @@ AreaRecord CheckListingLine(const Board& board, const Options& options, std::str
   // one anywhere else would be stored, or name a directory.
   CheckNoTab(tab_column, area_num_text, line_number);
   CheckFilePathForDos(board, fields, path, area_num_text, line_number, warnings);
+  if (path_out != nullptr) *path_out = std::move(path);
   return fields;
 }
 

@@ -87,15 +87,18 @@ class Import {
   AreaIndex store_index_;
   // The record being built; every record written comes from it.
   AreaRecord record_;
-  // The lines of the listing behind its header, as the first pass read them,
-  // each with the area number it found in it.
+  // The lines of the listing behind its header as the checking pass read
+  // them: the area number, and the fields and FilePath it decoded, which
+  // the writing pass lays over the area's record.
   struct CheckedLine {
-    uint16_t area;
-    std::string text;
+    uint16_t area = 0;
+    bool unused = false;
+    AreaRecord fields;
+    std::string path;
   };
   std::vector<CheckedLine> lines_;
-  // The listing line being imported; reading a number may edit it in place.
-  std::string line_;
+  // The line being imported.
+  const CheckedLine* line_ = nullptr;
   uint16_t area_count_ = 0;
   uint16_t current_area_ = 0;
   std::string area_num_text_;

@@ -24,7 +24,7 @@ class Import;
 // over zero bytes.
 AreaRecord CheckListingLine(const Board& board, const Options& options, std::string line,
                             std::string_view area_num_text, size_t line_number, size_t tab_column,
-                            std::vector<std::string>* warnings);
+                            std::vector<std::string>* warnings, std::string* path_out = nullptr);
 // Stops the run where an FDB file of the area that the import would make is
 // a link that leads nowhere, naming it and where it points.
 void RefuseDanglingFdbLinks(FileSystem& fs, std::string_view base, std::string_view area_num_text);
