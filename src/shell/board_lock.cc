@@ -53,15 +53,17 @@ void TakeBoardLock(Run& run) {
   // The run a preview carries out on its overlay: the preview holds the lock,
   // and a lock file made there would stand in the report.
   if (run.preview_trial) return;
-  // A preview writes nothing: it shares the board as an export does, and
-  // where there is no lock file it makes none and takes no lock.
-  bool preview = Previews(run.options);
+  // A preview and CHECK without /F write nothing: they share the board as
+  // an export does, and where there is no lock file they make none and take
+  // no lock.
+  bool writes_nothing =
+      Previews(run.options) || (run.options.command == Command::kCheck && !run.options.fix);
   bool exclusive = WritesBoard(run.options);
   std::string name = run.board.ra_path + std::string(kBoardLockName);
   File lock;
-  DosError error = preview ? File::TryOpen(run.fs, name, OpenMode::kReadOnly, &lock)
-                           : OpenLockFile(run.fs, name, &lock);
-  if (preview && error == kDosFileNotFound) return;
+  DosError error = writes_nothing ? File::TryOpen(run.fs, name, OpenMode::kReadOnly, &lock)
+                                  : OpenLockFile(run.fs, name, &lock);
+  if (writes_nothing && error == kDosFileNotFound) return;
   // Nothing can be written in a RaPath that does not exist; an export may
   // read a board whose directory it may not write.
   if (error == kDosPathNotFound || (error == kDosAccessDenied && !exclusive)) return;

@@ -100,6 +100,16 @@ TEST_F(CheckOnDisk, AHealthyBoardIsWhole) {
   EXPECT_EQ(HostTree(root_), before);
 }
 
+// CHECK writes nothing, not even the lock file on a board that has none.
+TEST_F(CheckOnDisk, ABoardWithoutALockFileIsLeftWithoutOne) {
+  fs::remove(Ra() / "keldrix.lck");
+  auto before = HostTree(root_);
+  RunResult run = Run({"CHECK"});
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_NE(run.output.find("\nthe board is whole\n"), std::string::npos) << run.output;
+  EXPECT_EQ(HostTree(root_), before);
+}
+
 struct FaultCase;
 
 class CheckFaults : public CheckOnDisk {
