@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "formats/area_record.h"
 #include "formats/listing_layout.h"
 #include "util/stop.h"
 #include "util/text.h"
@@ -22,8 +23,23 @@ constexpr char32_t kCtrlZ = 0x1A;
                               " bytes without a line end, no listing line is so long"}));
 }
 
+// The header line and one line for each of the areas 1 to 52999: a file of
+// more lines is no listing (a pipe that hands over lines without end).
+constexpr size_t kMaxListingLines = kMaxAreaNumber + 1;
+
+[[noreturn]] void RefuseManyLines(size_t line_number) {
+  FatalError(
+      "the supplied file is incorrect and unusable!",
+      FaultDetail(line_number,
+                  {{},
+                   "a listing holds at most " + LongToStr(static_cast<int32_t>(kMaxListingLines)) +
+                       " lines, its header and one for each of the areas 1 to " +
+                       LongToStr(static_cast<int32_t>(kMaxAreaNumber))}));
+}
+
 // Reads a listing file up to its end or its first Ctrl-Z, and refuses it as
-// soon as a line grows beyond kMaxListingLineBytes. The units are bytes, or
+// soon as a line grows beyond kMaxListingLineBytes or a line starts beyond
+// kMaxListingLines, so that its size is bounded. The units are bytes, or
 // the two-byte units of a file that begins with a UTF-16 mark.
 class BoundedRead {
  public:
@@ -59,9 +75,7 @@ class BoundedRead {
     for (; scanned_ + unit_ <= bytes_.size(); scanned_ += unit_) {
       char32_t c = UnitAt(scanned_);
       if (c == '\r' || c == '\n') {
-        if (c == '\r' || !after_cr_) ++line_;
-        after_cr_ = c == '\r';
-        run_ = 0;
+        EndLine(c);
         continue;
       }
       if (c == kCtrlZ) {
@@ -69,6 +83,7 @@ class BoundedRead {
         return true;
       }
       after_cr_ = false;
+      if (run_ == 0) StartLine();
       run_ += unit_;
       if (run_ > kMaxListingLineBytes) RefuseLongLine(line_);
     }
@@ -81,18 +96,32 @@ class BoundedRead {
     for (; scanned_ < bytes_.size(); ++scanned_) {
       char c = bytes[scanned_];
       if (c == '\r' || c == '\n') {
-        if (c == '\r' || !after_cr_) ++line_;
-        after_cr_ = c == '\r';
-        run_ = 0;
+        EndLine(c);
       } else if (c == '\x1A') {
         bytes_.resize(scanned_);
         return true;
       } else {
         after_cr_ = false;
+        if (run_ == 0) StartLine();
         if (++run_ > kMaxListingLineBytes) RefuseLongLine(line_);
       }
     }
     return false;
+  }
+
+  // A CR, an LF, or the LF of a CR LF pair, which ends no second line.
+  void EndLine(char32_t c) {
+    if (c == '\r' || !after_cr_) {
+      if (run_ == 0) StartLine();
+      ++line_;
+    }
+    after_cr_ = c == '\r';
+    run_ = 0;
+  }
+
+  // The first unit of a line, its end included for an empty line.
+  void StartLine() const {
+    if (line_ > kMaxListingLines) RefuseManyLines(line_);
   }
 
   File& file_;

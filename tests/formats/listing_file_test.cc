@@ -55,6 +55,24 @@ TEST(ListingReader, RefusesALineLongerThanAnyListingLineByItsNumber) {
   }
 }
 
+TEST(ListingReader, RefusesALineBeyondTheHeaderAndOneLinePerArea) {
+  // The header and 52999 area lines are the most a listing holds; a pipe
+  // that hands over lines without end is refused at the first line more.
+  std::string most = "header\r\n";
+  for (int i = 1; i <= 52999; ++i) most += "1\r\n";
+  EXPECT_EQ(ReadListing(most).lines.size(), 52999u);
+  for (const std::string& more : {std::string("1"), std::string("\r\n"), std::string("\n")}) {
+    try {
+      ReadListing(most + more);
+      ADD_FAILURE() << "not refused";
+    } catch (const FatalStop& stop) {
+      EXPECT_EQ(stop.detail,
+                "line 53001: a listing holds at most 53000 lines, its header and one for each "
+                "of the areas 1 to 52999");
+    }
+  }
+}
+
 TEST(ListingReader, EndsAtTheCtrlZOfEveryEncoding) {
   EXPECT_EQ(ReadListing("h\r\n1 a\x1A" + std::string(9000, 'x')).lines,
             (std::vector<std::string>{"1 a"}));
