@@ -16,6 +16,7 @@
 #include "formats/listing_layout.h"
 #include "formats/renum_journal.h"
 #include "ops/fdb_moves.h"
+#include "ops/flag_half.h"
 #include "ops/import.h"
 #include "ops/operations.h"
 #include "util/file_ops.h"
@@ -219,6 +220,7 @@ void Renumbering::Plan() {
       AreaRecord record = CheckListingLine(board_, options_, line, LongToStr(old_number),
                                            line_number, listing.TabColumn(), nullptr);
       links.back() = {record.Word(area::kUploadArea), record.Word(area::kMoveArea)};
+      if (old_number != 0 && !IsUnusedLine(line)) planned_fields_.emplace_back(old_number, record);
     } catch (const FatalStop& stop) {
       refused = stop;
       continue;
@@ -257,6 +259,20 @@ void Renumbering::Plan() {
                      LongToStr(target));
     }
   }
+}
+
+// A listing made with MAKE /D and given without /D (or the other way round)
+// is refused as the import refuses it, each line against the record of its
+// old number.
+void Renumbering::RefuseOtherFlagHalf(const AreaIndex& store_index) {
+  FlagHalfCheck flag_half(options_.de_flag);
+  AreaRecord record;
+  for (const auto& [old_number, fields] : planned_fields_) {
+    store_index.Read(board_.files_ra, old_number, record);
+    flag_half.Add(fields, record);
+  }
+  std::vector<std::pair<uint16_t, AreaRecord>>().swap(planned_fields_);
+  flag_half.Check(listing_name_);
 }
 
 // Writes the renumbered listing from the journal's copy to the work file,
@@ -394,9 +410,10 @@ void Renumbering::RenumberListing() {
       return;
     }
     RefuseTakingFdbFiles(board_.fs, listing_name_, base_, journal_);
-    // FILES.RA holding two records of one area is refused by the import;
-    // it is found before anything moves.
-    AreaIndex::Build(board_.files_ra);
+    // FILES.RA holding two records of one area, or a listing whose flag
+    // columns hold the other half, is refused by the import; both are found
+    // before anything moves.
+    RefuseOtherFlagHalf(AreaIndex::Build(board_.files_ra));
     RefuseWhatCannotBeWritten(board_, listing_name_, options_.make_backups);
     RefuseUnmovableFdbFiles(board_.fs, base_, journal_.Moves());
     for (size_t n = 1; n < journal_.old_numbers.size(); ++n) {

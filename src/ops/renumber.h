@@ -6,8 +6,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "formats/area_index.h"
+#include "formats/area_record.h"
 #include "formats/renum_journal.h"
 #include "ops/board.h"
 #include "ops/options.h"
@@ -56,6 +59,7 @@ class Renumbering {
  private:
   bool ResumeJournal();
   void Plan();
+  void RefuseOtherFlagHalf(const AreaIndex& store_index);
   void MoveFdbFiles(const std::vector<RenumMove>& moves, RenumStage moving, RenumStage restoring);
   void UndoMoves();
   void MoveAndRewrite();
@@ -71,6 +75,9 @@ class Renumbering {
   std::string base_;
   std::string journal_name_;
   RenumJournal journal_;
+  // The decoded fields of every used line with its old number, for the test
+  // of the flag half before anything moves.
+  std::vector<std::pair<uint16_t, AreaRecord>> planned_fields_;
   bool renumbered_ = false;
 };
 

@@ -670,5 +670,44 @@ TEST_F(RenumberTest, RefusesAnUnusedLineThatWouldTakeTheFdbFilesOfADroppedArea) 
   }
 }
 
+// A listing made with MAKE /D carries the NotFlags in its flag columns:
+// given to RENUM without /D (or a plain one with /D) it is refused before
+// anything moves, as USE refuses it, each line against its old number.
+TEST_F(RenumberTest, AListingOfTheOtherFlagHalfIsRefusedBeforeAnythingMoves) {
+  for (int n : {1, 2, 4}) board.AddFdbFiles(n);
+  auto line = [&](std::string_view number, int source, bool de_flag) {
+    std::string typed(number);
+    typed.resize(4, ' ');
+    return typed + BuildAreaLine(records[source - 1], kArchivers, de_flag).substr(4);
+  };
+  struct Case {
+    bool made_with_d;
+    std::vector<std::string> args;
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {true, {"RENUM"}, "hold the NotFlags of FILES.RA: was it made with MAKE /D? Give /D"},
+      {false, {"RENUM", "/D"}, "hold the Flags of FILES.RA: was it made without /D? Leave /D out"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.refusal);
+    // Area 3 deleted: area 4 would become 3.
+    board.WriteListing({ListingHeaderLine(), line("1", 1, c.made_with_d),
+                        line("2", 2, c.made_with_d), line("4", 4, c.made_with_d)});
+    auto before = DiskState(board.fs);
+
+    EXPECT_EQ(board.Run(c.args), 1);
+
+    std::string text;
+    for (const std::string& row : board.ScreenRows()) text += row;
+    EXPECT_NE(text.find(std::string("Error: the flag columns of KELDRIX.LST ") + c.refusal),
+              std::string::npos)
+        << board.Screen();
+    // Refused in the plan, not undone after the moves.
+    EXPECT_EQ(board.Screen().find("moving FDB"), std::string::npos) << board.Screen();
+    EXPECT_EQ(DiskState(board.fs), before);
+  }
+}
+
 }  // namespace
 }  // namespace keldrix::testing
