@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -96,7 +97,9 @@ class Import {
     AreaRecord fields;
     std::string path;
   };
-  std::vector<CheckedLine> lines_;
+  // In blocks: a growing list is never copied whole, so that peak memory
+  // stays with the lines themselves.
+  std::deque<CheckedLine> lines_;
   // The line being imported.
   const CheckedLine* line_ = nullptr;
   uint16_t area_count_ = 0;
