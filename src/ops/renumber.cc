@@ -516,6 +516,17 @@ void Renumbering::Undo(Import& import) {
   import.EraseCreatedFdbFiles();
   MarkRenumStage(board_.fs, journal_name_, RenumStage::kUndoing);
   journal_.stage = RenumStage::kUndoing;
+  // The new store is given up before the listing is put back, so that on a
+  // full disk its room is there for the listing. Closed unflushed first: a
+  // system may refuse to erase an open file.
+  import.files_tmp() = File();
+  try {
+    for (const char* name : {"files.tmp", "rdx.tmp"}) {
+      std::string temp = board_.ra_path + name;
+      if (FileExists(board_.fs, temp)) EraseFile(board_.fs, temp);
+    }
+  } catch (const IoStop&) {
+  }
   UndoMoves();
   renumbered_ = false;
 }

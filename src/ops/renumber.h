@@ -46,8 +46,9 @@ class Renumbering {
   // Removes the journal once the import of the renumbered listing is committed.
   void Finish();
   // After an import that stopped with an error message: erases the FDB files
-  // it created, moves every FDB file back, puts the listing back and removes
-  // the journal, so that the board is as before the renumbering.
+  // it created and its new store, moves every FDB file back, puts the listing
+  // back and removes the journal, so that the board is as before the
+  // renumbering.
   void Undo(Import& import);
   // After an I/O fault of the moves, of the listing's rewrite, or of the
   // import (`import`, when it has begun) before FILES.RA is replaced: the

@@ -180,23 +180,6 @@ void PreviewOperations(Run& run) {
   ShowWarnings(run.console, trial.dos_warnings);
 }
 
-// A renumbering whose import or commit met an I/O fault before FILES.RA was
-// replaced is undone, and the new store it left is erased with it.
-IoStop UndoRenumbering(Run& run, Renumbering& renumbering, Import& import, const IoStop& stop) {
-  IoStop undone = renumbering.UndoAfterFault(stop, &import);
-  if (undone.outcome != kRenumberingUndone) return undone;
-  // Closed unflushed first: a system may refuse to erase an open file.
-  import.files_tmp() = File();
-  try {
-    for (const char* name : {"files.tmp", "rdx.tmp"}) {
-      std::string temp = run.board.ra_path + name;
-      if (FileExists(run.fs, temp)) EraseFile(run.fs, temp);
-    }
-  } catch (const IoStop&) {
-  }
-  return undone;
-}
-
 // Carries out the command on the open board: RENUM renumbers and imports
 // the renumbered listing, USE imports, MAKE exports.
 void Dispatch(Run& run) {
@@ -216,7 +199,7 @@ void Dispatch(Run& run) {
       throw FatalStop{stop.message, detail + std::string(kRenumberingUndone)};
     } catch (const IoStop& stop) {
       if (!renumbering.renumbered()) throw;
-      throw UndoRenumbering(run, renumbering, import, stop);
+      throw renumbering.UndoAfterFault(stop, &import);
     }
     // Nothing reads FILES.RA after the import, and a system may refuse to
     // replace a file that is still open.
@@ -229,7 +212,7 @@ void Dispatch(Run& run) {
     } catch (const IoStop& stop) {
       // While "files.tmp" stands, FILES.RA has not been replaced.
       if (!renumbering.renumbered() || !FileExists(board.fs, board.ra_path + "files.tmp")) throw;
-      throw UndoRenumbering(run, renumbering, import, stop);
+      throw renumbering.UndoAfterFault(stop, &import);
     }
     renumbering.Finish();
     if (renumbering.renumbered()) run.renumbered_listing = renumbering.listing_name();

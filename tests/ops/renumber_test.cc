@@ -477,32 +477,37 @@ TEST_F(RenumberTest, AFullDiskAtTheJournalLeavesNoJournal) {
   EXPECT_EQ(board.Screen().find("broken off"), std::string::npos) << board.Screen();
 }
 
-// A disk that fills up anywhere in RENUM: the run renumbers, or it stops
-// with the board as before and no journal. Putting the moves back needs no
-// room, nor does a listing that was not yet replaced.
+// A disk that fills up anywhere in RENUM, and in RENUM /B, whose copies of
+// FILES.RA and FILES.RDX need room after the listing was replaced: the run
+// renumbers, or it stops with the board as before and no journal. Putting
+// the moves back needs no room, nor does a listing that was not yet
+// replaced; the new store is given up before a replaced one is written back.
 TEST_F(RenumberTest, AFullDiskAnywhereLeavesTheBoardAsBefore) {
-  bool renumbered = false;
-  for (uint64_t room = 0; !renumbered && room < 40000; room += 16) {
-    SCOPED_TRACE(room);
-    Board full;
-    full.WriteAreas(records);
-    full.AddFdbFiles(3);
-    full.AddFdbFiles(4);
-    full.WriteListing(Listing({{"1", 1}, {"2", 2}, {"4", 4}, {"3", 3}}));
-    auto before = DiskState(full.fs);
-    full.fs.SetDiskSpace(UsedSpace(full.fs) + room);
+  const std::vector<std::vector<std::string>> commands = {{"RENUM"}, {"RENUM", "/B"}};
+  for (const std::vector<std::string>& command : commands) {
+    bool renumbered = false;
+    for (uint64_t room = 0; !renumbered && room < 40000; room += 16) {
+      SCOPED_TRACE(command.back() + " with room " + std::to_string(room));
+      Board full;
+      full.WriteAreas(records);
+      full.AddFdbFiles(3);
+      full.AddFdbFiles(4);
+      full.WriteListing(Listing({{"1", 1}, {"2", 2}, {"4", 4}, {"3", 3}}));
+      auto before = DiskState(full.fs);
+      full.fs.SetDiskSpace(UsedSpace(full.fs) + room);
 
-    int code = full.Run({"RENUM"});
-    renumbered = code == 0;
-    if (renumbered) break;
-    ASSERT_EQ(code, 101) << full.Screen();
-    // The backups of FILES.RA and FILES.RDX hold them as they stand.
-    for (const char* name : {"C:\\RA\\FILESRA.BAK", "C:\\RA\\FILESRDX.BAK"}) {
-      if (full.Exists(name)) full.fs.Erase(name);
+      int code = full.Run(command);
+      renumbered = code == 0;
+      if (renumbered) break;
+      ASSERT_EQ(code, 101) << full.Screen();
+      // The backups of FILES.RA and FILES.RDX hold them as they stand.
+      for (const char* name : {"C:\\RA\\FILESRA.BAK", "C:\\RA\\FILESRDX.BAK"}) {
+        if (full.Exists(name)) full.fs.Erase(name);
+      }
+      ASSERT_EQ(DiskState(full.fs), before) << full.Screen();
     }
-    ASSERT_EQ(DiskState(full.fs), before) << full.Screen();
+    EXPECT_TRUE(renumbered);
   }
-  EXPECT_TRUE(renumbered);
 }
 
 // An I/O fault after the first move (the BBS opened a file meanwhile, a
