@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <optional>
 
@@ -21,10 +20,8 @@ constexpr std::string_view kBoxCharacters[] = {"\xE2\x94\x8C", "\xE2\x94\x80", "
 std::string HexBytes(std::string_view bytes) {
   std::string text;
   for (char c : bytes) {
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "0x%02X", static_cast<uint8_t>(c));
     if (!text.empty()) text += ' ';
-    text += hex;
+    text += HexByte(static_cast<uint8_t>(c));
   }
   return text;
 }

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "util/text.h"
 #include "util/utf8.h"
 
 namespace keldrix {
@@ -167,9 +168,9 @@ std::string InvisibleCharacterText(char32_t code_point) {
   for (const InvisibleCharacter& c : kInvisibleCharacters) {
     if (c.code_point != code_point) continue;
     // Control bytes are named by their byte, the others as Unicode.
-    char byte[8];
-    std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned>(code_point));
-    return std::string(c.name) + " (" + (code_point < 0x20 ? byte : CodePointName(code_point)) +
+    return std::string(c.name) + " (" +
+           (code_point < 0x20 ? HexByte(static_cast<uint8_t>(code_point))
+                              : CodePointName(code_point)) +
            ")";
   }
   return {};

@@ -1,6 +1,7 @@
 #include "platform/dos_name.h"
 
 #include "platform/cp437.h"
+#include "util/text.h"
 
 namespace keldrix {
 namespace {
@@ -35,11 +36,6 @@ bool HasDriveLetter(std::string_view name) {
 
 constexpr std::string_view kNeverInDosNames = "\"*+,/:;<=>?[\\]|";
 constexpr std::string_view kDosDevices[] = {"CON", "PRN", "AUX", "NUL", "CLOCK$"};
-
-std::string HexByte(unsigned char c) {
-  constexpr char kDigits[] = "0123456789ABCDEF";
-  return std::string("0x") + kDigits[c >> 4] + kDigits[c & 0xF];
-}
 
 // "a blank in MY GAMES", or after or before the name, where DOS shows none.
 std::string BlankText(std::string_view component) {

@@ -20,4 +20,9 @@ std::string AddBackslash(std::string_view s) {
 
 std::string LongToStr(int32_t value) { return std::to_string(value); }
 
+std::string HexByte(uint8_t byte) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  return std::string("0x") + kDigits[byte >> 4] + kDigits[byte & 0xF];
+}
+
 }  // namespace keldrix

@@ -16,5 +16,7 @@ std::string UpperCase(std::string_view s);
 std::string AddBackslash(std::string_view s);
 // The decimal text of a signed 32-bit value.
 std::string LongToStr(int32_t value);
+// A byte as a detail row names it: "0x1A".
+std::string HexByte(uint8_t byte);
 
 }  // namespace keldrix
