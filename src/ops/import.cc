@@ -339,7 +339,6 @@ AreaRecord CheckListingLine(const Board& board, const Options& options, std::str
                             std::vector<std::string>* warnings, std::string* path_out) {
   AreaRecord fields;
   if (IsUnusedLine(line)) return fields;
-  CheckAreaLineLayout(line, area_num_text, line_number);
   std::string path =
       DecodeAreaLine(line, fields, DecodeOptionsOf(board, options, line_number), area_num_text);
   // A tab in a number or separator column is named above with its field;

@@ -15,13 +15,14 @@ namespace keldrix {
 
 class Import;
 
-// Tests a listing line as the import will, without writing anything: its
-// layout, every field, a tab at `tab_column` (as ListingReader::TabColumn
-// gives it) and a FilePath whose directory would be made under a name DOS
-// cannot open; a fault ends the run through FatalError, whose detail row
-// names line `line_number` of the listing. An existing directory DOS cannot
-// reach adds a row to `warnings` (when given). Answers the line's fields
-// over zero bytes.
+// Tests a listing line whose layout CheckAreaLineLayout has passed as the
+// import will, without writing anything: every field, a tab at
+// `tab_column` (as ListingReader::TabColumn gives it) and a FilePath whose
+// directory would be made under a name DOS cannot open; a fault ends the
+// run through FatalError, whose detail row names line `line_number` of the
+// listing. An existing directory DOS cannot reach adds a row to `warnings`
+// (when given). Answers the line's fields over zero bytes, and the FilePath
+// in `*path_out` when given.
 AreaRecord CheckListingLine(const Board& board, const Options& options, std::string line,
                             std::string_view area_num_text, size_t line_number, size_t tab_column,
                             std::vector<std::string>* warnings, std::string* path_out = nullptr);

@@ -217,6 +217,7 @@ void Renumbering::Plan() {
     if (refused) continue;
     try {
       // Its import tells what DOS cannot reach.
+      if (!IsUnusedLine(line)) CheckAreaLineLayout(line, LongToStr(old_number), line_number);
       AreaRecord record = CheckListingLine(board_, options_, line, LongToStr(old_number),
                                            line_number, listing.TabColumn(), nullptr);
       links.back() = {record.Word(area::kUploadArea), record.Word(area::kMoveArea)};
