@@ -67,6 +67,12 @@ class FileSystem {
   virtual ~FileSystem() = default;
 
   virtual DosError Open(std::string_view name, OpenMode mode, FileId* id) = 0;
+  // Opens as Open does, and on a host that can, holds the name while the
+  // file is open: no program can then rename or erase it (the board's lock
+  // file, which a second run must find where the first holds it).
+  virtual DosError OpenHeld(std::string_view name, OpenMode mode, FileId* id) {
+    return Open(name, mode, id);
+  }
   // Reads up to `size` bytes at the file position; `*count` is what was read
   // (0 at the end of the file).
   virtual DosError Read(FileId id, void* data, size_t size, size_t* count) = 0;

@@ -81,8 +81,9 @@ DosError WindowsFileSystem::Open(std::string_view name, OpenMode mode, FileId* i
   }
 
   DWORD access = writable ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
-  // A file held open here can still be replaced or erased by name.
-  DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  // A file held open here can still be replaced or erased by name, but for
+  // one opened by OpenHeld.
+  DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | (share_delete_ ? FILE_SHARE_DELETE : 0);
   // An existing file that kCreate empties keeps its hidden and system
   // attributes, as on DOS (CREATE_ALWAYS would refuse such a file).
   DWORD disposition = mode == OpenMode::kCreate      ? OPEN_ALWAYS
@@ -106,6 +107,13 @@ DosError WindowsFileSystem::Open(std::string_view name, OpenMode mode, FileId* i
   *id = next_id_++;
   open_[*id] = OpenFile{handle, writable};
   return kDosOk;
+}
+
+DosError WindowsFileSystem::OpenHeld(std::string_view name, OpenMode mode, FileId* id) {
+  share_delete_ = false;
+  DosError error = Open(name, mode, id);
+  share_delete_ = true;
+  return error;
 }
 
 DosError WindowsFileSystem::Read(FileId id, void* data, size_t size, size_t* count) {

@@ -23,6 +23,7 @@ class WindowsFileSystem : public FileSystem {
   ~WindowsFileSystem() override;
 
   DosError Open(std::string_view name, OpenMode mode, FileId* id) override;
+  DosError OpenHeld(std::string_view name, OpenMode mode, FileId* id) override;
   DosError Read(FileId id, void* data, size_t size, size_t* count) override;
   DosError Write(FileId id, const void* data, size_t size, size_t* count) override;
   DosError Size(FileId id, uint64_t* size) override;
@@ -47,6 +48,9 @@ class WindowsFileSystem : public FileSystem {
     void* handle = nullptr;  // a Windows HANDLE; none once the file was let go
     bool writable = false;
   };
+
+  // Whether the file Open opens is shared for deletion (and renaming).
+  bool share_delete_ = true;
 
   // The open file of an id; nullptr when the id is not open or its file was
   // let go for a replacement.

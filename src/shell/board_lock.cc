@@ -11,15 +11,17 @@ namespace {
 
 // Opens the lock file, making it when there is none. Only reading is asked
 // for: a lock needs no more, and a sysop may keep the file read-only. Two
-// runs that make it at once meet at the same file.
+// runs that make it at once meet at the same file. Its name is held while
+// it is open, where the host can: a lock file renamed or erased meanwhile
+// would let a second run in.
 DosError OpenLockFile(FileSystem& fs, const std::string& name, File* file) {
-  DosError error = File::TryOpen(fs, name, OpenMode::kReadOnly, file);
+  DosError error = File::TryOpenHeld(fs, name, OpenMode::kReadOnly, file);
   if (error != kDosFileNotFound) return error;
-  error = File::TryOpen(fs, name, OpenMode::kCreateNew, file);
+  error = File::TryOpenHeld(fs, name, OpenMode::kCreateNew, file);
   if (error != kDosAccessDenied) return error;
   RefuseDanglingLink(fs, name);
   // Made by another run in the meantime, or a directory that may not be written.
-  DosError again = File::TryOpen(fs, name, OpenMode::kReadOnly, file);
+  DosError again = File::TryOpenHeld(fs, name, OpenMode::kReadOnly, file);
   return again == kDosFileNotFound ? error : again;
 }
 
@@ -61,7 +63,7 @@ void TakeBoardLock(Run& run) {
   bool exclusive = WritesBoard(run.options);
   std::string name = run.board.ra_path + std::string(kBoardLockName);
   File lock;
-  DosError error = writes_nothing ? File::TryOpen(run.fs, name, OpenMode::kReadOnly, &lock)
+  DosError error = writes_nothing ? File::TryOpenHeld(run.fs, name, OpenMode::kReadOnly, &lock)
                                   : OpenLockFile(run.fs, name, &lock);
   if (writes_nothing && error == kDosFileNotFound) return;
   // Nothing can be written in a RaPath that does not exist; an export may

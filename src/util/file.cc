@@ -61,6 +61,17 @@ void StopOnTwoSpellings(FileSystem& fs, std::string_view name) {
 DosError File::TryOpen(FileSystem& fs, std::string_view name, OpenMode mode, File* file) {
   FileId id = -1;
   DosError error = fs.Open(name, mode, &id);
+  return TakeOpened(fs, name, error, id, file);
+}
+
+DosError File::TryOpenHeld(FileSystem& fs, std::string_view name, OpenMode mode, File* file) {
+  FileId id = -1;
+  DosError error = fs.OpenHeld(name, mode, &id);
+  return TakeOpened(fs, name, error, id, file);
+}
+
+DosError File::TakeOpened(FileSystem& fs, std::string_view name, DosError error, FileId id,
+                          File* file) {
   if (error == kDosAmbiguousName) StopOnTwoSpellings(fs, name);
   if (error != kDosOk) return error;
   file->Adopt(fs, id, name);

@@ -33,6 +33,8 @@ class File {
   static File Open(FileSystem& fs, std::string_view name, OpenMode mode);
   // Opens or creates the file; answers the DOS error instead of stopping.
   static DosError TryOpen(FileSystem& fs, std::string_view name, OpenMode mode, File* file);
+  // The same, holding the name while the file is open (FileSystem::OpenHeld).
+  static DosError TryOpenHeld(FileSystem& fs, std::string_view name, OpenMode mode, File* file);
 
   // Opens a directory itself, for a lock on it; on a host that cannot lock
   // a directory the file stays closed.
@@ -71,6 +73,9 @@ class File {
  private:
   // Takes over a handle the file system has opened.
   void Adopt(FileSystem& fs, FileId id, std::string_view name);
+  // What an open of `name` answered: the handle `id` taken over by `file`, or the error.
+  static DosError TakeOpened(FileSystem& fs, std::string_view name, DosError error, FileId id,
+                             File* file);
   [[noreturn]] void Stop(DosError code, std::string_view operation) const;
   size_t ReadFromDisk(void* data, size_t size);
   void WriteOut();

@@ -164,6 +164,33 @@ TEST_F(WindowsFileSystemTest, CodePage437NamesAreTheirUnicodeCharacters) {
   EXPECT_EQ(names, std::vector<std::string>{"\x84rger\xE1.txt"});
 }
 
+// The board's lock file, opened held: another program can neither rename
+// nor erase it while a run holds it, so a second run finds it locked where
+// the first holds it; closed, it can again.
+TEST_F(WindowsFileSystemTest, AFileOpenedHeldCanBeNeitherRenamedNorErasedByAnotherProgram) {
+  WriteHost("RA/keldrix.lck", "");
+  for (OpenMode mode : {OpenMode::kReadOnly, OpenMode::kCreateNew}) {
+    if (mode == OpenMode::kCreateNew) fs::remove(Host("RA/keldrix.lck"));
+    FileId id = 0;
+    ASSERT_EQ(Fs().OpenHeld("X:\\RA\\keldrix.lck", mode, &id), kDosOk);
+    std::wstring lock = Host("RA/keldrix.lck").wstring();
+    std::wstring moved = Host("RA/moved.lck").wstring();
+    EXPECT_EQ(MoveFileW(lock.c_str(), moved.c_str()), 0);
+    EXPECT_EQ(DeleteFileW(lock.c_str()), 0);
+    EXPECT_TRUE(fs::exists(Host("RA/keldrix.lck")));
+    ASSERT_EQ(Fs().Close(id), kDosOk);
+    EXPECT_NE(MoveFileW(lock.c_str(), moved.c_str()), 0);
+    EXPECT_NE(MoveFileW(moved.c_str(), lock.c_str()), 0);
+  }
+  // A file opened as any other keeps being replaceable.
+  FileId id = 0;
+  ASSERT_EQ(Fs().Open("X:\\RA\\FILES.RA", OpenMode::kReadOnly, &id), kDosOk);
+  std::wstring files_ra = Host("RA/FILES.RA").wstring();
+  std::wstring moved = Host("RA/moved.ra").wstring();
+  EXPECT_NE(MoveFileW(files_ra.c_str(), moved.c_str()), 0);
+  Fs().Close(id);
+}
+
 TEST_F(WindowsFileSystemTest, ReadOnlyFilesCanBeReadButNotChanged) {
   WriteHost("RA/LOCKED.RA", "locked");
   WriteHost("RA/FILES.TMP", "new");
