@@ -125,7 +125,8 @@ static void write_listing(const char *dir, int keep) {
   if (stat(listing, &st) != 0) die("stat", listing);
   size_t size = (size_t)st.st_size;
   char *text = malloc(size + 1);
-  for (size_t i = 0; i < size; ++i) text[i] = (i % 227 == 225) ? '\r' : (i % 227 == 226) ? '\n' : ' ';
+  for (size_t i = 0; i < size; ++i)
+    text[i] = (i % 227 == 225) ? '\r' : (i % 227 == 226) ? '\n' : ' ';
   write_flushed(path_of(dir, "KELDRIX.LST.tmp"), text, size);
   if (keep) {
     char *bak_tmp = path_of(dir, "KELDRIX.BAK.tmp");

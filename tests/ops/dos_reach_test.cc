@@ -109,9 +109,10 @@ TEST(DosReachOfAUtf8Listing, NamesTheNoBreakSpaceAPastedPathHolds) {
   EXPECT_EQ(board.Run({"USE"}), 1) << board.Screen();
 
   std::vector<std::string> rows = board.ScreenRows();
-  EXPECT_NE(std::find(rows.begin(), rows.end(),
-                      "  line 2, FilePath (columns 195-201): a no-break space (U+00A0) in the path"),
-            rows.end())
+  EXPECT_NE(
+      std::find(rows.begin(), rows.end(),
+                "  line 2, FilePath (columns 195-201): a no-break space (U+00A0) in the path"),
+      rows.end())
       << board.Screen();
   EXPECT_EQ(DiskState(board.fs), before);
 }

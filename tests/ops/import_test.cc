@@ -434,7 +434,11 @@ std::vector<FailureCase> FailureCases() {
        cfgd,
        "line 3: a tab (0x09) at column 5"},
       // A tab where no number or separator stands would be stored, or name a directory.
-      {"TabInTheName", {one, WithColumn(seven, 30, "\t")}, "", cfgd, "line 3: a tab (0x09) at column 30"},
+      {"TabInTheName",
+       {one, WithColumn(seven, 30, "\t")},
+       "",
+       cfgd,
+       "line 3: a tab (0x09) at column 30"},
       {"TabInTheFilePath",
        {one, WithColumn(seven, 190, "\t")},
        "",
