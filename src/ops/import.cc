@@ -146,6 +146,8 @@ void Import::WriteGapRecord() {
 void Import::CreateMissingFdbFiles() {
   std::string base = board_.config.FileBasePath();
   for (size_t k = 0; k < kFdbKinds.size(); ++k) {
+    // What the checking pass found is still there: the board is held alone.
+    if (line_->fdb_present & (1u << k)) continue;
     std::string name = FdbFileName(base, kFdbKinds[k], area_num_text_);
     if (FileExists(board_.fs, name)) continue;
     // Created only where no file of that name exists, so that an FDB file is
@@ -255,7 +257,8 @@ void Import::CheckLines(ListingReader& listing) {
       AreaRecord record;
       store_index_.Read(board_.files_ra, SourceOf(number), record);
       flag_half.Add(fields, record);
-      RefuseDanglingFdbLinks(board_.fs, board_.config.FileBasePath(), number_text);
+      checked.fdb_present =
+          RefuseDanglingFdbLinks(board_.fs, board_.config.FileBasePath(), number_text);
     }
     previous_line_number = number;
   }
@@ -327,11 +330,18 @@ void Import::KeepUnusedRecordsBehindTheLastLine() {
   }
 }
 
-void RefuseDanglingFdbLinks(FileSystem& fs, std::string_view base, std::string_view area_num_text) {
-  for (std::string_view kind : kFdbKinds) {
-    std::string name = FdbFileName(base, kind, area_num_text);
-    if (!FileExists(fs, name)) RefuseDanglingLink(fs, name);
+uint8_t RefuseDanglingFdbLinks(FileSystem& fs, std::string_view base,
+                               std::string_view area_num_text) {
+  uint8_t present = 0;
+  for (size_t k = 0; k < kFdbKinds.size(); ++k) {
+    std::string name = FdbFileName(base, kFdbKinds[k], area_num_text);
+    if (FileExists(fs, name)) {
+      present |= static_cast<uint8_t>(1u << k);
+    } else {
+      RefuseDanglingLink(fs, name);
+    }
   }
+  return present;
 }
 
 AreaRecord CheckListingLine(const Board& board, const Options& options, std::string line,

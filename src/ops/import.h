@@ -94,6 +94,8 @@ class Import {
   struct CheckedLine {
     uint16_t area = 0;
     bool unused = false;
+    // The FDB files the area had when its line was checked, bit k for kFdbKinds[k].
+    uint8_t fdb_present = 0;
     AreaRecord fields;
     std::string path;
   };

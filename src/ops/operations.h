@@ -27,8 +27,10 @@ AreaRecord CheckListingLine(const Board& board, const Options& options, std::str
                             std::string_view area_num_text, size_t line_number, size_t tab_column,
                             std::vector<std::string>* warnings, std::string* path_out = nullptr);
 // Stops the run where an FDB file of the area that the import would make is
-// a link that leads nowhere, naming it and where it points.
-void RefuseDanglingFdbLinks(FileSystem& fs, std::string_view base, std::string_view area_num_text);
+// a link that leads nowhere, naming it and where it points. Answers the FDB
+// files the area has: bit k for kFdbKinds[k].
+uint8_t RefuseDanglingFdbLinks(FileSystem& fs, std::string_view base,
+                               std::string_view area_num_text);
 // Refuses a listing whose first line is the line of an area (the header is
 // missing, and skipping it would lose that area) or that holds no line
 // behind its header (it would empty FILES.RA).
