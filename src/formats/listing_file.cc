@@ -1,6 +1,7 @@
 #include "formats/listing_file.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "formats/area_record.h"
@@ -90,23 +91,39 @@ class BoundedRead {
     return false;
   }
 
-  // Scan for a file of bytes, which most listings are.
+  // Scan for a file of bytes, which most listings are: the bytes between
+  // two line ends are passed as one run.
   bool ScanBytes() {
     const char* bytes = bytes_.data();
-    for (; scanned_ < bytes_.size(); ++scanned_) {
-      char c = bytes[scanned_];
-      if (c == '\r' || c == '\n') {
-        EndLine(c);
-      } else if (c == '\x1A') {
-        bytes_.resize(scanned_);
-        return true;
-      } else {
+    // The text ends at its first Ctrl-Z.
+    const char* cut = FindByte(bytes + scanned_, bytes + bytes_.size(), '\x1A');
+    size_t end = cut != nullptr ? static_cast<size_t>(cut - bytes) : bytes_.size();
+    while (scanned_ < end) {
+      size_t line_end = LineEnd(bytes, scanned_, end);
+      if (line_end > scanned_) {
         after_cr_ = false;
         if (run_ == 0) StartLine();
-        if (++run_ > kMaxListingLineBytes) RefuseLongLine(line_);
+        run_ += line_end - scanned_;
+        if (run_ > kMaxListingLineBytes) RefuseLongLine(line_);
+        scanned_ = line_end;
       }
+      if (scanned_ < end) EndLine(bytes[scanned_++]);
     }
-    return false;
+    if (cut == nullptr) return false;
+    bytes_.resize(scanned_);
+    return true;
+  }
+
+  static const char* FindByte(const char* from, const char* to, char c) {
+    return static_cast<const char*>(std::memchr(from, c, static_cast<size_t>(to - from)));
+  }
+
+  // Where the first CR or LF from `from` on stands, `end` for none.
+  static size_t LineEnd(const char* bytes, size_t from, size_t end) {
+    const char* lf = FindByte(bytes + from, bytes + end, '\n');
+    const char* stop = lf != nullptr ? lf : bytes + end;
+    const char* cr = FindByte(bytes + from, stop, '\r');
+    return static_cast<size_t>((cr != nullptr ? cr : stop) - bytes);
   }
 
   // A CR, an LF, or the LF of a CR LF pair, which ends no second line.
@@ -157,11 +174,14 @@ ListingReader::ListingReader(File file) {
 }
 
 std::string_view ListingReader::NextLine(size_t max_length) {
-  const char* text = text_.data();
-  size_t end = next_;
-  while (end < text_.size() && text[end] != '\r' && text[end] != '\n') ++end;
-  std::string_view line = std::string_view(text_).substr(next_, end - next_);
-  next_ = end;
+  std::string_view rest = std::string_view(text_).substr(next_);
+  // The first CR or LF: an LF is searched first, then a CR before it.
+  size_t end = rest.find('\n');
+  size_t cr = rest.substr(0, end).find('\r');
+  if (cr != std::string_view::npos) end = cr;
+  if (end == std::string_view::npos) end = rest.size();
+  std::string_view line = rest.substr(0, end);
+  next_ += end;
   if (next_ < text_.size() && text_[next_++] == '\r' && next_ < text_.size() &&
       text_[next_] == '\n') {
     ++next_;

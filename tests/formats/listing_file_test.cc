@@ -73,6 +73,45 @@ TEST(ListingReader, RefusesALineBeyondTheHeaderAndOneLinePerArea) {
   }
 }
 
+TEST(ListingReader, CountsEveryKindOfLineEndAcrossTheBlocksItReads) {
+  // CR, LF and CR LF each end one line, a CR LF split between two reads of
+  // the file too; a line too long is named by the line it is.
+  // 5459 lines of "y" behind the header, then one whose CR is the last byte of the first read.
+  std::string lines = "h\r\n";
+  for (int i = 0; i < 5459; ++i) lines += "y\r\n";
+  lines += "yyy\r\n";
+  ASSERT_EQ(lines[16384 - 1], '\r');
+  Read split = ReadListing(lines + "2\n");
+  ASSERT_EQ(split.lines.size(), 5461u);
+  EXPECT_EQ(split.lines[5459], "yyy");
+  EXPECT_EQ(split.lines[5460], "2");
+  struct Case {
+    std::string start;
+    std::string detail;
+  };
+  const Case cases[] = {
+      {"h\r1\n2\r\n\n", "line 5: "},
+      {"h\n\r\r\n", "line 4: "},
+      {lines, "line 5462: "},
+      {"h" + std::string(20000, '\n'), "line 20001: "},
+  };
+  for (const Case& c : cases) {
+    try {
+      ReadListing(c.start + std::string(kMaxListingLineBytes + 1, 'x') + "\x1A");
+      ADD_FAILURE() << "not refused";
+    } catch (const FatalStop& stop) {
+      EXPECT_EQ(stop.detail, c.detail +
+                                 "more than 4096 bytes without a line end, no listing "
+                                 "line is so long");
+    }
+  }
+  // A Ctrl-Z before the line grows too long ends the listing there.
+  EXPECT_EQ(ReadListing("h\n" + std::string(kMaxListingLineBytes, 'x') + "\x1A" +
+                        std::string(kMaxListingLineBytes, 'x'))
+                .lines.size(),
+            1u);
+}
+
 TEST(ListingReader, EndsAtTheCtrlZOfEveryEncoding) {
   EXPECT_EQ(ReadListing("h\r\n1 a\x1A" + std::string(9000, 'x')).lines,
             (std::vector<std::string>{"1 a"}));
