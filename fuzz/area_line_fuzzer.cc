@@ -50,5 +50,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (IsCarried(i, de_flag) && record.bytes[i] != before.bytes[i]) __builtin_trap();
   }
   if (line.size() > keldrix::kMaxStringLength) __builtin_trap();
+  // The parse of USE throws nothing; a line it takes has a path of one
+  // String[40] and an area of 1-52999.
+  options.previous_area = static_cast<uint16_t>(size);
+  keldrix::ParsedAreaLine parsed = keldrix::ParseAreaLine(line, options);
+  if (!parsed.fault && (parsed.line.path().size() > keldrix::area::kStringCapacity ||
+                        !keldrix::IsAreaNumber(parsed.line.area))) {
+    __builtin_trap();
+  }
   return 0;
 }

@@ -1,10 +1,13 @@
 #include "formats/area_line.h"
 
+#include <algorithm>
 #include <charconv>
 #include <iterator>
 #include <optional>
+#include <utility>
 
 #include "formats/listing_layout.h"
+#include "platform/dos_name.h"
 #include "util/stop.h"
 #include "util/text.h"
 
@@ -42,10 +45,19 @@ struct Digits {
   size_t size;
 };
 
+// Sets the String[40] at `offset` of `to` as `from` holds it: its length
+// and its characters; the bytes behind the length stay.
+void CopyString(const AreaRecord& from, AreaRecord& to, size_t offset) {
+  size_t length = std::min<size_t>(from.Byte(offset), area::kStringCapacity);
+  to.SetByte(offset, static_cast<uint8_t>(length));
+  std::copy_n(from.bytes.begin() + static_cast<std::ptrdiff_t>(offset + 1), length,
+              to.bytes.begin() + static_cast<std::ptrdiff_t>(offset + 1));
+}
+
 const char* YesNo(bool yes) { return yes ? "Y" : "N"; }
 
 bool IsYes(std::string_view line, size_t column) {
-  return column <= line.size() && UpperCase(line.substr(column - 1, 1)) == "Y";
+  return column <= line.size() && FoldCase(line[column - 1]) == 'Y';
 }
 
 std::string_view Columns(std::string_view line, size_t column, size_t width) {
@@ -58,9 +70,11 @@ std::string_view WithoutTrailingBlanks(std::string_view text) {
   return text;
 }
 
-std::string ConvertName(std::string_view name) {
-  std::string converted = UpperCase(name);
-  for (char& c : converted) {
+// A name of a conversion sysop: upper-cased, with A, I and O turned into
+// 0x92, i and 0, in place.
+void ConvertName(char* name, size_t size) {
+  for (size_t i = 0; i < size; ++i) {
+    char c = FoldCase(name[i]);
     if (c == 'A') {
       c = '\x92';
     } else if (c == 'I') {
@@ -68,53 +82,78 @@ std::string ConvertName(std::string_view name) {
     } else if (c == 'O') {
       c = '0';
     }
+    name[i] = c;
   }
-  return converted;
 }
 
 std::string AreaNumMessage(std::string_view area_num_text, std::string_view rest) {
   return "Area " + std::string(area_num_text) + std::string(rest);
 }
 
+AreaLineFault Fault(std::string message, size_t line_number, std::string what) {
+  AreaLineFault fault;
+  fault.message = std::move(message);
+  fault.line_number = line_number;
+  fault.what = std::move(what);
+  return fault;
+}
+
+// A fault of an area line whose first row names the area.
+AreaLineFault AreaFault(std::string_view area_num_text, std::string_view rest, size_t line_number,
+                        std::string what) {
+  return Fault(AreaNumMessage(area_num_text, rest), line_number, std::move(what));
+}
+
+AreaLineFault InColumns(AreaLineFault fault, const ListingColumn& c) {
+  fault.label = c.label;
+  fault.column = c.first;
+  fault.width = c.width();
+  return fault;
+}
+
+constexpr std::string_view kNotCfgd = " is not correctly cfg'd!";
+
 // A blank column is archiver 0 (none). A name is compared upper-cased and
 // without trailing blanks, so a name of one or two characters, written with
-// blanks after it, comes back as itself.
-uint8_t LookUpArchiver(std::string_view line, const DecodeOptions& options,
-                       std::string_view area_num_text) {
-  std::string typed(Columns(line, kArcCol.first, kArcCol.width()));
-  std::string text = UpperCase(WithoutTrailingBlanks(typed));
+// blanks after it, comes back as itself; nothing for a name no archiver has.
+std::optional<uint8_t> LookUpArchiver(std::string_view line, const Archivers& archivers) {
+  std::string_view text = WithoutTrailingBlanks(Columns(line, kArcCol.first, kArcCol.width()));
   if (text.empty()) return 0;
   for (uint8_t i = 0; i < kMaxArcType; ++i) {
-    if (text == UpperCase(WithoutTrailingBlanks((*options.archivers)[i]))) {
+    if (EqualsIgnoringCase(text, WithoutTrailingBlanks(archivers[i]))) {
       return static_cast<uint8_t>(i + 1);
     }
   }
-  LineFault fault{ColumnsText(kArcCol.label, kArcCol.first, kArcCol.width()),
-                  "'" + typed + "' names no archiver of CONFIG.RA"};
-  FatalError(AreaNumMessage(area_num_text, " contains a invalid Archive-Type!"),
-             FaultDetail(options.line_number, fault));
+  return std::nullopt;
 }
 
 // The first separator column that holds no blank, with what it holds; a
 // tab before it is named instead, since a tab is what moved the columns.
-std::optional<LineFault> SeparatorFault(std::string_view line) {
+// Only `column` and `what` of the fault are set.
+std::optional<AreaLineFault> SeparatorFault(std::string_view line) {
+  // Most lines reach beyond the last separator and hold a blank in each.
+  if (line.size() >= kSeparatorColumns.back() &&
+      std::all_of(kSeparatorColumns.begin(), kSeparatorColumns.end(),
+                  [&](uint8_t column) { return line[column - 1] == ' '; })) {
+    return std::nullopt;
+  }
+  auto blank = [&](uint8_t column) { return column <= line.size() && line[column - 1] == ' '; };
+  AreaLineFault fault;
   for (uint8_t column : kSeparatorColumns) {
-    if (column <= line.size() && line[column - 1] == ' ') continue;
+    if (blank(column)) continue;
     size_t tab = line.substr(0, column).find('\t');
     if (tab != std::string_view::npos) {
-      return LineFault{
-          {}, CharacterText('\t') + " at column " + LongToStr(static_cast<int32_t>(tab + 1))};
+      fault.what = CharacterText('\t') + " at column " + LongToStr(static_cast<int32_t>(tab + 1));
+    } else if (column > line.size()) {
+      fault.what = "the line ends at column " + LongToStr(static_cast<int32_t>(line.size())) +
+                   ", an area line reaches at least column " + LongToStr(kSeparatorColumns.back());
+    } else {
+      fault.column = column;
+      fault.what = CharacterText(line[column - 1]) + " where a blank belongs";
     }
-    if (column > line.size()) {
-      return LineFault{{},
-                       "the line ends at column " + LongToStr(static_cast<int32_t>(line.size())) +
-                           ", an area line reaches at least column " +
-                           LongToStr(kSeparatorColumns.back())};
-    }
-    return LineFault{"column " + LongToStr(column),
-                     CharacterText(line[column - 1]) + " where a blank belongs"};
+    break;
   }
-  return std::nullopt;
+  return fault;
 }
 
 // A field of an area line as the shift test sees it: where it stands, and
@@ -163,7 +202,7 @@ bool MatchesShifted(std::string_view line, size_t first, int shift,
 // or a number typed a character too long or too short. The shift starts
 // at the first separator from which the shifted layout holds while the
 // separators before it stand in place.
-std::optional<LineFault> ShiftedColumnsFault(std::string_view line) {
+std::optional<std::string> ShiftedColumnsFault(std::string_view line) {
   static const std::vector<LayoutField> fields = LayoutFields();
   size_t in_place = 0;
   while (in_place < kSeparatorColumns.size() && BlankAt(line, kSeparatorColumns[in_place])) {
@@ -186,10 +225,9 @@ std::optional<LineFault> ShiftedColumnsFault(std::string_view line) {
     unsigned places = static_cast<unsigned>(shift < 0 ? -shift : shift);
     std::string count = LongToStr(static_cast<int32_t>(places));
     std::string characters = places == 1 ? " character" : " characters";
-    return LineFault{{},
-                     "from column " + LongToStr(column) + " on, the columns stand " + count +
-                         (shift > 0 ? " to the right: " : " to the left: ") + std::string(label) +
-                         " is " + count + characters + (shift > 0 ? " too long?" : " too short?")};
+    return "from column " + LongToStr(column) + " on, the columns stand " + count +
+           (shift > 0 ? " to the right: " : " to the left: ") + std::string(label) + " is " +
+           count + characters + (shift > 0 ? " too long?" : " too short?");
   }
   return std::nullopt;
 }
@@ -328,76 +366,220 @@ std::string NotAscendingText(uint16_t number, uint16_t previous) {
          ", the number of the line before";
 }
 
-void CheckAreaLineLayout(std::string_view line, std::string_view area_num_text,
-                         size_t line_number) {
-  // Made only for a line at fault.
-  auto message = [&] { return AreaNumMessage(area_num_text, " is not correctly cfg'd!"); };
-  if (std::optional<LineFault> fault = SeparatorFault(line)) {
+std::string AreaLineFault::Detail() const {
+  std::string where;
+  if (!label.empty()) {
+    where = ColumnsText(label, column, width);
+  } else if (column != 0) {
+    where = "column " + LongToStr(static_cast<int32_t>(column));
+  }
+  return FaultDetail(line_number, {where, what});
+}
+
+void AreaLineFault::Stop() const { FatalError(message, Detail()); }
+
+std::optional<AreaLineFault> AreaLineLayoutFault(std::string_view line,
+                                                 std::string_view area_num_text,
+                                                 size_t line_number) {
+  if (std::optional<AreaLineFault> fault = SeparatorFault(line)) {
     // A tab is named as such; a line typed a character off is named so.
     if (line.find('\t') == std::string_view::npos) {
-      if (std::optional<LineFault> shifted = ShiftedColumnsFault(line)) fault = shifted;
+      if (std::optional<std::string> shifted = ShiftedColumnsFault(line)) {
+        fault->column = 0;
+        fault->what = std::move(*shifted);
+      }
     }
-    FatalError(message(), FaultDetail(line_number, *fault));
+    fault->message = AreaNumMessage(area_num_text, kNotCfgd);
+    fault->line_number = line_number;
+    return fault;
   }
   // A NUL byte is no character of a name or a path: such a line was not
   // written by an editor.
   size_t nul = line.find('\0');
   if (nul != std::string_view::npos) {
-    LineFault fault{"column " + LongToStr(static_cast<int32_t>(nul + 1)),
-                    CharacterText(0) + ", which no name or path holds"};
-    FatalError(message(), FaultDetail(line_number, fault));
+    AreaLineFault fault = AreaFault(area_num_text, kNotCfgd, line_number,
+                                    CharacterText(0) + ", which no name or path holds");
+    fault.column = nul + 1;
+    return fault;
   }
   if (line.size() > kMaxAreaLineLength) {
-    LineFault fault{ColumnsText("FilePath", kFilePathColumn, area::kStringCapacity),
-                    "the line goes on to column " + LongToStr(static_cast<int32_t>(line.size()))};
-    FatalError("Path-length exceeded! (RA-limit)", FaultDetail(line_number, fault));
+    return InColumns(
+        Fault("Path-length exceeded! (RA-limit)", line_number,
+              "the line goes on to column " + LongToStr(static_cast<int32_t>(line.size()))),
+        kFilePathCol);
+  }
+  return std::nullopt;
+}
+
+void CheckAreaLineLayout(std::string_view line, std::string_view area_num_text,
+                         size_t line_number) {
+  if (std::optional<AreaLineFault> fault = AreaLineLayoutFault(line, area_num_text, line_number)) {
+    fault->Stop();
   }
 }
 
-void CheckNoTab(size_t tab_column, std::string_view area_num_text, size_t line_number) {
-  if (tab_column == 0) return;
-  FatalError(AreaNumMessage(area_num_text, " is not correctly cfg'd!"),
-             FaultDetail(line_number, {{},
-                                       CharacterText('\t') + " at column " +
-                                           LongToStr(static_cast<int32_t>(tab_column))}));
-}
+namespace {
 
-std::string DecodeAreaLine(std::string& line, AreaRecord& record, const DecodeOptions& options,
-                           std::string_view area_num_text) {
-  std::string path;
-  for (const ListingColumn& c : kListingColumns) {
-    switch (c.kind) {
-      case ColumnKind::kNumber:
-        break;
-      case ColumnKind::kWord:
-      case ColumnKind::kByte:
-        StoreValue(record, c, options.de_flag,
-                   ParseColumn(line, NumberColumnOf(c), options.line_number));
-        break;
-      case ColumnKind::kFlag: {
-        // The bits of a byte that no column carries keep what the record held.
-        uint8_t byte = record.Byte(c.offset) & static_cast<uint8_t>(~c.bit);
-        if (IsYes(line, c.first)) byte |= c.bit;
-        record.SetByte(c.offset, byte);
-        break;
+// Decodes column `I` of the line into `decoded`; false when the column holds
+// what the import refuses, which is then left out. Each column is read in
+// code of its own, its place and kind known where it is compiled.
+template <size_t I>
+[[gnu::always_inline]] inline bool DecodeColumn(std::string_view line, const DecodeOptions& options,
+                                                DecodedAreaLine* decoded) {
+  static constexpr const ListingColumn& c = kListingColumns[I];
+  AreaRecord& fields = decoded->fields;
+  if constexpr (c.kind == ColumnKind::kWord || c.kind == ColumnKind::kByte) {
+    std::optional<uint16_t> value = ColumnNumber(line, NumberColumnOf(c));
+    if (value) StoreValue(fields, c, options.de_flag, *value);
+    return value.has_value();
+  } else if constexpr (c.kind == ColumnKind::kFlag) {
+    if (IsYes(line, c.first)) fields.SetByte(c.offset, fields.Byte(c.offset) | c.bit);
+  } else if constexpr (c.kind == ColumnKind::kArchiver) {
+    std::optional<uint8_t> arc_type = LookUpArchiver(line, *options.archivers);
+    if (arc_type) fields.SetByte(c.offset, *arc_type);
+    return arc_type.has_value();
+  } else if constexpr (c.kind == ColumnKind::kText) {
+    std::string_view text = WithoutTrailingBlanks(Columns(line, c.first, area::kStringCapacity));
+    if constexpr (&c == &kAreaNameCol) {
+      fields.SetString(c.offset, text);
+      if (options.conversion_mode) {
+        ConvertName(reinterpret_cast<char*>(&fields.bytes[c.offset + 1]), text.size());
       }
-      case ColumnKind::kArchiver:
-        record.SetByte(c.offset, LookUpArchiver(line, options, area_num_text));
-        break;
-      case ColumnKind::kText: {
-        std::string text(WithoutTrailingBlanks(Columns(line, c.first, area::kStringCapacity)));
-        if (&c == &kAreaNameCol) {
-          record.SetString(c.offset, options.conversion_mode ? ConvertName(text) : text);
-          break;
-        }
-        // A DOS name never ends in a blank: blanks behind the path are padding.
-        path = UpperCase(text);
-        if (!path.empty() && path.back() == '\\') path.pop_back();
-        break;
-      }
+    } else {
+      // A DOS name never ends in a blank: blanks behind the path are padding.
+      if (!text.empty() && text.back() == '\\') text.remove_suffix(1);
+      for (size_t i = 0; i < text.size(); ++i) decoded->path_text[i] = FoldCase(text[i]);
+      decoded->path_size = static_cast<uint8_t>(text.size());
     }
   }
-  return path;
+  return true;
+}
+
+constexpr size_t kNoColumn = std::size(kListingColumns);
+
+// Decodes every column in line order up to the first one refused; answers
+// its index, kNoColumn when none is.
+template <size_t... I>
+size_t DecodeColumns(std::string_view line, const DecodeOptions& options, DecodedAreaLine* decoded,
+                     std::index_sequence<I...>) {
+  size_t refused = kNoColumn;
+  static_cast<void>(((DecodeColumn<I>(line, options, decoded) || (refused = I, false)) && ...));
+  return refused;
+}
+
+// The fault of column `c`, which DecodeColumn refused.
+AreaLineFault ColumnFault(const ListingColumn& c, std::string_view line,
+                          const DecodeOptions& options, std::string_view area_num_text) {
+  if (c.kind == ColumnKind::kArchiver) {
+    std::string typed(Columns(line, c.first, c.width()));
+    return InColumns(
+        AreaFault(area_num_text, " contains a invalid Archive-Type!", options.line_number,
+                  "'" + typed + "' names no archiver of CONFIG.RA"),
+        c);
+  }
+  return InColumns(Fault(std::string(kUnusableListingMessage), options.line_number,
+                         ColumnFaultText(line, NumberColumnOf(c))),
+                   c);
+}
+
+}  // namespace
+
+std::optional<AreaLineFault> DecodeAreaFields(std::string_view line, const DecodeOptions& options,
+                                              std::string_view area_num_text,
+                                              DecodedAreaLine* decoded) {
+  size_t refused =
+      DecodeColumns(line, options, decoded, std::make_index_sequence<std::size(kListingColumns)>());
+  if (refused != kNoColumn) {
+    return ColumnFault(kListingColumns[refused], line, options, area_num_text);
+  }
+  // A tab in a number or separator column is named above with its field;
+  // one anywhere else would be stored, or name a directory.
+  if (options.tab_column != 0) {
+    return AreaFault(
+        area_num_text, kNotCfgd, options.line_number,
+        CharacterText('\t') + " at column " + LongToStr(static_cast<int32_t>(options.tab_column)));
+  }
+  return std::nullopt;
+}
+
+std::string_view TypedAreaNumber(std::string_view line) {
+  std::string_view typed = WithoutTrailingBlanks(Columns(line, 1, kAreaNumCol.width()));
+  while (!typed.empty() && typed.front() == ' ') typed.remove_prefix(1);
+  return typed;
+}
+
+namespace {
+
+AreaLineFault AreaNumFault(std::string message, size_t line_number, std::string what) {
+  return InColumns(Fault(std::move(message), line_number, std::move(what)), kAreaNumCol);
+}
+
+AreaLineFault NotAscendingFault(uint16_t number, uint16_t previous, size_t line_number) {
+  return AreaNumFault("please keep the areanumbers ascending!", line_number,
+                      NotAscendingText(number, previous));
+}
+
+}  // namespace
+
+ParsedAreaLine ParseAreaLine(std::string_view line, const DecodeOptions& options) {
+  ParsedAreaLine parsed;
+  DecodedAreaLine& decoded = parsed.line;
+  size_t line_number = options.line_number;
+  std::string_view typed = TypedAreaNumber(line);
+  if (!line.empty() && typed.empty()) {
+    parsed.fault.emplace();
+    parsed.fault->line_number = line_number;
+    parsed.fault->blank_area_number = true;
+    return parsed;
+  }
+  // The A# reads as ParseField reads it, cut to 16 bits.
+  std::optional<int32_t> typed_number = FieldNumber(line, kAreaNumCol.first, kAreaNumCol.width());
+  if (!typed_number) {
+    parsed.fault = AreaNumFault(std::string(kUnusableListingMessage), line_number,
+                                ColumnFaultText(line, NumberColumnOf(kAreaNumCol)));
+    return parsed;
+  }
+  uint16_t number = static_cast<uint16_t>(static_cast<uint32_t>(*typed_number) & 0xFFFF);
+  if (!IsAreaNumber(number)) {
+    parsed.fault = AreaNumFault("Area " + std::string(typed) + " is out of range! (1-52999)",
+                                line_number, std::string(typed) + " is outside 1-52999");
+    return parsed;
+  }
+  uint16_t previous = options.previous_area;
+  if (number == previous) {
+    parsed.fault = NotAscendingFault(number, previous, line_number);
+    return parsed;
+  }
+  decoded.area = number;
+  decoded.unused = IsUnusedLine(line);
+  Digits number_text(number);
+  // The layout is tested first: a number that came out of the garbage of
+  // a line that is no area line is not compared with the line before.
+  if (!decoded.unused) {
+    parsed.fault = AreaLineLayoutFault(line, number_text.View(), line_number);
+    if (parsed.fault) return parsed;
+  }
+  if (number < previous) {
+    parsed.fault = NotAscendingFault(number, previous, line_number);
+    return parsed;
+  }
+  if (!decoded.unused) {
+    parsed.fault = DecodeAreaFields(line, options, number_text.View(), &decoded);
+  }
+  return parsed;
+}
+
+std::string DecodeAreaLine(std::string_view line, AreaRecord& record, const DecodeOptions& options,
+                           std::string_view area_num_text) {
+  DecodedAreaLine decoded;
+  DecodeOptions fields_only = options;
+  fields_only.tab_column = 0;
+  if (std::optional<AreaLineFault> fault =
+          DecodeAreaFields(line, fields_only, area_num_text, &decoded)) {
+    fault->Stop();
+  }
+  LayListingFields(decoded.fields, record, options.de_flag);
+  return std::string(decoded.path());
 }
 
 void LayListingFields(const AreaRecord& fields, AreaRecord& record, bool de_flag) {
@@ -420,16 +602,19 @@ void LayListingFields(const AreaRecord& fields, AreaRecord& record, bool de_flag
       }
       case ColumnKind::kText:
         // FilePath is stored from the path of the line's check.
-        if (&c != &kFilePathCol) record.SetString(offset, fields.String(offset));
+        if (&c != &kFilePathCol) CopyString(fields, record, offset);
         break;
     }
   }
 }
 
 void StoreFilePath(AreaRecord& record, std::string_view path) {
-  std::string stored(path);
-  if (stored.size() < area::kStringCapacity) stored += '\\';
-  record.SetString(area::kFilePath, stored);
+  record.SetString(area::kFilePath, path);
+  size_t length = record.Byte(area::kFilePath);
+  if (length < area::kStringCapacity) {
+    record.SetByte(area::kFilePath + 1 + length, '\\');
+    record.SetByte(area::kFilePath, static_cast<uint8_t>(length + 1));
+  }
 }
 
 }  // namespace keldrix

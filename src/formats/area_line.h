@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,9 @@ bool IsUnusedLine(std::string_view line);
 constexpr NumberColumn kAreaNumColumn = {kAreaNumCol.label, kAreaNumCol.first, kAreaNumCol.width(),
                                          kMaxWord};
 
+// The A# column as the sysop typed it, without the blanks around it.
+std::string_view TypedAreaNumber(std::string_view line);
+
 // Whether the line is the line of an area: a number typed in its A# column,
 // and the UNUSED text or the layout an area line must have. A header line,
 // edited or not, is none.
@@ -45,17 +49,38 @@ std::string NotAscendingText(uint16_t number, uint16_t previous);
 std::vector<LineFault> AreaLineFaults(const AreaRecord& record, const Archivers& archivers,
                                       bool utf8_listing = false);
 
+// Why a listing line is refused, made only for a line at fault: the first
+// row of the refusal, and for its detail row the line, the columns and
+// what was found there.
+struct AreaLineFault {
+  std::string message;
+  // 0 when not known.
+  size_t line_number = 0;
+  // The label of the field at fault and its columns; without a label,
+  // `column` alone (a separator, a NUL byte), or 0 when the fault belongs
+  // to no one column.
+  std::string_view label;
+  size_t column = 0;
+  size_t width = 0;
+  std::string what;
+  // A line whose A# is blank: USE names the number it could take.
+  bool blank_area_number = false;
+
+  // "line 7, G# (columns 48-49): 'x ' is no number".
+  std::string Detail() const;
+  // Ends the run through FatalError with the message and the detail row.
+  [[noreturn]] void Stop() const;
+};
+
 // Every separator column must hold a blank, no byte may be NUL, and column
-// 226 must not exist; otherwise the run ends through FatalError naming the
-// area, whose detail row says where and what, on line `line_number` when known.
+// 226 must not exist; otherwise the fault names the area, and says where and
+// what, on line `line_number` when known.
+std::optional<AreaLineFault> AreaLineLayoutFault(std::string_view line,
+                                                 std::string_view area_num_text,
+                                                 size_t line_number = 0);
+// The same, ending the run through FatalError.
 void CheckAreaLineLayout(std::string_view line, std::string_view area_num_text,
                          size_t line_number = 0);
-
-// A tab typed anywhere in an area line, which the sysop's editor showed as
-// blanks, ends the run through FatalError naming its column; `tab_column`
-// is the column of the line's first tab byte as the listing file holds it,
-// 0 for none.
-void CheckNoTab(size_t tab_column, std::string_view area_num_text, size_t line_number);
 
 struct DecodeOptions {
   bool de_flag = false;
@@ -64,14 +89,52 @@ struct DecodeOptions {
   const Archivers* archivers = nullptr;
   // The line's number in the listing, for the detail row of a refusal; 0 when not known.
   size_t line_number = 0;
+  // The column of the line's first tab as the listing file holds it
+  // (ListingReader::TabColumn), 0 for none.
+  size_t tab_column = 0;
+  // The number on the line before, 0 before the first line.
+  uint16_t previous_area = 0;
 };
+
+// An area line as its check decoded it, kept for the import.
+struct DecodedAreaLine {
+  // The number in its A# column.
+  uint16_t area = 0;
+  bool unused = false;
+  // The listing's fields over zero bytes; FilePath stays empty here.
+  AreaRecord fields;
+
+  // The FilePath text, upper-cased, without trailing blanks and one trailing "\".
+  std::string_view path() const { return std::string_view(path_text.data(), path_size); }
+  std::array<char, area::kStringCapacity> path_text{};
+  uint8_t path_size = 0;
+};
+
+// Decodes every field but A# of a line whose layout has passed, in column
+// order, into `decoded`: a field that is no number or does not fit its
+// field, an unknown archiver, then a tab at `options.tab_column`, is
+// answered as the fault of area `area_num_text`.
+std::optional<AreaLineFault> DecodeAreaFields(std::string_view line, const DecodeOptions& options,
+                                              std::string_view area_num_text,
+                                              DecodedAreaLine* decoded);
+
+// A line of USE's listing, decoded, or the first fault in the order the
+// import refuses them: a blank A#, an A# that is no number or no area of
+// 1-52999, the number of the line before, the layout (not of an UNUSED
+// line), a number below the line before, then the fields. Reads nothing
+// but `line` and `options`, changes neither and throws nothing.
+struct ParsedAreaLine {
+  DecodedAreaLine line;
+  std::optional<AreaLineFault> fault;
+};
+ParsedAreaLine ParseAreaLine(std::string_view line, const DecodeOptions& options);
 
 // Decodes every field but FilePath into the record, in column order; the
 // bytes no column carries keep what the record held, and so do bits 1 to 7
 // of AllGroups. Returns the FilePath text, upper-cased, without trailing
 // blanks and one trailing "\". A field that is no number or does not fit its
 // field, or an unknown archiver, ends the run through FatalError.
-std::string DecodeAreaLine(std::string& line, AreaRecord& record, const DecodeOptions& options,
+std::string DecodeAreaLine(std::string_view line, AreaRecord& record, const DecodeOptions& options,
                            std::string_view area_num_text);
 
 // Lays the listing's fields of `fields`, a record a line was decoded into,

@@ -36,6 +36,8 @@ std::string BuildHeaderLine() {
 
 std::string Number(size_t value) { return LongToStr(static_cast<int32_t>(value)); }
 
+int DecimalDigitValue(char c) { return c >= '0' && c <= '9' ? c - '0' : -1; }
+
 int HexDigitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -66,8 +68,8 @@ std::optional<int32_t> ParseNumber(std::string_view text) {
       static_cast<int64_t>(std::numeric_limits<int32_t>::max()) + (negative ? 1 : 0);
   int64_t value = 0;
   for (; i < text.size(); ++i) {
-    int digit = HexDigitValue(text[i]);
-    if (digit < 0 || digit >= base) return std::nullopt;
+    int digit = base == 10 ? DecimalDigitValue(text[i]) : HexDigitValue(text[i]);
+    if (digit < 0) return std::nullopt;
     value = value * base + digit;
     if (value > limit) return std::nullopt;
   }
@@ -149,25 +151,6 @@ std::optional<int32_t> ReadFieldNumber(std::string& line, size_t column, size_t 
   return ParseNumber(field);
 }
 
-// The number ReadFieldNumber reads, without editing the line: the field's
-// trailing blanks are taken as leading zeros.
-std::optional<int32_t> FieldNumber(std::string_view line, size_t column, size_t width) {
-  size_t first = column - 1;
-  if (first >= line.size()) return ParseNumber({});
-  std::string_view field = line.substr(first, width);
-  size_t blanks = 0;
-  if (field.size() == width) {
-    while (blanks < width && field[width - 1 - blanks] == ' ') ++blanks;
-  }
-  std::array<char, 16> zeroed;
-  if (blanks == 0 || width > zeroed.size()) return ParseNumber(field);
-  std::fill_n(zeroed.begin(), blanks, '0');
-  std::copy_n(field.begin(), width - blanks, zeroed.begin() + static_cast<std::ptrdiff_t>(blanks));
-  return ParseNumber(std::string_view(zeroed.data(), width));
-}
-
-constexpr std::string_view kNoNumberMessage = "the supplied file is incorrect and unusable!";
-
 // The signed value of the field; a field that is no number ends the run.
 // `*typed` receives the field as it stood before its blanks became zeros.
 int32_t ReadFieldOrStop(std::string& line, size_t column, size_t width, std::string_view label,
@@ -177,7 +160,7 @@ int32_t ReadFieldOrStop(std::string& line, size_t column, size_t width, std::str
   if (!value) {
     LineFault fault{label.empty() ? std::string() : ColumnsText(label, column, width),
                     NoNumberText(line, *typed, column)};
-    FatalError(std::string(kNoNumberMessage), FaultDetail(line_number, fault));
+    FatalError(std::string(kUnusableListingMessage), FaultDetail(line_number, fault));
   }
   return *value;
 }
@@ -191,22 +174,21 @@ uint16_t ParseField(std::string& line, size_t column, size_t width, std::string_
   return static_cast<uint16_t>(static_cast<uint32_t>(value) & 0xFFFF);
 }
 
-uint16_t ParseColumn(std::string_view line, const NumberColumn& c, size_t line_number) {
-  // The texts of a refusal are made only for a field at fault.
+std::string ColumnFaultText(std::string_view line, const NumberColumn& c) {
   std::optional<int32_t> number = FieldNumber(line, c.column, c.width);
   std::string_view typed = FieldText(line, c.column, c.width);
-  if (!number) {
-    LineFault fault{ColumnsText(c.label, c.column, c.width), NoNumberText(line, typed, c.column)};
-    FatalError(std::string(kNoNumberMessage), FaultDetail(line_number, fault));
-  }
-  int32_t value = *number;
-  if (value < 0 || value > c.max) {
-    std::string what = Trimmed(typed);
-    what += value < 0 ? " is less than 0" : " is more than " + Number(c.max);
-    FatalError(std::string(kNoNumberMessage),
-               FaultDetail(line_number, {ColumnsText(c.label, c.column, c.width), what}));
-  }
-  return static_cast<uint16_t>(value);
+  if (!number) return NoNumberText(line, typed, c.column);
+  std::string what = Trimmed(typed);
+  what += *number < 0 ? " is less than 0" : " is more than " + Number(c.max);
+  return what;
+}
+
+uint16_t ParseColumn(std::string_view line, const NumberColumn& c, size_t line_number) {
+  if (std::optional<uint16_t> value = ColumnNumber(line, c)) return *value;
+  // The texts of a refusal are made only for a field at fault.
+  FatalError(std::string(kUnusableListingMessage),
+             FaultDetail(line_number,
+                         {ColumnsText(c.label, c.column, c.width), ColumnFaultText(line, c)}));
 }
 
 }  // namespace keldrix

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -92,15 +93,68 @@ struct NumberColumn {
 constexpr uint16_t kMaxByte = 0xFF;
 constexpr uint16_t kMaxWord = 0xFFFF;
 
+// The first row of the refusal of a field that is no number or does not fit its field.
+constexpr std::string_view kUnusableListingMessage = "the supplied file is incorrect and unusable!";
+
 // Reads the number in `width` columns from `column` (counted from 1). Blanks
 // at the field's end are first turned into leading zeros in the line itself.
 // A field that is no number ends the run through FatalError, whose detail
 // row names the line, the field by `label` and what the field held.
 uint16_t ParseField(std::string& line, size_t column, size_t width, std::string_view label = {},
                     size_t line_number = 0);
-// Reads a numeric column as ParseField does; a value below 0 or above the
-// column's max ends the run too, with the same message: a number that does
-// not fit its field is never stored cut to its low bits.
+// The value of the decimal digits from `p` to `end`; nothing when another
+// character is among them.
+[[gnu::always_inline]] inline std::optional<int32_t> DecimalValue(const char* p, const char* end) {
+  int64_t value = 0;
+  for (; p < end; ++p) {
+    unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+    if (digit > 9) return std::nullopt;
+    value = value * 10 + digit;
+    if (value > std::numeric_limits<int32_t>::max()) return std::nullopt;
+  }
+  return static_cast<int32_t>(value);
+}
+
+// The number ParseField reads in `width` columns from `column`, without
+// editing the line: the field's trailing blanks are taken as leading zeros.
+// Nothing when the field is no number. Inline, so that a column whose
+// place is known where it is read is read without a call.
+[[gnu::always_inline]] inline std::optional<int32_t> FieldNumber(std::string_view line,
+                                                                 size_t column, size_t width) {
+  size_t first = column - 1;
+  // A field the line does not hold whole has no blanks to turn.
+  if (first + width > line.size()) {
+    return ParseNumber(first < line.size() ? line.substr(first) : std::string_view());
+  }
+  const char* start = line.data() + first;
+  const char* end = start + width;
+  while (end > start && end[-1] == ' ') --end;
+  // Trailing blanks taken as leading zeros leave decimal digits only
+  // before them, a blank field a zero.
+  if (end < start + width) return DecimalValue(start, end);
+  // The field as it stands: most are decimal digits behind blanks.
+  const char* digits = start;
+  while (digits < end && *digits == ' ') ++digits;
+  std::optional<int32_t> value = DecimalValue(digits, end);
+  return value ? value : ParseNumber(std::string_view(start, width));
+}
+
+// The value of a numeric column as ParseField reads it, without editing the
+// line; nothing when the field is no number, or its value is below 0 or
+// above the column's max: a number that does not fit its field is never
+// stored cut to its low bits.
+[[gnu::always_inline]] inline std::optional<uint16_t> ColumnNumber(std::string_view line,
+                                                                   const NumberColumn& column) {
+  std::optional<int32_t> number = FieldNumber(line, column.column, column.width);
+  if (!number || *number < 0 || *number > column.max) return std::nullopt;
+  return static_cast<uint16_t>(*number);
+}
+// What a numeric column ColumnNumber refuses holds: "'x ' is no number",
+// "65536 is more than 65535".
+std::string ColumnFaultText(std::string_view line, const NumberColumn& column);
+// Reads a numeric column as ColumnNumber does; a field it refuses ends the
+// run through FatalError, whose detail row names the line, the field and
+// what it held.
 uint16_t ParseColumn(std::string_view line, const NumberColumn& column, size_t line_number);
 
 }  // namespace keldrix

@@ -51,22 +51,9 @@ void ClearListingFields(AreaRecord& r, bool de_flag) {
   }
 }
 
-// The A# column as the sysop typed it, for messages about the number itself.
-std::string TypedAreaNumber(std::string_view line) {
-  std::string typed(line.substr(0, 4));
-  while (!typed.empty() && typed.back() == ' ') typed.erase(typed.size() - 1);
-  while (!typed.empty() && typed.front() == ' ') typed.erase(0, 1);
-  return typed;
-}
-
 std::string AreaNumDetail(size_t line_number, std::string what) {
   const NumberColumn& c = kAreaNumColumn;
   return FaultDetail(line_number, {ColumnsText(c.label, c.column, c.width), std::move(what)});
-}
-
-void RefuseNotAscending(uint16_t number, uint16_t previous, size_t line_number) {
-  FatalError("please keep the areanumbers ascending!",
-             AreaNumDetail(line_number, NotAscendingText(number, previous)));
 }
 
 // Why an area directory could not be made: its drive stands for nothing, its
@@ -79,20 +66,6 @@ std::string MakeDirectoryFault(FileSystem& fs, std::string_view path, DosError e
     return "the directory " + parent + " does not exist";
   if (FileExists(fs, path)) return "a file holds the name " + std::string(path);
   return "DOS error " + LongToStr(error);
-}
-
-// The number in the A# column of a line; a number outside 1-52999, or the
-// number of the line before, ends the run.
-uint16_t ReadAreaNumber(std::string& line, uint16_t previous_line_number, size_t line_number) {
-  std::string typed = TypedAreaNumber(line);
-  const NumberColumn& c = kAreaNumColumn;
-  uint16_t number = ParseField(line, c.column, c.width, c.label, line_number);
-  if (!IsAreaNumber(number)) {
-    FatalError("Area " + typed + " is out of range! (1-52999)",
-               AreaNumDetail(line_number, typed + " is outside 1-52999"));
-  }
-  if (number == previous_line_number) RefuseNotAscending(number, previous_line_number, line_number);
-  return number;
 }
 
 // A FilePath DOS cannot open: the import would make its directory, which
@@ -176,7 +149,7 @@ void Import::EraseCreatedFdbFiles() {
 void Import::MergeLine(size_t line_number) {
   record_.SetWord(area::kAreaNum, current_area_);
   LayListingFields(line_->fields, record_, options_.de_flag);
-  const std::string& path = line_->path;
+  std::string_view path = line_->path();
   // FILES.RA keeps the FilePath as typed; the directory is made on the board's drive.
   std::string directory = OnBoardDrive(board_.ra_path, path);
   if (!DirExists(board_.fs, directory) && record_.Byte(area::kDevice) == 0) {
@@ -199,7 +172,7 @@ void Import::RefuseBlankAreaNumber(ListingReader& listing, uint16_t previous,
   uint16_t next = 0;
   try {
     while (next == 0 && !listing.AtEnd()) {
-      std::string typed = TypedAreaNumber(listing.ReadLine());
+      std::string_view typed = TypedAreaNumber(listing.ReadLine());
       if (typed.empty()) continue;
       std::optional<int32_t> number = ParseNumber(typed);
       bool in_range = number && *number > 0 && static_cast<size_t>(*number) <= kMaxAreaNumber;
@@ -229,44 +202,41 @@ void Import::RefuseBlankAreaNumber(ListingReader& listing, uint16_t previous,
 // directory and no FDB file.
 void Import::CheckLines(ListingReader& listing) {
   FlagHalfCheck flag_half(options_.de_flag);
-  uint16_t previous_line_number = 0;
+  DecodeOptions decode = DecodeOptionsOf(board_, options_, 0);
+  AreaRecord record;
   // Line 1 is the header.
   size_t line_number = 1;
   while (!listing.AtEnd()) {
-    std::string line = listing.ReadLine();
+    const std::string& line = listing.ReadLine();
+    decode.line_number = ++line_number;
+    decode.tab_column = listing.TabColumn();
+    ParsedAreaLine parsed = ParseAreaLine(line, decode);
+    if (parsed.fault) {
+      if (parsed.fault->blank_area_number) {
+        RefuseBlankAreaNumber(listing, decode.previous_area, line_number);
+      }
+      parsed.fault->Stop();
+    }
     CheckedLine& checked = lines_.emplace_back();
-    ++line_number;
-    if (!line.empty() && TypedAreaNumber(line).empty()) {
-      RefuseBlankAreaNumber(listing, previous_line_number, line_number);
-    }
-    uint16_t number = ReadAreaNumber(line, previous_line_number, line_number);
-    checked.area = number;
-    std::string number_text = LongToStr(number);
-    bool unused = IsUnusedLine(line);
-    checked.unused = unused;
-    // The layout is tested first: a number that came out of the garbage of
-    // a line that is no area line is not compared with the line before.
-    if (!unused) CheckAreaLineLayout(line, number_text, line_number);
-    if (number < previous_line_number) {
-      RefuseNotAscending(number, previous_line_number, line_number);
-    }
-    checked.fields = CheckListingLine(board_, options_, std::move(line), number_text, line_number,
-                                      listing.TabColumn(), &dos_warnings_, &checked.path);
-    const AreaRecord& fields = checked.fields;
-    if (!unused) {
-      AreaRecord record;
+    static_cast<DecodedAreaLine&>(checked) = parsed.line;
+    uint16_t number = checked.area;
+    if (!checked.unused) {
+      // Of four digits at most: no heap.
+      std::string number_text = LongToStr(number);
+      CheckFilePathForDos(board_, checked.fields, checked.path(), number_text, line_number,
+                          &dos_warnings_);
       store_index_.Read(board_.files_ra, SourceOf(number), record);
-      flag_half.Add(fields, record);
+      flag_half.Add(checked.fields, record);
       checked.fdb_present =
           RefuseDanglingFdbLinks(board_.fs, board_.config.FileBasePath(), number_text);
     }
-    previous_line_number = number;
+    decode.previous_area = number;
   }
   flag_half.Check(listing_name_);
 }
 
-void Import::ImportLine(uint16_t area, size_t line_number) {
-  current_area_ = area;
+void Import::ImportLine(size_t line_number) {
+  current_area_ = line_->area;
   area_num_text_ = LongToStr(current_area_);
   // Numbers without a line get the record of their area with its listing fields empty.
   while (area_count_ + 1 < current_area_) {
@@ -310,7 +280,7 @@ void Import::ReadListing() {
   size_t line_number = 1;
   for (const CheckedLine& line : lines_) {
     line_ = &line;
-    ImportLine(line.area, ++line_number);
+    ImportLine(++line_number);
   }
   line_ = nullptr;
   lines_.clear();
@@ -344,19 +314,19 @@ uint8_t RefuseDanglingFdbLinks(FileSystem& fs, std::string_view base,
   return present;
 }
 
-AreaRecord CheckListingLine(const Board& board, const Options& options, std::string line,
+AreaRecord CheckListingLine(const Board& board, const Options& options, std::string_view line,
                             std::string_view area_num_text, size_t line_number, size_t tab_column,
-                            std::vector<std::string>* warnings, std::string* path_out) {
-  AreaRecord fields;
-  if (IsUnusedLine(line)) return fields;
-  std::string path =
-      DecodeAreaLine(line, fields, DecodeOptionsOf(board, options, line_number), area_num_text);
-  // A tab in a number or separator column is named above with its field;
-  // one anywhere else would be stored, or name a directory.
-  CheckNoTab(tab_column, area_num_text, line_number);
-  CheckFilePathForDos(board, fields, path, area_num_text, line_number, warnings);
-  if (path_out != nullptr) *path_out = std::move(path);
-  return fields;
+                            std::vector<std::string>* warnings) {
+  DecodedAreaLine decoded;
+  if (IsUnusedLine(line)) return decoded.fields;
+  DecodeOptions decode = DecodeOptionsOf(board, options, line_number);
+  decode.tab_column = tab_column;
+  if (std::optional<AreaLineFault> fault =
+          DecodeAreaFields(line, decode, area_num_text, &decoded)) {
+    fault->Stop();
+  }
+  CheckFilePathForDos(board, decoded.fields, decoded.path(), area_num_text, line_number, warnings);
+  return decoded.fields;
 }
 
 void CheckListingStart(const std::string& listing_name, const std::string& header,
@@ -364,7 +334,7 @@ void CheckListingStart(const std::string& listing_name, const std::string& heade
   if (IsAreaOrUnusedLine(header)) {
     FatalError(listing_name + " lacks its header line!",
                FaultDetail(1, {{},
-                               "the line of area " + TypedAreaNumber(header) +
+                               "the line of area " + std::string(TypedAreaNumber(header)) +
                                    " stands where the header belongs"}));
   }
   if (no_line_follows) {

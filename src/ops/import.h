@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "formats/area_index.h"
+#include "formats/area_line.h"
 #include "formats/area_record.h"
 #include "ops/board.h"
 #include "ops/options.h"
@@ -71,7 +72,7 @@ class Import {
   void CheckLines(ListingReader& listing);
   [[noreturn]] void RefuseBlankAreaNumber(ListingReader& listing, uint16_t previous,
                                           size_t line_number) const;
-  void ImportLine(uint16_t area, size_t line_number);
+  void ImportLine(size_t line_number);
   // The number of the FILES.RA record an area starts from.
   uint16_t SourceOf(uint16_t area) const;
   void LoadRecordOf(uint16_t area);
@@ -91,13 +92,9 @@ class Import {
   // The lines of the listing behind its header as the checking pass read
   // them: the area number, and the fields and FilePath it decoded, which
   // the writing pass lays over the area's record.
-  struct CheckedLine {
-    uint16_t area = 0;
-    bool unused = false;
+  struct CheckedLine : DecodedAreaLine {
     // The FDB files the area had when its line was checked, bit k for kFdbKinds[k].
     uint8_t fdb_present = 0;
-    AreaRecord fields;
-    std::string path;
   };
   // In blocks: a growing list is never copied whole, so that peak memory
   // stays with the lines themselves.

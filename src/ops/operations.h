@@ -21,11 +21,10 @@ class Import;
 // directory would be made under a name DOS cannot open; a fault ends the
 // run through FatalError, whose detail row names line `line_number` of the
 // listing. An existing directory DOS cannot reach adds a row to `warnings`
-// (when given). Answers the line's fields over zero bytes, and the FilePath
-// in `*path_out` when given.
-AreaRecord CheckListingLine(const Board& board, const Options& options, std::string line,
+// (when given). Answers the line's fields over zero bytes.
+AreaRecord CheckListingLine(const Board& board, const Options& options, std::string_view line,
                             std::string_view area_num_text, size_t line_number, size_t tab_column,
-                            std::vector<std::string>* warnings, std::string* path_out = nullptr);
+                            std::vector<std::string>* warnings);
 // Stops the run where an FDB file of the area that the import would make is
 // a link that leads nowhere, naming it and where it points. Answers the FDB
 // files the area has: bit k for kFdbKinds[k].

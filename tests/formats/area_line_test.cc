@@ -698,3 +698,129 @@ TEST(DecodeAreaLine, DeFlagRestoresNotFlagsAndKeepsFlags) {
 
 }  // namespace
 }  // namespace keldrix
+
+namespace keldrix {
+namespace {
+
+DecodeOptions ParseOptions(uint16_t previous = 0, size_t tab_column = 0) {
+  DecodeOptions options;
+  options.archivers = &kArchivers;
+  options.line_number = 9;
+  options.previous_area = previous;
+  options.tab_column = tab_column;
+  return options;
+}
+
+TEST(ParseAreaLine, AnswersTheFieldsOverZeroBytesAndThePathWithoutEditingTheLine) {
+  for (bool de_flag : {false, true}) {
+    const std::string line = de_flag ? kUploadsDeFlagLine : kUploadsLine;
+    DecodeOptions options = ParseOptions();
+    options.de_flag = de_flag;
+    // Left-aligned numbers, which ParseField would turn into zeros in the line.
+    std::string left = "1   " + line.substr(4);
+    left.replace(47, 2, "1 ");
+    const std::string before = left;
+    ParsedAreaLine parsed = ParseAreaLine(left, options);
+    ASSERT_FALSE(parsed.fault) << parsed.fault->Detail();
+    EXPECT_EQ(left, before);
+    EXPECT_EQ(parsed.line.area, 1);
+    EXPECT_FALSE(parsed.line.unused);
+    EXPECT_EQ(parsed.line.path(), "C:\\FILES\\UPLOADS");
+    AreaRecord expected;
+    EXPECT_EQ(Decode(left, expected, de_flag), "C:\\FILES\\UPLOADS");
+    EXPECT_EQ(parsed.line.fields.bytes, expected.bytes) << (de_flag ? "/D" : "");
+    EXPECT_EQ(parsed.line.fields.Word(area::kGroup), 1);
+  }
+  // An UNUSED line carries no fields, whatever it holds after its name.
+  ParsedAreaLine unused = ParseAreaLine("12   " + kUnused + " x|x", ParseOptions(11));
+  ASSERT_FALSE(unused.fault);
+  EXPECT_EQ(unused.line.area, 12);
+  EXPECT_TRUE(unused.line.unused);
+  EXPECT_EQ(unused.line.fields.bytes, AreaRecord().bytes);
+  EXPECT_EQ(unused.line.path(), "");
+}
+
+TEST(ParseAreaLine, AnswersTheFirstFaultInTheOrderTheImportRefusesThem) {
+  const std::string incorrect = "the supplied file is incorrect and unusable!";
+  const std::string ascending = "please keep the areanumbers ascending!";
+  std::string bad_layout = kUploadsLine;
+  bad_layout[45] = '|';
+  std::string bad_group = kUploadsLine;
+  bad_group.replace(47, 2, "x ");
+  std::string bad_layout_and_group = bad_group;
+  bad_layout_and_group[45] = '|';
+  auto numbered = [](std::string line, std::string number) {
+    return line.replace(0, 4, number + std::string(4 - number.size(), ' '));
+  };
+  struct Case {
+    std::string what;
+    std::string line;
+    uint16_t previous;
+    size_t tab_column;
+    std::string message;  // empty: the blank A#, which USE words itself
+    std::string detail;
+  };
+  const Case cases[] = {
+      {"blank A#, bad layout", numbered(bad_layout, ""), 3, 0, "", "line 9: "},
+      {"A# no number", numbered(bad_layout, "1x"), 3, 0, incorrect,
+       "line 9, A# (columns 1-4): '1x  ' is no number"},
+      {"empty line", "", 0, 0, incorrect, "line 9, A# (columns 1-4): the line is empty"},
+      {"A# out of range", numbered(bad_layout, "0"), 0, 0, "Area 0 is out of range! (1-52999)",
+       "line 9, A# (columns 1-4): 0 is outside 1-52999"},
+      {"A# negative", numbered(kUploadsLine, "  -1"), 0, 0, "Area -1 is out of range! (1-52999)",
+       "line 9, A# (columns 1-4): -1 is outside 1-52999"},
+      {"number of the line before, before the layout", numbered(bad_layout, "5"), 5, 0, ascending,
+       "line 9, A# (columns 1-4): 5 is not above 5, the number of the line before"},
+      {"layout before a number below the line before", numbered(bad_layout, "4"), 5, 0,
+       "Area 4 is not correctly cfg'd!", "line 9, column 46: a '|' where a blank belongs"},
+      {"number below the line before, before the fields", numbered(bad_group, "4"), 5, 0, ascending,
+       "line 9, A# (columns 1-4): 4 is not above 5, the number of the line before"},
+      {"layout before the fields", numbered(bad_layout_and_group, "6"), 5, 0,
+       "Area 6 is not correctly cfg'd!", "line 9, column 46: a '|' where a blank belongs"},
+      {"fields before a tab", numbered(bad_group, "6"), 5, 30, incorrect,
+       "line 9, G# (columns 48-49): 'x ' is no number"},
+      {"a tab", numbered(kUploadsLine, "6"), 5, 30, "Area 6 is not correctly cfg'd!",
+       "line 9: a tab (0x09) at column 30"},
+      {"UNUSED line below the line before", "4    " + kUnused, 5, 0, ascending,
+       "line 9, A# (columns 1-4): 4 is not above 5, the number of the line before"},
+  };
+  for (const Case& c : cases) {
+    ParsedAreaLine parsed = ParseAreaLine(c.line, ParseOptions(c.previous, c.tab_column));
+    ASSERT_TRUE(parsed.fault) << c.what;
+    EXPECT_EQ(parsed.fault->blank_area_number, c.message.empty()) << c.what;
+    EXPECT_EQ(parsed.fault->message, c.message) << c.what;
+    EXPECT_EQ(parsed.fault->Detail(), c.detail) << c.what;
+  }
+}
+
+TEST(ParseAreaLine, AFaultNamesItsLineColumnsLabelAndWhatWasFound) {
+  struct Case {
+    size_t at;
+    std::string text;
+    std::string label;
+    size_t column;
+    size_t width;
+    std::string what;
+  };
+  const Case cases[] = {
+      {48, "x ", "G#", 48, 2, "'x ' is no number"},
+      {61, "65536", "DLsec", 61, 5, "65536 is more than 65535"},
+      {171, "XYZ", "Arc", 171, 3, "'XYZ' names no archiver of CONFIG.RA"},
+      {46, "|", "", 46, 0, "a '|' where a blank belongs"},
+      {203, std::string(24, 'p'), "FilePath", 186, 40, "the line goes on to column 226"},
+  };
+  for (const Case& c : cases) {
+    std::string line = kUploadsLine;
+    line.replace(c.at - 1, c.text.size(), c.text);
+    ParsedAreaLine parsed = ParseAreaLine(line, ParseOptions());
+    ASSERT_TRUE(parsed.fault) << c.text;
+    EXPECT_EQ(parsed.fault->line_number, 9u);
+    EXPECT_EQ(parsed.fault->label, c.label) << c.text;
+    EXPECT_EQ(parsed.fault->column, c.column) << c.text;
+    EXPECT_EQ(parsed.fault->width, c.width) << c.text;
+    EXPECT_EQ(parsed.fault->what, c.what) << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace keldrix
