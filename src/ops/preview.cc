@@ -12,25 +12,6 @@
 namespace keldrix {
 namespace {
 
-// The number each line of the listing on the disk carries: the number its
-// area had before a renumbering gave it the line's position.
-std::vector<uint16_t> OldNumbersOf(FileSystem& disk, const std::string& listing_name) {
-  std::vector<uint16_t> numbers;
-  File file;
-  if (File::TryOpen(disk, listing_name, OpenMode::kReadOnly, &file) != kDosOk) return numbers;
-  try {
-    // In whatever encoding the listing is.
-    ListingReader listing(std::move(file));
-    while (!listing.AtEnd()) {
-      std::string line = listing.ReadLine();
-      numbers.push_back(ParseField(line, 1, 4));
-    }
-  } catch (const FatalStop&) {
-    numbers.clear();
-  }
-  return numbers;
-}
-
 // What the overlay holds against the disk, but FILES.RA, whose records are
 // told one by one, and the backups of FILES.RA and FILES.RDX that every
 // import keeps (FILESRA.BAK, FILESRDX.BAK), which change nothing of the board.
@@ -72,14 +53,14 @@ std::vector<FileChange> FileChangesOf(OverlayFileSystem& overlay, FileSystem& di
 }  // namespace
 
 void WritePreviewReport(Board& board, OverlayFileSystem& overlay, const Board& trial,
-                        const Options& options, const std::string& renumbered_listing) {
+                        const Options& options, const std::vector<uint16_t>& renumbered_from) {
   std::string files_ra = trial.ra_path + "files.ra";
   BoardChanges changes;
   ReadWholeFile(board.fs, files_ra, &changes.old_files_ra);
   changes.new_files_ra = changes.old_files_ra;
   ReadWholeFile(overlay, files_ra, &changes.new_files_ra);
   // Only a renumbering that changed numbers asks for the import of RENUM.
-  if (!renumbered_listing.empty()) changes.old_numbers = OldNumbersOf(board.fs, renumbered_listing);
+  changes.old_numbers = renumbered_from;
   changes.files = FileChangesOf(overlay, board.fs, trial.ra_path);
   changes.file_base_path = trial.config.FileBasePath();
   changes.archivers = &trial.archivers;

@@ -2,7 +2,8 @@
 // the disk with a console nobody sees; this shows what it would change.
 #pragma once
 
-#include <string>
+#include <cstdint>
+#include <vector>
 
 #include "ops/board.h"
 #include "ops/options.h"
@@ -12,9 +13,10 @@ namespace keldrix {
 
 // Shows on `board`'s console what the run carried out on `overlay` over
 // `trial` would change on `board`'s disk: FILES.RA area by area and field
-// by field, then the other files. `renumbered_listing` is the listing RENUM
-// renumbered, empty when it changed no numbers.
+// by field, then the other files. `renumbered_from` holds, by line, the
+// number each area had before RENUM renumbered it, as the run's journal
+// holds them; empty when no numbers changed.
 void WritePreviewReport(Board& board, OverlayFileSystem& overlay, const Board& trial,
-                        const Options& options, const std::string& renumbered_listing);
+                        const Options& options, const std::vector<uint16_t>& renumbered_from);
 
 }  // namespace keldrix

@@ -2,6 +2,7 @@
 // can be carried out in-process against any console and file system.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -37,9 +38,10 @@ struct Run {
   // deletes keldrix.lck while a run holds it does not give the board to a second run.
   File board_directory_lock;
   bool board_locked_exclusively = false;
-  // The listing RENUM renumbered and imported (the journal's, when a
-  // renumbering that was broken off was finished); empty when none was.
-  std::string renumbered_listing;
+  // By the position of its line, from the first line behind the header:
+  // the number the line's area had before RENUM renumbered and imported
+  // the listing, 0 for a new area; empty when no numbers changed.
+  std::vector<uint16_t> renumbered_from;
   // The rows the import wrote after "finished.." of the directories DOS
   // cannot reach, for the report of a preview.
   std::vector<std::string> dos_warnings;

@@ -176,7 +176,7 @@ void PreviewOperations(Run& run) {
   Run trial(quiet, overlay, run.env, run.args);
   trial.preview_trial = true;
   StartAndDispatch(trial);
-  WritePreviewReport(run.board, overlay, trial.board, trial.options, trial.renumbered_listing);
+  WritePreviewReport(run.board, overlay, trial.board, trial.options, trial.renumbered_from);
   ShowWarnings(run.console, trial.dos_warnings);
 }
 
@@ -215,7 +215,10 @@ void Dispatch(Run& run) {
       throw renumbering.UndoAfterFault(stop, &import);
     }
     renumbering.Finish();
-    if (renumbering.renumbered()) run.renumbered_listing = renumbering.listing_name();
+    if (renumbering.renumbered()) {
+      const std::vector<uint16_t>& old_numbers = renumbering.old_numbers();
+      run.renumbered_from.assign(old_numbers.begin() + 1, old_numbers.end());
+    }
   }
   if (options.command == Command::kMake) Export(board, options).WriteListing();
   if (options.command == Command::kCheck) {

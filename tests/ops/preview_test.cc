@@ -153,6 +153,14 @@ std::vector<AreaRecord> SmallBoard(Board& board, int count) {
   return records;
 }
 
+// Erases the FDB files of area `n`: a renumbering that drops the area's
+// line hands them to no line, and is refused while they are there.
+void DropFdbFiles(Board& board, int n) {
+  for (std::string_view kind : {"HDR", "IDX", "TXT"}) {
+    ASSERT_EQ(board.fs.Erase(FdbFile(kind, n)), kDosOk) << kind;
+  }
+}
+
 // The sample board of examples/board, read into the memory file system.
 void LoadSampleBoard(Board& board) {
   namespace fs = std::filesystem;
@@ -334,6 +342,7 @@ const PreviewCase kCases[] = {
     {"RenumberingMovesFdbFilesAndTellsAreasByTheirOldRecord",
      [](Board& board) {
        std::vector<AreaRecord> records = SmallBoard(board, 4);
+       DropFdbFiles(board, 2);
        std::vector<std::string> lines = {ListingHeaderLine(), LineOf(records[0])};
        for (int k : {3, 4}) lines.push_back(LineOf(records[static_cast<size_t>(k - 1)]));
        board.WriteListing(lines);
@@ -351,6 +360,7 @@ const PreviewCase kCases[] = {
        records[2].SetWord(area::kUploadArea, 4);
        records[3].SetWord(area::kMoveArea, 3);
        board.WriteAreas(records);
+       DropFdbFiles(board, 2);
        board.WriteListing(
            {ListingHeaderLine(), LineOf(records[0]), LineOf(records[2]), LineOf(records[3])});
      },
@@ -397,6 +407,8 @@ TEST_P(Preview, ListsWhatTheRealRunThenChangesAndWritesNothing) {
   EXPECT_EQ(Snapshot(board), before);
   Transcript real = RunOnPipe(board, c.args);
   EXPECT_EQ(preview.exit_code, real.exit_code);
+  // A case with rows is one the real run completes.
+  EXPECT_TRUE(c.rows.empty() || real.exit_code == 0) << ErrorRows(real).size();
   if (real.exit_code != 0) {
     EXPECT_FALSE(ErrorRows(real).empty());
     EXPECT_EQ(ErrorRows(preview), ErrorRows(real));
@@ -415,6 +427,10 @@ TEST_P(Preview, ListsWhatTheRealRunThenChangesAndWritesNothing) {
     }
     EXPECT_EQ(of_areas, c.rows);
   }
+  // A renumbering moves records and FDB files to other numbers: what it
+  // changes is not told by the record at each place and the names new on
+  // the disk, but by the rows above.
+  if (c.args[0] == "RENUM") return;
   EXPECT_EQ(AreasNamed(rows),
             AreasChanged(before.at("C:\\RA\\FILES.RA"), board.File("C:\\RA\\FILES.RA")));
   EXPECT_EQ(NamesToMake(rows), NamesMade(before, Snapshot(board)));
