@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "formats/fdb_names.h"
+#include "platform/dos_name.h"
 #include "util/file_ops.h"
 #include "util/stop.h"
 #include "util/text_file.h"
@@ -9,8 +11,10 @@
 namespace keldrix {
 namespace {
 
-constexpr std::string_view kJournalTitle = "KELDRIX RENUM JOURNAL 2";
-// The stage byte follows the title and its line end.
+constexpr std::string_view kJournalTitle = "KELDRIX RENUM JOURNAL 3";
+// The title of version 2, which recorded no FDB kinds.
+constexpr std::string_view kVersion2Title = "KELDRIX RENUM JOURNAL 2";
+// The stage byte follows the title and its line end, in both versions.
 constexpr uint64_t kStageOffset = kJournalTitle.size() + 2;
 constexpr std::string_view kListingLine = "LISTING ";
 
@@ -67,12 +71,47 @@ bool IsDigits(std::string_view text) {
   return true;
 }
 
+// Whether `text` is the beginning of a line of the plan: digits, and from
+// version 3 on a blank and digits.
+bool IsPlanLinePrefix(std::string_view text, int version) {
+  size_t blank = text.find(' ');
+  if (blank == std::string_view::npos) return IsDigits(text);
+  return version >= 3 && IsDigits(text.substr(0, blank)) && IsDigits(text.substr(blank + 1));
+}
+
+// Reads line `n` of the plan into `journal`; false for anything else.
+bool ParsePlanLine(const std::string& line, RenumJournal* journal, size_t n) {
+  uint64_t old_number = 0;
+  size_t blank = line.find(' ');
+  if (journal->version < 3) {
+    if (!ParseCount(line, 0xFFFF, &old_number)) return false;
+  } else {
+    uint64_t kinds = 0;
+    if (blank == std::string::npos || !ParseCount(line.substr(0, blank), 0xFFFF, &old_number) ||
+        !ParseCount(line.substr(blank + 1), 7, &kinds)) {
+      return false;
+    }
+    journal->fdb_kinds[n] = static_cast<uint8_t>(kinds);
+  }
+  journal->old_numbers[n] = static_cast<uint16_t>(old_number);
+  return true;
+}
+
 bool IsPrefixOf(std::string_view part, std::string_view whole) {
   return part.size() <= whole.size() && whole.compare(0, part.size(), part) == 0;
 }
 
-// Writes the journal's lines and the copy of the listing to `out`, flushed and closed.
-void WriteJournalBody(File& out, FileSystem& fs, RenumJournal& journal, uint64_t size) {
+// A line of the plan: the old number, then (from version 3 on) a blank and
+// the FDB kinds.
+std::string PlanLine(const RenumJournal& journal, size_t n) {
+  std::string line = std::to_string(journal.old_numbers[n]);
+  if (journal.version >= 3) line += " " + std::to_string(journal.fdb_kinds[n]);
+  return line + "\r\n";
+}
+
+// Writes the journal's lines and `size` bytes of `listing` (the copy of the
+// listing) to `out`, flushed and closed.
+void WriteJournalBody(File& out, File& listing, RenumJournal& journal, uint64_t size) {
   out.EnableWriteBehind();
   std::string head = std::string(kJournalTitle) + "\r\n" + static_cast<char>(journal.stage) +
                      "\r\n" + journal.listing_name + "\r\n" +
@@ -80,7 +119,7 @@ void WriteJournalBody(File& out, FileSystem& fs, RenumJournal& journal, uint64_t
   out.WriteExactly(head.data(), head.size());
   uint64_t written = head.size();
   for (size_t n = 1; n < journal.old_numbers.size(); ++n) {
-    std::string line = std::to_string(journal.old_numbers[n]) + "\r\n";
+    std::string line = PlanLine(journal, n);
     out.WriteExactly(line.data(), line.size());
     written += line.size();
   }
@@ -88,17 +127,16 @@ void WriteJournalBody(File& out, FileSystem& fs, RenumJournal& journal, uint64_t
   out.WriteExactly(listing_line.data(), listing_line.size());
   journal.listing_offset = written + listing_line.size();
   journal.listing_size = size;
-  File in = File::Open(fs, journal.listing_name, OpenMode::kReadOnly);
   char block[kCopyBlockSize];
   uint64_t copied = 0;
-  for (size_t n; copied < size && (n = in.ReadSome(block, sizeof block)) != 0; copied += n) {
+  for (size_t n; copied < size && (n = listing.ReadSome(block, sizeof block)) != 0; copied += n) {
     out.WriteExactly(block, static_cast<size_t>(std::min<uint64_t>(n, size - copied)));
   }
-  in.Close();
   // A listing that shrank meanwhile leaves a journal that reads as cut short.
   out.Sync();
   out.Close();
 }
+
 
 }  // namespace
 
@@ -116,20 +154,37 @@ std::string RenumJournalName(std::string_view file_base_path) {
   return std::string(file_base_path) + "KELDRIX.JNL";
 }
 
+void LookUpFdbKinds(FileSystem& fs, std::string_view base, RenumJournal& journal) {
+  journal.fdb_kinds.assign(journal.old_numbers.size(), 0);
+  for (const RenumMove& move : journal.Moves()) {
+    std::string number = std::to_string(move.old_number);
+    for (size_t k = 0; k < kFdbKinds.size(); ++k) {
+      if (FileExists(fs, FdbFileName(base, kFdbKinds[k], number))) {
+        journal.fdb_kinds[move.new_number] |= static_cast<uint8_t>(1u << k);
+      }
+    }
+  }
+}
+
 void WriteRenumJournal(FileSystem& fs, std::string_view name, RenumJournal& journal) {
+  journal.version = kRenumJournalVersion;
+  if (journal.fdb_kinds.size() != journal.old_numbers.size()) {
+    LookUpFdbKinds(fs, DirectoryPart(name), journal);
+  }
   File listing = File::Open(fs, journal.listing_name, OpenMode::kReadOnly);
   uint64_t size = 0;
   {
     // The listing's length, as a reading of it to its end finds it.
     char block[kCopyBlockSize];
     for (size_t n; (n = listing.ReadSome(block, sizeof block)) != 0;) size += n;
-    listing.Close();
+    listing.Seek(0);
   }
   // Written line by line through a block, not built whole first: a
   // renumbering of thousands of areas keeps its memory.
   File out = CreateAnew(fs, name);
   try {
-    WriteJournalBody(out, fs, journal, size);
+    WriteJournalBody(out, listing, journal, size);
+    listing.Close();
   } catch (const IoStop&) {
     // A journal that could not be written whole records no move: it is not
     // left behind to make the next run think a renumbering was broken off.
@@ -140,6 +195,16 @@ void WriteRenumJournal(FileSystem& fs, std::string_view name, RenumJournal& jour
     }
     throw;
   }
+}
+
+void RewriteRenumJournal(FileSystem& fs, std::string_view name, RenumJournal& journal) {
+  File listing = OpenJournalListing(fs, name, journal);
+  std::string temp = ReplacementName(name);
+  File out = CreateAnew(fs, temp);
+  journal.version = kRenumJournalVersion;
+  WriteJournalBody(out, listing, journal, journal.listing_size);
+  listing.Close();
+  CommitReplacement(fs, temp, name);
 }
 
 void MarkRenumStage(FileSystem& fs, std::string_view name, RenumStage stage) {
@@ -164,8 +229,14 @@ JournalRead ReadJournalFrom(File& file, RenumJournal* journal) {
     return reader.ended() && fits && journal->stage == RenumStage::kMoving ? JournalRead::kCutShort
                                                                            : JournalRead::kDamaged;
   };
-  if (!reader.ReadLine(&line)) return failed(IsPrefixOf(line, kJournalTitle));
-  if (line != kJournalTitle) return JournalRead::kDamaged;
+  if (!reader.ReadLine(&line)) {
+    return failed(IsPrefixOf(line, kJournalTitle) || IsPrefixOf(line, kVersion2Title));
+  }
+  if (line == kVersion2Title) {
+    journal->version = 2;
+  } else if (line != kJournalTitle) {
+    return JournalRead::kDamaged;
+  }
   if (!reader.ReadLine(&line)) return failed(IsPrefixOf(line, "M"));
   if (line.size() != 1) return JournalRead::kDamaged;
   switch (line[0]) {
@@ -184,11 +255,10 @@ JournalRead ReadJournalFrom(File& file, RenumJournal* journal) {
   if (!reader.ReadLine(&line)) return failed(IsDigits(line));
   if (!ParseCount(line, 0xFFFF, &count)) return JournalRead::kDamaged;
   journal->old_numbers.assign(count + 1, 0);
+  if (journal->version >= 3) journal->fdb_kinds.assign(count + 1, 0);
   for (uint64_t n = 1; n <= count; ++n) {
-    uint64_t old_number = 0;
-    if (!reader.ReadLine(&line)) return failed(IsDigits(line));
-    if (!ParseCount(line, 0xFFFF, &old_number)) return JournalRead::kDamaged;
-    journal->old_numbers[n] = static_cast<uint16_t>(old_number);
+    if (!reader.ReadLine(&line)) return failed(IsPlanLinePrefix(line, journal->version));
+    if (!ParsePlanLine(line, journal, n)) return JournalRead::kDamaged;
   }
   if (!reader.ReadLine(&line)) {
     bool fits = IsPrefixOf(line, kListingLine) ||

@@ -15,12 +15,22 @@ namespace keldrix {
 
 // How far a renumbering got; each stage begins when the one before it is done.
 enum class RenumStage : char {
-  kMoving = 'M',      // FDB files go to temporaries named by their new number
-  kRestoring = 'R',   // the temporaries get their final names
+  // The FDB files of chains move to their new names; the first file of each
+  // cycle goes to a temporary (FDB*.QVR) named by its new number.
+  kMoving = 'M',
+  // The cycles are closed, their temporaries given their final names; the
+  // listing is rewritten.
+  kRestoring = 'R',
   kCommitting = 'C',  // the new FILES.RA and FILES.RDX are written, they replace the old
-  kUndoing = 'U',     // FDB files go back, to temporaries named by their old number
-  kUndoRestoring = 'V',
+  kUndoing = 'U',     // the cycles are opened again, back to their temporaries
+  kUndoRestoring = 'V',  // every moved file goes back to its old name, the listing too
 };
+
+// The version of the journal this program writes: 3. A journal of version 2
+// (an earlier KELDRIX) moved every FDB file to a temporary named by its new
+// number in stage M, gave the temporaries their final names in stage R, and
+// went the same way back in stages U and V.
+inline constexpr int kRenumJournalVersion = 3;
 
 struct RenumMove {
   uint16_t old_number;
@@ -28,11 +38,16 @@ struct RenumMove {
 };
 
 struct RenumJournal {
+  int version = kRenumJournalVersion;
   RenumStage stage = RenumStage::kMoving;
   std::string listing_name;
   // By line position from 1 (index 0 unused): the area's number before the
   // renumbering, 0 for a new area.
   std::vector<uint16_t> old_numbers;
+  // By line position, as old_numbers: the FDB files the line's area had when
+  // the journal was written, bit k for kFdbKinds[k]; 0 for a line that moves
+  // nothing. Empty in a journal of version 2, which does not record them.
+  std::vector<uint8_t> fdb_kinds;
   // Where the listing's bytes begin in the journal file, and how many.
   uint64_t listing_offset = 0;
   uint64_t listing_size = 0;
@@ -45,9 +60,17 @@ struct RenumJournal {
 // FileBasePath + "KELDRIX.JNL".
 std::string RenumJournalName(std::string_view file_base_path);
 
+// The FDB kinds of every moving line's area (fdb_kinds), as the file base
+// `base` holds them.
+void LookUpFdbKinds(FileSystem& fs, std::string_view base, RenumJournal& journal);
 // Writes the journal with a copy of the listing file, whole and flushed,
-// before the first FDB file is moved.
+// before the first FDB file is moved. FDB kinds not given (fdb_kinds empty)
+// are looked up beside the journal, the file base it is named in.
 void WriteRenumJournal(FileSystem& fs, std::string_view name, RenumJournal& journal);
+// Puts a journal of this program's version, with `journal`'s stage, plan and
+// FDB kinds and the copy of the listing the journal `name` holds, in the
+// place of that journal, flushed: at every moment one of the two stands whole.
+void RewriteRenumJournal(FileSystem& fs, std::string_view name, RenumJournal& journal);
 // Records the stage reached, flushed, in the journal's one stage byte.
 void MarkRenumStage(FileSystem& fs, std::string_view name, RenumStage stage);
 // What a journal file holds.

@@ -1,7 +1,7 @@
 // The renumbering (RENUM): a plan of old numbers by new, checked whole
-// before anything moves; the FDB files moved through temporaries; the
-// listing rewritten from the journal's copy, references included; and the
-// moves undone when the import that follows refuses the listing.
+// before anything moves; each FDB file moved once, a cycle's through a
+// temporary; the listing rewritten from the journal's copy, references
+// included; and the moves undone when the import that follows refuses the listing.
 #include "ops/renumber.h"
 
 #include <algorithm>
@@ -120,13 +120,13 @@ void RefuseWhatCannotBeWritten(Board& board, const std::string& listing_name, bo
 // The FDB files the moves rename, and the subdirectories they are renamed
 // in, tested before the first move: a file that may not be replaced, or a
 // subdirectory in which no file may be made, is refused by its name.
-void RefuseUnmovableFdbFiles(FileSystem& fs, std::string_view base,
-                             const std::vector<RenumMove>& moves) {
-  for (std::string_view kind : kFdbKinds) {
+void RefuseUnmovableFdbFiles(FileSystem& fs, std::string_view base, const RenumJournal& journal) {
+  std::vector<RenumMove> moves = journal.Moves();
+  for (size_t k = 0; k < kFdbKinds.size(); ++k) {
     bool directory_tested = false;
     for (const RenumMove& move : moves) {
-      std::string source = FdbFileName(base, kind, LongToStr(move.old_number));
-      if (!FileExists(fs, source)) continue;
+      if ((journal.fdb_kinds[move.new_number] & (1u << k)) == 0) continue;
+      std::string source = FdbFileName(base, kFdbKinds[k], LongToStr(move.old_number));
       RefuseReadOnly(fs, source);
       if (!directory_tested) RefuseUnwritableDirectory(fs, source);
       directory_tested = true;
@@ -341,9 +341,27 @@ void Renumbering::PutListingBack() {
   CommitReplacement(board_.fs, temp, listing_name_);
 }
 
-// Moves every FDB file of the plan back to its old number, through
-// temporaries named by the old number.
+// Moves every FDB file of the plan back to its old number, the cycles
+// first, then puts the listing back and removes the journal.
 void Renumbering::UndoMoves() {
+  if (journal_.version < 3) {
+    UndoVersion2Moves();
+  } else {
+    FdbMovePlan plan = PlanFdbMoves(journal_);
+    if (journal_.stage == RenumStage::kUndoing) {
+      WalkFdbMoves(board_, base_, plan, plan.closing, MoveWay::kBack, false);
+      MarkRenumStage(board_.fs, journal_name_, RenumStage::kUndoRestoring);
+      journal_.stage = RenumStage::kUndoRestoring;
+    }
+    WalkFdbMoves(board_, base_, plan, plan.moving, MoveWay::kBack, false);
+  }
+  PutListingBack();
+  EraseFile(board_.fs, journal_name_);
+}
+
+// A journal of version 2 goes back as it came: every file to a temporary
+// named by its old number, then every temporary to its final name.
+void Renumbering::UndoVersion2Moves() {
   std::vector<RenumMove> moves = journal_.Moves();
   for (RenumMove& move : moves) std::swap(move.old_number, move.new_number);
   if (journal_.stage == RenumStage::kUndoing) {
@@ -352,8 +370,30 @@ void Renumbering::UndoMoves() {
     journal_.stage = RenumStage::kUndoRestoring;
   }
   RestoreTemporaries(board_.fs, base_, moves);
-  PutListingBack();
-  EraseFile(board_.fs, journal_name_);
+}
+
+// A journal of version 2 that was moving forward is finished as it began:
+// every file to a temporary named by its new number, then every temporary
+// to its final name. It is then written anew in this version, every move
+// made, with the kinds each area has under its new number.
+void Renumbering::FinishVersion2Moves() {
+  std::vector<RenumMove> moves = journal_.Moves();
+  if (journal_.stage == RenumStage::kMoving) {
+    MoveToTemporaries(board_, base_, moves, true);
+    MarkRenumStage(board_.fs, journal_name_, RenumStage::kRestoring);
+  }
+  RestoreTemporaries(board_.fs, base_, moves);
+  journal_.stage = RenumStage::kRestoring;
+  journal_.fdb_kinds.assign(journal_.old_numbers.size(), 0);
+  for (const RenumMove& move : moves) {
+    std::string number = LongToStr(move.new_number);
+    for (size_t k = 0; k < kFdbKinds.size(); ++k) {
+      if (FileExists(board_.fs, FdbFileName(base_, kFdbKinds[k], number))) {
+        journal_.fdb_kinds[move.new_number] |= static_cast<uint8_t>(1u << k);
+      }
+    }
+  }
+  RewriteRenumJournal(board_.fs, journal_name_, journal_);
 }
 
 bool ReadPendingJournal(Board& board, const std::string& name, RenumJournal* journal) {
@@ -416,64 +456,37 @@ void Renumbering::RenumberListing() {
     // before anything moves.
     RefuseOtherFlagHalf(AreaIndex::Build(board_.files_ra));
     RefuseWhatCannotBeWritten(board_, listing_name_, options_.make_backups);
-    RefuseUnmovableFdbFiles(board_.fs, base_, journal_.Moves());
+    LookUpFdbKinds(board_.fs, base_, journal_);
+    RefuseUnmovableFdbFiles(board_.fs, base_, journal_);
     for (size_t n = 1; n < journal_.old_numbers.size(); ++n) {
       RefuseDanglingFdbLinks(board_.fs, base_, LongToStr(static_cast<int32_t>(n)));
     }
     WriteRenumJournal(board_.fs, journal_name_, journal_);
   }
   try {
-    MoveAndRewrite();
+    MoveAndRewrite(resumed);
   } catch (const IoStop& stop) {
     throw UndoAfterFault(stop, nullptr);
   }
   renumbered_ = true;
 }
 
-void Renumbering::MoveAndRewrite() {
-  std::vector<RenumMove> moves = journal_.Moves();
+void Renumbering::MoveAndRewrite(bool resumed) {
+  if (journal_.version < 3) FinishVersion2Moves();
+  FdbMovePlan plan = PlanFdbMoves(journal_);
+  // A run that has just written the journal knows that no move is made yet.
+  MoveWay way = resumed ? MoveWay::kForward : MoveWay::kFirst;
   if (journal_.stage == RenumStage::kMoving) {
-    MoveToTemporaries(board_, base_, moves, true);
+    WalkFdbMoves(board_, base_, plan, plan.moving, way, true);
     MarkRenumStage(board_.fs, journal_name_, RenumStage::kRestoring);
     journal_.stage = RenumStage::kRestoring;
   }
   board_.console.NewLine();
   WriteLine(board_.console, "- moving FDB index-files");
-  RestoreTemporaries(board_.fs, base_, moves);
+  WalkFdbMoves(board_, base_, plan, plan.closing, way, false);
   WriteLine(board_.console, "- compiling a new " + listing_name_);
   WriteRenumberedListing();
   board_.console.NewLine();
-}
-
-// Gives the FDB files that the restore step has renamed their temporaries
-// again. Every move has been made by then, so a file under a new number's
-// final name is one the restore step put there.
-void Renumbering::UnrestoreTemporaries(const std::vector<RenumMove>& moves) {
-  for (const RenumMove& move : moves) {
-    std::string number = LongToStr(move.new_number);
-    for (std::string_view kind : kFdbKinds) {
-      std::string final_name = FdbFileName(base_, kind, number);
-      std::string temp = FdbTempName(base_, kind, number);
-      if (FileExists(board_.fs, final_name) && !FileExists(board_.fs, temp)) {
-        MoveFile(board_.fs, final_name, temp);
-      }
-    }
-  }
-}
-
-// Moves each FDB temporary back to the final name of its old number, which
-// its own move emptied; one whose old name is taken again stays, to be
-// named by the next RENUM.
-void Renumbering::PutTemporariesBack(const std::vector<RenumMove>& moves) {
-  for (const RenumMove& move : moves) {
-    for (std::string_view kind : kFdbKinds) {
-      std::string temp = FdbTempName(base_, kind, LongToStr(move.new_number));
-      std::string old_name = FdbFileName(base_, kind, LongToStr(move.old_number));
-      if (FileExists(board_.fs, temp) && !FileExists(board_.fs, old_name)) {
-        MoveFile(board_.fs, temp, old_name);
-      }
-    }
-  }
 }
 
 IoStop Renumbering::UndoAfterFault(const IoStop& stop, Import* import) {
@@ -481,18 +494,22 @@ IoStop Renumbering::UndoAfterFault(const IoStop& stop, Import* import) {
   try {
     if (renumbered_ && import != nullptr) {
       Undo(*import);
+    } else if (journal_.version < 3) {
+      // A journal of an earlier version met the fault while its moves were
+      // finished: it stays, to be finished by the next RENUM.
+      throw stop;
     } else {
-      std::vector<RenumMove> moves = journal_.Moves();
+      FdbMovePlan plan = PlanFdbMoves(journal_);
       // A kill from here on leaves a journal whose stage finishes the
       // renumbering forward; the journal goes once every file is back.
       if (journal_.stage == RenumStage::kRestoring) {
         if (FileExists(board_.fs, kWorkFile)) EraseFile(board_.fs, kWorkFile);
         PutListingBack();
-        UnrestoreTemporaries(moves);
+        WalkFdbMoves(board_, base_, plan, plan.closing, MoveWay::kBack, false);
         MarkRenumStage(board_.fs, journal_name_, RenumStage::kMoving);
         journal_.stage = RenumStage::kMoving;
       }
-      PutTemporariesBack(moves);
+      WalkFdbMoves(board_, base_, plan, plan.moving, MoveWay::kBack, false);
       EraseFile(board_.fs, journal_name_);
     }
     undone.outcome = std::string(kRenumberingUndone);

@@ -61,11 +61,10 @@ class Renumbering {
   bool ResumeJournal();
   void Plan();
   void RefuseOtherFlagHalf(const AreaIndex& store_index);
-  void MoveFdbFiles(const std::vector<RenumMove>& moves, RenumStage moving, RenumStage restoring);
   void UndoMoves();
-  void MoveAndRewrite();
-  void UnrestoreTemporaries(const std::vector<RenumMove>& moves);
-  void PutTemporariesBack(const std::vector<RenumMove>& moves);
+  void UndoVersion2Moves();
+  void FinishVersion2Moves();
+  void MoveAndRewrite(bool resumed);
   void WriteRenumberedListing();
   void KeepChangedListing(const std::string& work_file);
   void PutListingBack();

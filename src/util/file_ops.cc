@@ -32,15 +32,6 @@ bool InSameDirectory(FileSystem& fs, std::string_view a, std::string_view b) {
   return fs.SameFile(dir_a + ".", dir_b + ".");
 }
 
-void RenameOrStop(FileSystem& fs, std::string_view from, std::string_view to) {
-  DosError error = fs.Rename(from, to);
-  if (error == kDosAmbiguousName) {
-    std::vector<std::string> spellings;
-    fs.Spellings(from, &spellings);
-    StopOnTwoSpellings(fs, spellings.size() >= 2 ? from : to);
-  }
-  if (error != kDosOk) StopOnIoError(error, "rename", from);
-}
 
 // How a copy is made: how its source is opened, whether a copy that
 // replaces no file must be on the disk too, and whose permissions it takes:
@@ -124,6 +115,16 @@ DosError MakeReplacement(std::string_view dest, DosError taken, bool shared_firs
 }
 
 }  // namespace
+
+void RenameOrStop(FileSystem& fs, std::string_view from, std::string_view to) {
+  DosError error = fs.Rename(from, to);
+  if (error == kDosAmbiguousName) {
+    std::vector<std::string> spellings;
+    fs.Spellings(from, &spellings);
+    StopOnTwoSpellings(fs, spellings.size() >= 2 ? from : to);
+  }
+  if (error != kDosOk) StopOnIoError(error, "rename", from);
+}
 
 bool FileExists(FileSystem& fs, std::string_view name) {
   EntryKind kind = EntryKind::kOther;
