@@ -137,7 +137,6 @@ void WriteJournalBody(File& out, File& listing, RenumJournal& journal, uint64_t 
   out.Close();
 }
 
-
 }  // namespace
 
 std::vector<RenumMove> RenumJournal::Moves() const {

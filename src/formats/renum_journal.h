@@ -21,8 +21,8 @@ enum class RenumStage : char {
   // The cycles are closed, their temporaries given their final names; the
   // listing is rewritten.
   kRestoring = 'R',
-  kCommitting = 'C',  // the new FILES.RA and FILES.RDX are written, they replace the old
-  kUndoing = 'U',     // the cycles are opened again, back to their temporaries
+  kCommitting = 'C',     // the new FILES.RA and FILES.RDX are written, they replace the old
+  kUndoing = 'U',        // the cycles are opened again, back to their temporaries
   kUndoRestoring = 'V',  // every moved file goes back to its old name, the listing too
 };
 

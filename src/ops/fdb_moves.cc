@@ -15,8 +15,7 @@ std::string FdbDirectory(std::string_view base, std::string_view kind) {
   return std::string(base) + std::string(kind) + "\\";
 }
 
-std::string NameOf(std::string_view base, std::string_view kind, uint16_t number,
-                   bool temporary) {
+std::string NameOf(std::string_view base, std::string_view kind, uint16_t number, bool temporary) {
   std::string text = LongToStr(number);
   return temporary ? FdbTempName(base, kind, text) : FdbFileName(base, kind, text);
 }
@@ -66,8 +65,8 @@ FdbMovePlan PlanFdbMoves(const RenumJournal& journal) {
       add_row(p);
       add(plan.closing, {old[p], static_cast<uint16_t>(p), false, false, 0, 0, 0});
     }
-    FdbMove opening = {old[first], number, false, true, 0, rows_begin,
-                       static_cast<uint32_t>(plan.rows.size())};
+    FdbMove opening = {
+        old[first], number, false, true, 0, rows_begin, static_cast<uint32_t>(plan.rows.size())};
     add(plan.moving, opening);
     FdbMove closing = {number, number, true, false, 0, 0, 0};
     add(plan.closing, closing);
@@ -91,8 +90,7 @@ void WalkFdbMoves(Board& board, std::string_view base, const FdbMovePlan& plan,
       if (!forward) std::swap(from, to);
       // The moves before it are made (or those after it taken back): its
       // target is free unless it is made, its source there unless it was.
-      if (way == MoveWay::kFirst ||
-          (FileExists(board.fs, from) && !FileExists(board.fs, to))) {
+      if (way == MoveWay::kFirst || (FileExists(board.fs, from) && !FileExists(board.fs, to))) {
         RenameOrStop(board.fs, from, to);
       }
     }

@@ -32,7 +32,6 @@ bool InSameDirectory(FileSystem& fs, std::string_view a, std::string_view b) {
   return fs.SameFile(dir_a + ".", dir_b + ".");
 }
 
-
 // How a copy is made: how its source is opened, whether a copy that
 // replaces no file must be on the disk too, and whose permissions it takes:
 // a backup those of the file it copies, a move those of the file it

@@ -45,16 +45,17 @@ struct RenumberTest : ::testing::Test {
   // FILES.RA of four records k numbered k, each with its own pattern, and
   // no Upld or Move.
   void SetUp() override {
-    for (uint16_t k = 1; k <= 4; ++k) {
-      AreaRecord r = PatternArea(k, static_cast<uint8_t>(40 * k));
-      r.SetByte(area::kArcType, 2);
-      r.SetByte(area::kDevice, 1);
-      r.SetWord(area::kUploadArea, 0);
-      r.SetWord(area::kMoveArea, 0);
-      r.SetByte(area::kAllGroups, k % 2);
-      records.push_back(r);
-    }
+    for (uint16_t k = 1; k <= 4; ++k) AddRecord(k);
     board.WriteAreas(records);
+  }
+  void AddRecord(uint16_t k) {
+    AreaRecord r = PatternArea(k, static_cast<uint8_t>(40 * k));
+    r.SetByte(area::kArcType, 2);
+    r.SetByte(area::kDevice, 1);
+    r.SetWord(area::kUploadArea, 0);
+    r.SetWord(area::kMoveArea, 0);
+    r.SetByte(area::kAllGroups, k % 2);
+    records.push_back(r);
   }
   std::vector<std::string> Listing(std::vector<std::pair<std::string, int>> lines) {
     std::vector<std::string> text = {ListingHeaderLine()};
@@ -128,6 +129,66 @@ TEST_F(RenumberTest, AreasExchangingNumbersKeepTheirOwnFiles) {
   ASSERT_EQ(after.size(), 2u);
   EXPECT_EQ(after[0].String(area::kAreaName), records[1].String(area::kAreaName));
   EXPECT_EQ(after[1].String(area::kAreaName), records[0].String(area::kAreaName));
+}
+
+// The renames a run makes, each with whether its target was free.
+class RenameLog : public FaultyFileSystem {
+ public:
+  explicit RenameLog(MemoryFileSystem& inner) : FaultyFileSystem(inner), inner_(inner) {}
+  DosError Rename(std::string_view from, std::string_view to) override {
+    renames.push_back({std::string(from), std::string(to), !inner_.Content(std::string(to))});
+    return FaultyFileSystem::Rename(from, to);
+  }
+  struct Entry {
+    std::string from;
+    std::string to;
+    bool target_free;
+  };
+  std::vector<Entry> renames;
+
+ private:
+  MemoryFileSystem& inner_;
+};
+
+// A chain (areas 5 and 6 down by one, area 4 dropped) and a cycle (areas 3,
+// 1 and 2 taking each other's numbers): each FDB file moves once, to a free
+// name; only the cycle sends one file of each kind through a temporary.
+TEST_F(RenumberTest, EachFdbFileMovesOnceToAFreeName) {
+  for (uint16_t k = 5; k <= 6; ++k) AddRecord(k);
+  board.WriteAreas(records);
+  for (int n : {1, 2, 3, 5, 6}) board.AddFdbFiles(n);
+  board.WriteListing(Listing({{"3", 3}, {"1", 1}, {"2", 2}, {"5", 5}, {"6", 6}}));
+  RenameLog log(board.fs);
+  ScreenConsole console;
+  keldrix::Run run(console, log, board.env, {"RENUM"});
+
+  int exit_code = RunProgram(run);
+  std::string screen;
+  for (const std::string& row : console.RowTexts()) screen += row + "\n";
+  ASSERT_EQ(exit_code, 0) << screen;
+
+  size_t fdb_renames = 0;
+  for (const RenameLog::Entry& rename : log.renames) {
+    if (rename.from.find("\\FDB\\") == std::string::npos) continue;
+    ++fdb_renames;
+    EXPECT_TRUE(rename.target_free) << rename.from << " to " << rename.to;
+  }
+  // 15 files, and one temporary of each kind for the cycle.
+  EXPECT_EQ(fdb_renames, 18u);
+  const int old_number[] = {3, 1, 2, 5, 6};
+  for (std::string_view kind : {"HDR", "IDX", "TXT"}) {
+    for (int n = 1; n <= 5; ++n) {
+      EXPECT_EQ(FdbContent(board, kind, n),
+                "area " + std::to_string(old_number[n - 1]) + " " + std::string(kind));
+    }
+    EXPECT_FALSE(board.fs.Content(FdbFile(kind, 6)));
+  }
+  EXPECT_TRUE(TempFiles(board).empty());
+  EXPECT_FALSE(board.Exists("C:\\RA\\FDB\\KELDRIX.JNL"));
+  EXPECT_NE(screen.find("renaming #5 to #4\nrenaming #6 to #5\nrenaming #3 to #1\n"
+                        "renaming #2 to #3\nrenaming #1 to #2\n\n- moving FDB index-files"),
+            std::string::npos)
+      << screen;
 }
 
 TEST_F(RenumberTest, NothingToRenumberLeavesEverythingAlone) {
@@ -394,6 +455,89 @@ std::string JournalBytes(Board& board, RenumStage stage) {
   journal.stage = stage;
   WriteRenumJournal(board.fs, "C:\\RA\\FDB\\KELDRIX.JNL", journal);
   return board.File("C:\\RA\\FDB\\KELDRIX.JNL");
+}
+
+// A journal of version 2, as an earlier KELDRIX wrote it, of the plan
+// `old_numbers` (by line) of `listing`, in `stage`.
+std::string Version2Journal(char stage, const std::vector<int>& old_numbers,
+                            const std::string& listing) {
+  std::string journal = "KELDRIX RENUM JOURNAL 2\r\n" + std::string(1, stage) +
+                        "\r\nKELDRIX.LST\r\n" + std::to_string(old_numbers.size()) + "\r\n";
+  for (int n : old_numbers) journal += std::to_string(n) + "\r\n";
+  return journal + "LISTING " + std::to_string(listing.size()) + "\r\n" + listing;
+}
+
+// A renumbering of areas 3 and 4 to 2 and 3 broken off under an earlier
+// KELDRIX, whose journal sent every file through a temporary named by its
+// new number, is finished as it began (or undone, then renumbered afresh).
+TEST_F(RenumberTest, AJournalOfAnEarlierVersionIsFinished) {
+  struct Case {
+    const char* what;
+    char stage;
+    // The renames the earlier run had made.
+    std::vector<std::pair<std::string, std::string>> made;
+  };
+  auto each_kind = [](int from, const char* from_ext, int to, const char* to_ext) {
+    std::vector<std::pair<std::string, std::string>> renames;
+    for (std::string_view kind : {"HDR", "IDX", "TXT"}) {
+      std::string_view from_extension = from_ext ? std::string_view(from_ext) : kind;
+      std::string_view to_extension = to_ext ? std::string_view(to_ext) : kind;
+      renames.push_back({FdbFile(kind, from, from_extension), FdbFile(kind, to, to_extension)});
+    }
+    return renames;
+  };
+  auto joined = [](std::vector<std::pair<std::string, std::string>> a,
+                   const std::vector<std::pair<std::string, std::string>>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const std::vector<Case> cases = {
+      {"moving, area 3 at its temporary", 'M', each_kind(3, nullptr, 2, "QVR")},
+      {"restoring, area 4 still at its temporary", 'R',
+       joined(joined(each_kind(3, nullptr, 2, "QVR"), each_kind(4, nullptr, 3, "QVR")),
+              each_kind(2, "QVR", 2, nullptr))},
+      {"undoing, area 3 on its way back", 'U',
+       joined(joined(each_kind(3, nullptr, 2, nullptr), each_kind(4, nullptr, 3, nullptr)),
+              each_kind(2, nullptr, 3, "QVR"))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Board old_run;
+    old_run.WriteAreas(records);
+    for (int n : {1, 3, 4}) old_run.AddFdbFiles(n);
+    std::vector<std::string> planned = Listing({{"1", 1}, {"3", 3}, {"4", 4}});
+    old_run.WriteListing(planned);
+    std::string listing = old_run.File("KELDRIX.LST");
+    old_run.fs.AddFile("C:\\RA\\FDB\\KELDRIX.JNL", Version2Journal(c.stage, {1, 3, 4}, listing));
+    for (const auto& [from, to] : c.made) ASSERT_EQ(old_run.fs.Rename(from, to), kDosOk) << from;
+    if (c.stage == 'U') old_run.WriteListing(Listing({{"1", 1}, {"2", 3}, {"3", 4}}));
+
+    ASSERT_EQ(old_run.Run({"RENUM"}), 0) << old_run.Screen();
+
+    std::string screen = old_run.Screen();
+    EXPECT_NE(screen.find("- finishing the renumbering of KELDRIX.LST that was broken off\n"),
+              std::string::npos)
+        << screen;
+    if (c.stage == 'U') {
+      EXPECT_NE(screen.find("- it has been undone, the FDB files and the listing are as before"),
+                std::string::npos)
+          << screen;
+    }
+    const int old_number[] = {1, 3, 4};
+    for (std::string_view kind : {"HDR", "IDX", "TXT"}) {
+      for (int n = 1; n <= 3; ++n) {
+        EXPECT_EQ(FdbContent(old_run, kind, n),
+                  "area " + std::to_string(old_number[n - 1]) + " " + std::string(kind));
+      }
+      EXPECT_FALSE(old_run.Exists(FdbFile(kind, 4)));
+    }
+    EXPECT_TRUE(TempFiles(old_run).empty());
+    EXPECT_FALSE(old_run.Exists("C:\\RA\\FDB\\KELDRIX.JNL"));
+    EXPECT_EQ(old_run.ListingLines(), Listing({{"1", 1}, {"2", 3}, {"3", 4}}));
+    std::vector<AreaRecord> after = old_run.Areas();
+    ASSERT_EQ(after.size(), 3u);
+    EXPECT_EQ(after[2].String(area::kAreaName), records[3].String(area::kAreaName));
+  }
 }
 
 TEST_F(RenumberTest, AJournalCutShortWhileBeingWrittenIsDiscardedAndTheRunPlansAfresh) {
