@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <iterator>
 #include <optional>
 #include <utility>
@@ -582,30 +583,52 @@ std::string DecodeAreaLine(std::string_view line, AreaRecord& record, const Deco
   return std::string(decoded.path());
 }
 
-void LayListingFields(const AreaRecord& fields, AreaRecord& record, bool de_flag) {
+namespace {
+
+using RecordMask = std::array<uint8_t, AreaRecord::kSize>;
+
+// The bits of the record that the listing's columns carry but AreaName and
+// FilePath, with or without /D.
+constexpr RecordMask ListingBits(bool de_flag) {
+  RecordMask mask{};
   for (const ListingColumn& c : kListingColumns) {
     size_t offset = c.OffsetWith(de_flag);
     switch (c.kind) {
-      case ColumnKind::kNumber:
-        break;
       case ColumnKind::kWord:
-        record.SetWord(offset, fields.Word(offset));
+        mask[offset] = mask[offset + 1] = 0xFF;
         break;
       case ColumnKind::kByte:
       case ColumnKind::kArchiver:
-        record.SetByte(offset, fields.Byte(offset));
+        mask[offset] = 0xFF;
         break;
-      case ColumnKind::kFlag: {
-        uint8_t byte = record.Byte(offset) & static_cast<uint8_t>(~c.bit);
-        record.SetByte(offset, byte | (fields.Byte(offset) & c.bit));
+      case ColumnKind::kFlag:
+        mask[offset] |= c.bit;
         break;
-      }
-      case ColumnKind::kText:
-        // FilePath is stored from the path of the line's check.
-        if (&c != &kFilePathCol) CopyString(fields, record, offset);
+      default:
         break;
     }
   }
+  return mask;
+}
+
+constexpr RecordMask kListingBits[2] = {ListingBits(false), ListingBits(true)};
+
+}  // namespace
+
+void LayListingFields(const AreaRecord& fields, AreaRecord& record, bool de_flag) {
+  const RecordMask& mask = kListingBits[de_flag ? 1 : 0];
+  // Eight bytes at a time: the record is 21 words of eight bytes.
+  static_assert(AreaRecord::kSize % 8 == 0);
+  for (size_t i = 0; i < AreaRecord::kSize; i += 8) {
+    uint64_t kept, laid, bits;
+    std::memcpy(&kept, &record.bytes[i], 8);
+    std::memcpy(&laid, &fields.bytes[i], 8);
+    std::memcpy(&bits, &mask[i], 8);
+    kept = (kept & ~bits) | (laid & bits);
+    std::memcpy(&record.bytes[i], &kept, 8);
+  }
+  // FilePath is stored from the path of the line's check.
+  CopyString(fields, record, kAreaNameCol.offset);
 }
 
 void StoreFilePath(AreaRecord& record, std::string_view path) {

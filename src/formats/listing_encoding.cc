@@ -1,5 +1,6 @@
 #include "formats/listing_encoding.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -113,12 +114,12 @@ void DecodeUtf8Line(std::string_view utf8, size_t line_number, std::string* line
   char decoded[kMaxStringLength];
   size_t count = 0;
   for (size_t at = 0; at < utf8.size() && count < kMaxStringLength;) {
-    uint8_t first = static_cast<uint8_t>(utf8[at]);
-    if (first < 0x80) {
-      decoded[count++] = static_cast<char>(first);
-      ++at;
-      continue;
-    }
+    // A run of ASCII is the same bytes in code page 437.
+    size_t ascii = std::min(SkipAscii(utf8, at), at + (kMaxStringLength - count));
+    std::memcpy(decoded + count, utf8.data() + at, ascii - at);
+    count += ascii - at;
+    at = ascii;
+    if (at == utf8.size() || count == kMaxStringLength) break;
     Utf8Char c = DecodeUtf8Char(utf8, at);
     std::optional<uint8_t> byte;
     if (c.fault == Utf8Fault::kNone) byte = Cp437FromUnicode(c.code_point);

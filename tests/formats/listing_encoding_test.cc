@@ -137,6 +137,9 @@ TEST(DecodeUtf8Line, CutsTheLineTo255Characters) {
   EXPECT_EQ(Decoded(line, 2), std::string(255, '\xB0'));
   // What stands behind the 255th character is not looked at.
   EXPECT_EQ(Decoded(std::string(255, 'x') + "\xE2\x82\xAC\x80", 2), std::string(255, 'x'));
+  // The cut falls inside a run of ASCII as well as after a wide character.
+  EXPECT_EQ(Decoded("ab\xC3\xA4" + std::string(300, 'x'), 2), "ab\x84" + std::string(252, 'x'));
+  EXPECT_EQ(Decoded(std::string(254, 'x') + "\xC3\xA4yz", 2), std::string(254, 'x') + "\x84");
 }
 
 TEST(DecodeUtf8Line, RefusesWhatCodePage437CannotCarryNamingLineAndColumn) {
