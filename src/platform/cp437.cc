@@ -177,7 +177,9 @@ std::string InvisibleCharacterText(char32_t code_point) {
 }
 
 std::string InvisibleByteText(uint8_t byte) {
-  return InvisibleCharacterText(byte == 0xFF ? 0x00A0 : byte);
+  // Above 0x7F a byte is its glyph, not the character of its number: 0xA0 is
+  // an "á", and only 0xFF is a no-break space.
+  return InvisibleCharacterText(static_cast<char32_t>(WideOfBytes()[byte]));
 }
 
 }  // namespace keldrix

@@ -23,7 +23,8 @@ std::optional<uint8_t> Cp437FromUnicode(char32_t code_point);
 // tab (0x09)", "a zero-width space (U+200B)", "a soft hyphen (U+00AD)";
 // empty for any other character.
 std::string InvisibleCharacterText(char32_t code_point);
-// The same for a byte of code page 437, whose 0xFF is the no-break space.
+// The same for a byte of code page 437, told by its glyph: 0xFF is the
+// no-break space, while 0xA0 ("á") and 0xAD ("¡") are letters of their own.
 std::string InvisibleByteText(uint8_t byte);
 
 // Code page 437 bytes as the wide text of a host's file names (UTF-16 on

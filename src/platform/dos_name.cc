@@ -1,5 +1,7 @@
 #include "platform/dos_name.h"
 
+#include <array>
+
 #include "platform/cp437.h"
 #include "util/text.h"
 
@@ -37,6 +39,17 @@ bool HasDriveLetter(std::string_view name) {
 constexpr std::string_view kNeverInDosNames = "\"*+,/:;<=>?[\\]|";
 constexpr std::string_view kDosDevices[] = {"CON", "PRN", "AUX", "NUL", "CLOCK$"};
 
+// The bytes no DOS name holds: control bytes, the blank, 0x7F, 0xFF (the
+// no-break space) and the characters DOS keeps for itself.
+constexpr std::array<bool, 256> kForbiddenBytes = [] {
+  std::array<bool, 256> forbidden{};
+  for (int c = 0; c < 256; ++c) {
+    forbidden[c] = c <= 0x20 || c == 0x7F || c == 0xFF ||
+                   kNeverInDosNames.find(static_cast<char>(c)) != std::string_view::npos;
+  }
+  return forbidden;
+}();
+
 // "a blank in MY GAMES", or after or before the name, where DOS shows none.
 std::string BlankText(std::string_view component) {
   size_t first = component.find_first_not_of(' ');
@@ -49,16 +62,13 @@ std::string BlankText(std::string_view component) {
   return "a blank " + where + " " + std::string(name) + ", DOS names hold none";
 }
 
-// What a byte a DOS name never holds is; empty for one it may hold.
+// What a byte of kForbiddenBytes is.
 std::string ForbiddenByteText(std::string_view component, unsigned char c) {
   std::string invisible = InvisibleByteText(c);
   if (!invisible.empty()) return invisible + " in the path";
   if (c < 0x20 || c == 0x7F) return "a control byte (" + HexByte(c) + ") in the path";
   if (c == ' ') return BlankText(component);
-  if (kNeverInDosNames.find(static_cast<char>(c)) != std::string_view::npos) {
-    return "'" + std::string(1, static_cast<char>(c)) + "' is a character DOS names never hold";
-  }
-  return {};
+  return "'" + std::string(1, static_cast<char>(c)) + "' is a character DOS names never hold";
 }
 
 bool IsDosDevice(std::string_view base) {
@@ -71,31 +81,64 @@ bool IsDosDevice(std::string_view base) {
           EqualsIgnoringCase(base.substr(0, 3), "LPT"));
 }
 
+// What DOS finds wrong with a component, in the order it is told; kByte
+// names the first forbidden byte.
+enum class ComponentFault : uint8_t { kNone, kByte, kDots, kNoBase, kEndsInDot, kTooLong, kDevice };
+
+// Judges a component without making any text, so that a name DOS opens
+// costs no allocation; `*byte` receives the byte of a kByte fault.
+ComponentFault JudgeComponent(std::string_view component, unsigned char* byte) {
+  for (char c : component) {
+    if (!kForbiddenBytes[static_cast<unsigned char>(c)]) continue;
+    *byte = static_cast<unsigned char>(c);
+    return ComponentFault::kByte;
+  }
+  size_t dot = component.find('.');
+  if (dot != std::string_view::npos && component.find('.', dot + 1) != std::string_view::npos) {
+    return ComponentFault::kDots;
+  }
+  std::string_view base = component.substr(0, dot);
+  size_t ext_size = dot == std::string_view::npos ? 0 : component.size() - dot - 1;
+  if (base.empty()) return ComponentFault::kNoBase;
+  if (dot != std::string_view::npos && ext_size == 0) return ComponentFault::kEndsInDot;
+  if (base.size() > 8 || ext_size > 3) return ComponentFault::kTooLong;
+  if (IsDosDevice(base)) return ComponentFault::kDevice;
+  return ComponentFault::kNone;
+}
+
+// The text of a component's fault, as a detail row says it.
+std::string ComponentFaultText(std::string_view component, ComponentFault fault,
+                               unsigned char byte) {
+  std::string shown(component);
+  switch (fault) {
+    case ComponentFault::kNone:
+      break;
+    case ComponentFault::kByte:
+      return ForbiddenByteText(component, byte);
+    case ComponentFault::kDots:
+      return shown + " holds more than one dot, a DOS name holds one at most";
+    case ComponentFault::kNoBase:
+      return shown + " has no name before its dot";
+    case ComponentFault::kEndsInDot:
+      return shown + " ends in a dot";
+    case ComponentFault::kTooLong:
+      return shown + " is longer than a DOS name (8 characters, a dot and 3)";
+    case ComponentFault::kDevice: {
+      std::string_view base = component.substr(0, component.find('.'));
+      if (base.size() == component.size()) return shown + " is a DOS device";
+      return shown + " names the DOS device " + std::string(base);
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 std::optional<std::string> DosComponentFault(std::string_view component) {
-  for (char c : component) {
-    std::string text = ForbiddenByteText(component, static_cast<unsigned char>(c));
-    if (!text.empty()) return text;
-  }
-  std::string shown(component);
-  size_t dot = component.find('.');
-  if (dot != std::string_view::npos && component.find('.', dot + 1) != std::string_view::npos) {
-    return shown + " holds more than one dot, a DOS name holds one at most";
-  }
-  std::string_view base = component.substr(0, dot);
-  std::string_view ext =
-      dot == std::string_view::npos ? std::string_view() : component.substr(dot + 1);
-  if (base.empty()) return shown + " has no name before its dot";
-  if (dot != std::string_view::npos && ext.empty()) return shown + " ends in a dot";
-  if (base.size() > 8 || ext.size() > 3) {
-    return shown + " is longer than a DOS name (8 characters, a dot and 3)";
-  }
-  if (IsDosDevice(base)) {
-    if (ext.empty()) return shown + " is a DOS device";
-    return shown + " names the DOS device " + std::string(base);
-  }
-  return std::nullopt;
+  unsigned char byte = 0;
+  ComponentFault fault = JudgeComponent(component, &byte);
+  if (fault == ComponentFault::kNone) return std::nullopt;
+  return ComponentFaultText(component, fault, byte);
 }
 
 std::optional<DosNameFault> FindDosNameFault(std::string_view name) {
@@ -105,8 +148,11 @@ std::optional<DosNameFault> FindDosNameFault(std::string_view name) {
     while (end < name.size() && !IsDosSeparator(name[end])) ++end;
     std::string_view component = name.substr(start, end - start);
     if (!component.empty() && component != "." && component != "..") {
-      std::optional<std::string> what = DosComponentFault(component);
-      if (what) return DosNameFault{start, component.size(), std::move(*what)};
+      unsigned char byte = 0;
+      ComponentFault fault = JudgeComponent(component, &byte);
+      if (fault != ComponentFault::kNone) {
+        return DosNameFault{start, component.size(), ComponentFaultText(component, fault, byte)};
+      }
     }
     start = end + 1;
   }

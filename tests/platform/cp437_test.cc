@@ -27,6 +27,27 @@ TEST(Cp437FromUnicode, HasNoByteForCharactersCodePage437Lacks) {
   }
 }
 
+TEST(InvisibleByteText, NamesTheBytesWhoseGlyphASysopCannotSee) {
+  struct Case {
+    uint8_t byte;
+    std::string_view text;
+  };
+  const Case cases[] = {
+      {0x00, "a NUL byte (0x00)"},
+      {0x09, "a tab (0x09)"},
+      {0xFF, "a no-break space (U+00A0)"},
+      // The numbers of Unicode's no-break space and soft hyphen are glyphs
+      // a sysop sees in code page 437: "á" and "¡".
+      {0xA0, ""},
+      {0xAD, ""},
+      {0x20, ""},
+      {0x41, ""},
+      {0x1A, ""},
+      {0xE1, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(InvisibleByteText(c.byte), c.text) << int{c.byte};
+}
+
 TEST(Cp437ToWide, GivesEveryByteBackFromItsCharacter) {
   for (int b = 1; b < 256; ++b) {
     std::string byte(1, static_cast<char>(b));

@@ -76,6 +76,8 @@ TEST(FindDosNameFault, NamesTheFirstComponentDosCannotOpen) {
       {"C:\\FILES\\A:B", "A:B", "':' is a character DOS names never hold"},
       // Bytes: control bytes, 0x7F and 0xFF; the letters of code page 437 above 0x7F.
       {"C:\\FILES\\\x80\x81\x9A\xE1", "", ""},
+      // "á" and "¡", whose bytes are the numbers of a no-break space and a soft hyphen.
+      {"C:\\FILES\\M\xA0S\\\xADSI", "", ""},
       {"C:\\FILES\\A\x07", "A\x07", "a control byte (0x07) in the path"},
       {"C:\\FILES\\A\x7F", "A\x7F", "a control byte (0x7F) in the path"},
       {"C:\\FILES\\NEW\xFFONE", "NEW\xFFONE", "a no-break space (U+00A0) in the path"},
@@ -108,6 +110,48 @@ TEST(FindDosNameFault, NamesTheFirstComponentDosCannotOpen) {
     ASSERT_TRUE(fault.has_value()) << c.name;
     EXPECT_EQ(std::string_view(c.name).substr(fault->offset, fault->length), c.part) << c.name;
     EXPECT_EQ(fault->what, c.what) << c.name;
+  }
+}
+
+// Each rule's fault is found wherever its component stands: first, between
+// others, or last, with and without a drive and a separator behind it.
+TEST(FindDosNameFault, FindsEachRuleInTheFirstAMiddleAndTheLastComponent) {
+  struct Fault {
+    std::string_view part;
+    std::string_view what;
+  };
+  const Fault faults[] = {
+      {"MY GAMES", "a blank in MY GAMES, DOS names hold none"},
+      {"A\x07", "a control byte (0x07) in the path"},
+      {"NEW\xFF", "a no-break space (U+00A0) in the path"},
+      {"A\tB", "a tab (0x09) in the path"},
+      {"A;B", "';' is a character DOS names never hold"},
+      {"A.B.C", "A.B.C holds more than one dot, a DOS name holds one at most"},
+      {".GIT", ".GIT has no name before its dot"},
+      {"NEW.", "NEW. ends in a dot"},
+      {"PROGRAMMING", "PROGRAMMING is longer than a DOS name (8 characters, a dot and 3)"},
+      {"OLD.FILES", "OLD.FILES is longer than a DOS name (8 characters, a dot and 3)"},
+      {"CON", "CON is a DOS device"},
+      {"com3.dat", "com3.dat names the DOS device com3"},
+  };
+  for (const Fault& f : faults) {
+    const std::string part(f.part);
+    const std::string names[] = {
+        part + "\\OK\\OK.TXT",
+        "C:" + part + "\\OK",
+        "C:\\OK\\" + part + "\\OK.TXT",
+        "\\OK\\NEXT\\" + part + "\\LAST",
+        "C:\\OK\\" + part,
+        "C:\\OK\\NEXT\\" + part + "\\",
+    };
+    for (const std::string& name : names) {
+      std::optional<DosNameFault> fault = FindDosNameFault(name);
+      ASSERT_TRUE(fault.has_value()) << name;
+      EXPECT_EQ(fault->offset, name.find(part)) << name;
+      EXPECT_EQ(fault->length, part.size()) << name;
+      EXPECT_EQ(fault->what, f.what) << name;
+      EXPECT_EQ(DosComponentFault(part), f.what) << name;
+    }
   }
 }
 
