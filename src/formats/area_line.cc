@@ -55,8 +55,6 @@ void CopyString(const AreaRecord& from, AreaRecord& to, size_t offset) {
               to.bytes.begin() + static_cast<std::ptrdiff_t>(offset + 1));
 }
 
-const char* YesNo(bool yes) { return yes ? "Y" : "N"; }
-
 bool IsYes(std::string_view line, size_t column) {
   return column <= line.size() && FoldCase(line[column - 1]) == 'Y';
 }
@@ -234,16 +232,35 @@ std::optional<std::string> ShiftedColumnsFault(std::string_view line) {
 }
 
 // The bytes that end a line or the listing when read back, and NUL and the
-// tab, which the import refuses. A UTF-8 listing writes CR, LF, Ctrl-Z and
-// the tab as their glyphs.
+// tab, which the import refuses; each is below 0x20. A UTF-8 listing writes
+// CR, LF, Ctrl-Z and the tab as their glyphs.
 bool BreaksLine(char c, bool utf8_listing) {
   if (c == '\0') return true;
   return !utf8_listing && (c == '\n' || c == '\r' || c == '\x1A' || c == '\t');
 }
 
+bool HoldsLineBreak(std::string_view text, bool utf8_listing) {
+  // A name or a path seldom holds a byte below 0x20 at all.
+  bool control = false;
+  for (char c : text) control |= static_cast<unsigned char>(c) < 0x20;
+  if (!control) return false;
+  for (char c : text) {
+    if (BreaksLine(c, utf8_listing)) return true;
+  }
+  return false;
+}
+
+// Whether a value's digits fit `width` columns.
+constexpr bool FitsColumn(unsigned value, size_t width) {
+  constexpr unsigned kLimits[] = {1, 10, 100, 1000, 10000, 100000};
+  return width >= std::size(kLimits) || value < kLimits[width];
+}
+
 // A text column the export writes: its label, where it starts and its width.
+// The texts of a fault are made only for a column at fault.
 void AddTextFaults(std::vector<LineFault>& faults, std::string_view label, size_t column,
                    size_t width, std::string_view text, bool utf8_listing) {
+  if (text.size() <= width && !HoldsLineBreak(text, utf8_listing)) return;
   std::string where = ColumnsText(label, column, width);
   if (text.size() > width) {
     faults.push_back({where, "'" + std::string(text) + "' is too wide for its column"});
@@ -261,25 +278,35 @@ std::string_view ArcText(const AreaRecord& record, const Archivers& archivers) {
   return "   ";
 }
 
+// Calls `f` with the index of each column of kListingColumns as a constant
+// (std::integral_constant), in line order: the code for each column is made
+// for that column alone, with its kind, place and width known.
+template <typename F>
+void ForEachColumn(F&& f) {
+  [&]<size_t... I>(std::index_sequence<I...>) { (f(std::integral_constant<size_t, I>{}), ...); }
+  (std::make_index_sequence<std::size(kListingColumns)>{});
+}
+
 // Appends the fields of the record column by column, with `path` in the
-// last column at a width of `path_width`.
+// last column at a width of `path_width`. A value wider than its column
+// moves the blanks after it on.
 void AppendColumns(LineBuilder& line, const AreaRecord& record, const Archivers& archivers,
                    bool de_flag, std::string_view path, size_t path_width) {
   for (size_t i = 0; i < std::size(kListingColumns); ++i) {
     const ListingColumn& c = kListingColumns[i];
-    // The blanks up to the next column; a value wider than its column moves them on.
+    // The blanks up to the next column.
     size_t after =
         i + 1 < std::size(kListingColumns) ? kListingColumns[i + 1].first - c.last - 1 : 0;
     switch (c.kind) {
       case ColumnKind::kNumber:
-        line.AppendField(Digits(record.Word(c.offset)).View(), c.width(), after, false);
+        line.AppendNumber(record.Word(c.offset), c.width(), after, false);
         break;
       case ColumnKind::kWord:
       case ColumnKind::kByte:
-        line.AppendField(Digits(FieldValue(record, c, de_flag)).View(), c.width(), after, true);
+        line.AppendNumber(FieldValue(record, c, de_flag), c.width(), after, true);
         break;
       case ColumnKind::kFlag:
-        line.AppendField(YesNo(record.Byte(c.offset) & c.bit), 1, after, false);
+        line.AppendCharacter(record.Byte(c.offset) & c.bit ? 'Y' : 'N', after);
         break;
       case ColumnKind::kArchiver:
         line.AppendField(ArcText(record, archivers), c.width(), after, false);
@@ -288,21 +315,73 @@ void AppendColumns(LineBuilder& line, const AreaRecord& record, const Archivers&
         if (&c == &kFilePathCol) {
           line.AppendField(path, path_width, after, false);
         } else {
-          line.AppendField(record.String(c.offset), c.width(), after, false);
+          line.AppendField(record.StringView(c.offset), c.width(), after, false);
         }
         break;
     }
   }
 }
 
+// The area line of a record whose every value fits its columns: each field
+// written where its column stands, into `text`, which holds blanks, and
+// `*size` the line's length. Answers false when a value is wider than its
+// column, which moves the rest of the line on (AppendColumns lays that out).
+bool LayColumnsInPlace(char* text, size_t* size, const AreaRecord& record,
+                       const Archivers& archivers, bool de_flag) {
+  bool fits = true;
+  ForEachColumn([&](auto i) {
+    constexpr const ListingColumn& c = kListingColumns[i];
+    if (!fits) return;
+    char* first = text + c.first - 1;
+    if constexpr (c.IsNumeric()) {
+      unsigned value =
+          c.kind == ColumnKind::kNumber ? record.Word(c.offset) : FieldValue(record, c, de_flag);
+      if constexpr (!FitsColumn(c.max(), c.width())) {
+        fits = FitsColumn(value, c.width());
+        if (!fits) return;
+      }
+      // A# stands at the left of its columns, the other numbers at the right.
+      if constexpr (c.kind == ColumnKind::kNumber) {
+        WriteDigitsBefore(first + DigitCount(value), value);
+      } else {
+        WriteDigitsBefore(text + c.last, value);
+      }
+    } else if constexpr (c.kind == ColumnKind::kFlag) {
+      *first = record.Byte(c.offset) & c.bit ? 'Y' : 'N';
+    } else {
+      std::string_view value = c.kind == ColumnKind::kArchiver ? ArcText(record, archivers)
+                                                               : record.StringView(c.offset);
+      fits = value.size() <= c.width();
+      if (!fits) return;
+      std::copy_n(value.data(), value.size(), first);
+      // The last column is as wide as its text.
+      if constexpr (&c == &kFilePathCol) *size = c.first - 1 + value.size();
+    }
+  });
+  return fits;
+}
+
 }  // namespace
+
+std::string_view BuildAreaLine(const AreaRecord& record, const Archivers& archivers, bool de_flag,
+                               LineBuilder& line) {
+  line.Clear();
+  std::array<char, kMaxAreaLineLength> text;
+  text.fill(' ');
+  size_t size = 0;
+  if (LayColumnsInPlace(text.data(), &size, record, archivers, de_flag)) {
+    line.AppendField(std::string_view(text.data(), size), 0, 0, false);
+    return line.View();
+  }
+  std::string_view path = record.StringView(area::kFilePath);
+  // The last column is as wide as its text.
+  AppendColumns(line, record, archivers, de_flag, path, path.size());
+  return line.View();
+}
 
 std::string BuildAreaLine(const AreaRecord& record, const Archivers& archivers, bool de_flag) {
   LineBuilder line;
-  std::string path = record.String(area::kFilePath);
-  // The last column is as wide as its text.
-  AppendColumns(line, record, archivers, de_flag, path, path.size());
-  return line.Text();
+  return std::string(BuildAreaLine(record, archivers, de_flag, line));
 }
 
 std::string BuildUnusedLine(uint16_t number, std::string_view ra_path) {
@@ -326,30 +405,26 @@ bool IsUnusedLine(std::string_view line) {
 std::vector<LineFault> AreaLineFaults(const AreaRecord& record, const Archivers& archivers,
                                       bool utf8_listing) {
   std::vector<LineFault> faults;
-  for (const ListingColumn& c : kListingColumns) {
-    switch (c.kind) {
-      case ColumnKind::kWord:
-      case ColumnKind::kByte: {
-        // The flag bytes always fit.
-        if (c.de_flag) break;
-        Digits digits(FieldValue(record, c, false));
-        if (digits.size <= c.width()) break;
-        faults.push_back({ColumnsText(c.label, c.first, c.width()),
-                          std::string(digits.View()) + " is too wide for its column"});
-        break;
+  ForEachColumn([&](auto i) {
+    constexpr const ListingColumn& c = kListingColumns[i];
+    if constexpr (c.kind == ColumnKind::kWord || c.kind == ColumnKind::kByte) {
+      // A field whose largest value fits its columns needs no look; so do
+      // the flag bytes, which always fit.
+      if constexpr (!c.de_flag && !FitsColumn(c.max(), c.width())) {
+        unsigned value = FieldValue(record, c, false);
+        if (!FitsColumn(value, c.width())) {
+          faults.push_back(
+              {ColumnsText(c.label, c.first, c.width()),
+               LongToStr(static_cast<int32_t>(value)) + " is too wide for its column"});
+        }
       }
-      case ColumnKind::kText:
-        AddTextFaults(faults, c.label, c.first, area::kStringCapacity, record.String(c.offset),
-                      utf8_listing);
-        break;
-      case ColumnKind::kArchiver:
-        AddTextFaults(faults, c.label, c.first, c.width(), ArcText(record, archivers),
-                      utf8_listing);
-        break;
-      default:
-        break;
+    } else if constexpr (c.kind == ColumnKind::kText) {
+      AddTextFaults(faults, c.label, c.first, area::kStringCapacity, record.StringView(c.offset),
+                    utf8_listing);
+    } else if constexpr (c.kind == ColumnKind::kArchiver) {
+      AddTextFaults(faults, c.label, c.first, c.width(), ArcText(record, archivers), utf8_listing);
     }
-  }
+  });
   return faults;
 }
 

@@ -19,6 +19,9 @@ using Archivers = std::array<std::string, 10>;
 
 // The area line of a record; with `de_flag` the flag columns carry NotFlags.
 std::string BuildAreaLine(const AreaRecord& record, const Archivers& archivers, bool de_flag);
+// The same built in `line`, whose buffer holds it until the next line.
+std::string_view BuildAreaLine(const AreaRecord& record, const Archivers& archivers, bool de_flag,
+                               LineBuilder& line);
 // The line of an unused area, numbered `number`, with RaPath in its FilePath columns.
 std::string BuildUnusedLine(uint16_t number, std::string_view ra_path);
 

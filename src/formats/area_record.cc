@@ -10,9 +10,11 @@ uint16_t AreaRecord::Word(size_t offset) const { return LoadWord(&bytes[offset])
 
 void AreaRecord::SetWord(size_t offset, uint16_t value) { StoreWord(&bytes[offset], value); }
 
-std::string AreaRecord::String(size_t offset) const {
+std::string AreaRecord::String(size_t offset) const { return std::string(StringView(offset)); }
+
+std::string_view AreaRecord::StringView(size_t offset) const {
   size_t length = std::min<size_t>(bytes[offset], area::kStringCapacity);
-  return std::string(reinterpret_cast<const char*>(&bytes[offset + 1]), length);
+  return std::string_view(reinterpret_cast<const char*>(&bytes[offset + 1]), length);
 }
 
 void AreaRecord::SetString(size_t offset, std::string_view text) {

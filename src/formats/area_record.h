@@ -63,6 +63,8 @@ struct AreaRecord {
   void SetWord(size_t offset, uint16_t value);
   // A String[40]: its first `length` characters; a length above 40 counts as 40.
   std::string String(size_t offset) const;
+  // The same characters as they stand in the record, without a copy.
+  std::string_view StringView(size_t offset) const;
   // Sets the length and the characters; the bytes behind the new length stay.
   void SetString(size_t offset, std::string_view text);
 

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "formats/listing_columns.h"
+#include "util/text.h"
 
 namespace keldrix {
 
@@ -25,9 +26,15 @@ constexpr size_t kMaxAreaLineLength = kFilePathCol.last;
 constexpr size_t kFilePathColumn = kFilePathCol.first;
 
 // A listing line being built field by field in a buffer of its own, kept to
-// the 255 characters a line may have.
+// the 255 characters a line may have; cleared, it builds the next line in
+// the same buffer.
 class LineBuilder {
  public:
+  // Starts a line anew.
+  void Clear() {
+    std::fill_n(text_.begin(), size_, ' ');
+    size_ = 0;
+  }
   // Appends the value padded to `width` (a longer value is written whole),
   // then `blanks_after` blanks; what goes past 255 characters is cut.
   void AppendField(std::string_view value, size_t width, size_t blanks_after, bool right_aligned) {
@@ -37,14 +44,36 @@ class LineBuilder {
     if (!right_aligned) AppendBlanks(pad);
     AppendBlanks(blanks_after);
   }
-  std::string Text() const { return std::string(text_.data(), size_); }
+  // Appends the decimal digits of `value` as AppendField appends a text.
+  void AppendNumber(unsigned value, size_t width, size_t blanks_after, bool right_aligned) {
+    size_t count = DigitCount(value);
+    size_t field = std::max(width, count);
+    if (field > kCapacity - size_) {
+      char digits[kMaxDigitCount];
+      WriteDigitsBefore(digits + count, value);
+      AppendField(std::string_view(digits, count), width, blanks_after, right_aligned);
+      return;
+    }
+    WriteDigitsBefore(text_.data() + size_ + (right_aligned ? field : count), value);
+    size_ += field;
+    AppendBlanks(blanks_after);
+  }
+  // Appends one character, then `blanks_after` blanks.
+  void AppendCharacter(char c, size_t blanks_after) {
+    if (size_ < kCapacity) text_[size_++] = c;
+    AppendBlanks(blanks_after);
+  }
+  std::string Text() const { return std::string(View()); }
+  // The line built, valid until the next Clear or AppendField.
+  std::string_view View() const { return std::string_view(text_.data(), size_); }
 
  private:
   static constexpr size_t kCapacity = 255;
 
   void AppendText(std::string_view text) {
     size_t count = std::min(text.size(), kCapacity - size_);
-    for (size_t i = 0; i < count; ++i) text_[size_++] = text[i];
+    std::copy_n(text.data(), count, text_.data() + size_);
+    size_ += count;
   }
   // The buffer starts blank and every place is written at most once, so a
   // blank needs no writing.

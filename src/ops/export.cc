@@ -43,13 +43,14 @@ File CreateListing(FileSystem& fs, const std::string& listing_name, std::string*
 
 // What in the A# column of a line the import would refuse: a number too wide
 // for its four columns, or one not above the number of the line before it.
+// The texts are made only for a number at fault.
 void AddAreaNumFaults(std::vector<LineFault>& faults, uint16_t number, uint16_t previous) {
   const NumberColumn& c = kAreaNumColumn;
-  std::string where = ColumnsText(c.label, c.column, c.width);
+  auto where = [&] { return ColumnsText(c.label, c.column, c.width); };
   std::string text = LongToStr(number);
-  if (text.size() > c.width) faults.push_back({where, text + " is too wide for its column"});
+  if (text.size() > c.width) faults.push_back({where(), text + " is too wide for its column"});
   if (previous != 0 && number <= previous) {
-    faults.push_back({where, NotAscendingText(number, previous)});
+    faults.push_back({where(), NotAscendingText(number, previous)});
   }
 }
 
@@ -74,18 +75,18 @@ void Export::WriteRecordLine(ListingWriter& listing) {
     // A record numbered 0 is the area of its position, as the import reads it.
     if (record_.Word(area::kAreaNum) == 0) record_.SetWord(area::kAreaNum, position_);
     ++area_count_;
-    std::string line = BuildAreaLine(record_, board_.archivers, options_.de_flag);
+    std::string_view line = BuildAreaLine(record_, board_.archivers, options_.de_flag, line_);
     listing.WriteLine(line);
     number = record_.Word(area::kAreaNum);
     AddAreaNumFaults(faults, number, previous_number_);
     for (LineFault& fault : AreaLineFaults(record_, board_.archivers, options_.utf8_listing)) {
       faults.push_back(fault);
     }
-    std::string path = record_.String(area::kFilePath);
+    std::string_view path = record_.StringView(area::kFilePath);
     if (std::optional<LineFault> fault = FilePathDosFault(path)) {
       faults.push_back(UnreachableFault(path, std::move(*fault)));
     }
-    ShowProgress(board_.console, std::string_view(line).substr(0, kProgressWidth));
+    ShowProgress(board_.console, line.substr(0, kProgressWidth));
   } else if (options_.full_listing) {
     ++area_count_;
     ShowUnusedProgress(board_.console, record_.Word(area::kAreaNum));

@@ -8,6 +8,7 @@
 
 #include "formats/area_record.h"
 #include "formats/listing_file.h"
+#include "formats/listing_layout.h"
 #include "ops/board.h"
 #include "ops/options.h"
 
@@ -37,6 +38,8 @@ class Export {
   uint16_t area_count_ = 0;
   uint16_t previous_number_ = 0;
   std::vector<std::string> warnings_;
+  // Each area line is built in this one buffer.
+  LineBuilder line_;
 };
 
 }  // namespace keldrix

@@ -2,6 +2,7 @@
 // code page 437 bytes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,6 +17,20 @@ std::string UpperCase(std::string_view s);
 std::string AddBackslash(std::string_view s);
 // The decimal text of a signed 32-bit value.
 std::string LongToStr(int32_t value);
+// The number of decimal digits of a value, at most kMaxDigitCount.
+constexpr size_t kMaxDigitCount = 10;
+inline size_t DigitCount(unsigned value) {
+  size_t count = 1;
+  for (; value >= 10; value /= 10) ++count;
+  return count;
+}
+// Writes the decimal digits of a value into the DigitCount places before `end`.
+inline void WriteDigitsBefore(char* end, unsigned value) {
+  do {
+    *--end = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+}
 // A byte as a detail row names it: "0x1A".
 std::string HexByte(uint8_t byte);
 

@@ -17,6 +17,7 @@
 namespace keldrix {
 namespace {
 
+using testing::Changed;
 using testing::kArchivers;
 using testing::Over;
 const std::string kUnused = "---------------[ UNUSED ]---------------";
@@ -132,6 +133,29 @@ const std::string kBlankNameLine = "2    " + std::string(40, ' ') + "  " + kZero
     "    " + "   0 " + "   0  ";
 // clang-format on
 
+// FullArea with every word of five digits: each moves the rest of the line on.
+AreaRecord Widest() {
+  AreaRecord r = FullArea();
+  for (size_t offset : {area::kAreaNum, area::kGroup, area::kAltGroup, area::kAltGroup + 2,
+                        area::kAltGroup + 4, area::kDefaultCost, area::kKeepDaysDL,
+                        area::kKeepDaysFD, area::kUploadArea, area::kMoveArea}) {
+    r.SetWord(offset, 65535);
+  }
+  return r;
+}
+
+// clang-format off
+const std::string kWidestLine = std::string("65535 ") +
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZ 0123456789 !#" + "  " +
+    "65535 " + "65535 " + "65535 " + "65535  " +
+    "65535 " + "    0 " + "  100  " +
+    "255 255 255 255  " + "255 255 255 255  " + "255 255 255 255  " +
+    "Y Y Y Y Y Y Y Y " + "N  " +
+    "65535 " + "255 " + "255 " + "65535 " + "65535  " +
+    "HA  " + "65535 " + "65535  " +
+    "D:\\BBS\\DOWNLOADS\\CDROM\\SHAREWARE\\GAMES1\\";
+// clang-format on
+
 TEST(BuildAreaLine, ColumnsOfRecordsWrittenOutByHand) {
   AreaRecord wide_number = UploadsArea();
   wide_number.SetWord(area::kAreaNum, 10000);
@@ -173,6 +197,13 @@ TEST(BuildAreaLine, ColumnsOfRecordsWrittenOutByHand) {
        kUploadsLine.substr(0, 170) + "   " + kUploadsLine.substr(173)},
       {"archiver without a name", last_archiver, false,
        kUploadsLine.substr(0, 170) + "   " + kUploadsLine.substr(173)},
+      // The last number wider than its column moves only the path.
+      {"move area wider than its column", Changed(UploadsArea(), area::kMoveArea, 65535), false,
+       kUploadsLine.substr(0, 179) + "65535  " + kUploadsLine.substr(185)},
+      {"flag byte of three digits with DeFlag",
+       Changed(UploadsArea(), area::kUploadSec + area::kNotFlags + 3, 200, true), true,
+       kUploadsDeFlagLine.substr(0, 125) + "200" + kUploadsDeFlagLine.substr(128)},
+      {"every word of five digits", Widest(), false, kWidestLine},
       {"length bytes above 40", overlong, false,
        kUploadsLine.substr(0, 5) + digits40 + kUploadsLine.substr(45, 140) + "C:\\" +
            std::string(37, 'P')},
@@ -180,11 +211,89 @@ TEST(BuildAreaLine, ColumnsOfRecordsWrittenOutByHand) {
   for (const Case& c : cases) {
     EXPECT_EQ(BuildAreaLine(c.record, kArchivers, c.de_flag), c.line) << c.what;
   }
+  // Built one after the other in one buffer, each line is whole and alone.
+  LineBuilder buffer;
+  for (const Case& c : cases) {
+    EXPECT_EQ(BuildAreaLine(c.record, kArchivers, c.de_flag, buffer), c.line) << c.what;
+  }
   EXPECT_EQ(kUploadsLine.size(), 185u + 17u);
   EXPECT_EQ(kFullLine.size(), 225u);
+  EXPECT_EQ(kWidestLine.size(), 225u + 21u);
   EXPECT_EQ(kBlankNameLine.size(), 185u);
   EXPECT_EQ(kBlankNameLine.back(), ' ');
   EXPECT_FALSE(IsUnusedLine(kBlankNameLine));
+}
+
+// The faults are found in the first column looked at, a middle one and the
+// last, alone and together, in column order.
+TEST(AreaLineFaults, NamesEachColumnTheImportWouldRefuseInColumnOrder) {
+  AreaRecord name_ctrl_z = UploadsArea();
+  name_ctrl_z.SetString(area::kAreaName, "Up\x1Aloads");
+  AreaRecord path_lf = UploadsArea();
+  path_lf.SetString(area::kFilePath, "C:\\FILES\\UP\n");
+  AreaRecord all = Changed(name_ctrl_z, area::kDefaultCost, 1000);
+  all.SetString(area::kFilePath, "C:\\FILES\\UP\n");
+  AreaRecord name_nul_cr = UploadsArea();
+  name_nul_cr.SetString(area::kAreaName, std::string("Up\r\0", 4));
+  Archivers wide_zip = kArchivers;
+  wide_zip[0] = "ZIPX";
+
+  const LineFault ctrl_z = {"AreaName (columns 6-45)", "the byte 0x1A at column 8 breaks the line"};
+  const LineFault cost = {"Cst (columns 150-152)", "1000 is too wide for its column"};
+  const LineFault lf = {"FilePath (columns 186-225)",
+                        "the byte 0x0A at column 197 breaks the line"};
+  const LineFault cr = {"AreaName (columns 6-45)", "the byte 0x0D at column 8 breaks the line"};
+  const LineFault nul = {"AreaName (columns 6-45)",
+                         "a NUL byte (0x00) at column 9 breaks the line"};
+  struct Case {
+    const char* what;
+    AreaRecord record;
+    const Archivers& archivers;
+    bool utf8;
+    std::vector<LineFault> faults;
+  };
+  const Case cases[] = {
+      {"no fault", UploadsArea(), kArchivers, false, {}},
+      {"widest values", FullArea(), kArchivers, false, {}},
+      {"the name, first", name_ctrl_z, kArchivers, false, {ctrl_z}},
+      {"the cost, in the middle",
+       Changed(UploadsArea(), area::kDefaultCost, 1000),
+       kArchivers,
+       false,
+       {cost}},
+      {"the path, last", path_lf, kArchivers, false, {lf}},
+      {"all three", all, kArchivers, false, {ctrl_z, cost, lf}},
+      {"each number of five digits",
+       Widest(),
+       kArchivers,
+       false,
+       {{"G# (columns 48-49)", "65535 is too wide for its column"},
+        {"G1 (columns 51-52)", "65535 is too wide for its column"},
+        {"G2 (columns 54-55)", "65535 is too wide for its column"},
+        {"G3 (columns 57-58)", "65535 is too wide for its column"},
+        {"Cst (columns 150-152)", "65535 is too wide for its column"},
+        {"DL! (columns 162-164)", "65535 is too wide for its column"},
+        {"FD! (columns 166-168)", "65535 is too wide for its column"},
+        {"Upld (columns 175-178)", "65535 is too wide for its column"},
+        {"Move (columns 180-183)", "65535 is too wide for its column"}}},
+      {"an archiver name of four characters",
+       UploadsArea(),
+       wide_zip,
+       false,
+       {{"Arc (columns 171-173)", "'ZIPX' is too wide for its column"}}},
+      {"CR and NUL", name_nul_cr, kArchivers, false, {cr, nul}},
+      // A UTF-8 listing writes CR, LF and Ctrl-Z as their glyphs.
+      {"CR and NUL in UTF-8", name_nul_cr, kArchivers, true, {nul}},
+      {"Ctrl-Z and LF in UTF-8", all, kArchivers, true, {cost}},
+  };
+  for (const Case& c : cases) {
+    std::vector<LineFault> faults = AreaLineFaults(c.record, c.archivers, c.utf8);
+    ASSERT_EQ(faults.size(), c.faults.size()) << c.what;
+    for (size_t i = 0; i < faults.size(); ++i) {
+      EXPECT_EQ(faults[i].where, c.faults[i].where) << c.what << " " << i;
+      EXPECT_EQ(faults[i].what, c.faults[i].what) << c.what << " " << i;
+    }
+  }
 }
 
 TEST(BuildUnusedLine, LaidOutLikeAnAreaLineWithRaPathAsItsPath) {

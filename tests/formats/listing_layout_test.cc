@@ -93,6 +93,41 @@ TEST(LineBuilder, PadsAlignsAndCutsAt255) {
   }
 }
 
+TEST(LineBuilder, AppendsNumbersAsTheirDigitsWouldBeAppended) {
+  const std::string l250(250, 'L');
+  struct Case {
+    std::string line;
+    unsigned value;
+    size_t width;
+    size_t blanks_after;
+    bool right;
+  };
+  const Case cases[] = {
+      {"", 7, 4, 1, false},           {"", 7, 4, 1, true},         {"ab", 0, 2, 0, true},
+      {"", 65535, 5, 2, true},        {"", 12345, 4, 1, false},    {"", 100, 2, 1, true},
+      {"", 4294967295u, 3, 0, true},  {l250, 123456, 8, 0, false}, {l250, 12, 2, 9, true},
+      {l250 + "LLLL", 7, 1, 3, true},
+  };
+  for (const Case& c : cases) {
+    LineBuilder by_number;
+    by_number.AppendField(c.line, 0, 0, false);
+    by_number.AppendNumber(c.value, c.width, c.blanks_after, c.right);
+    LineBuilder by_text;
+    by_text.AppendField(c.line, 0, 0, false);
+    by_text.AppendField(std::to_string(c.value), c.width, c.blanks_after, c.right);
+    EXPECT_EQ(by_number.Text(), by_text.Text()) << c.value << " width " << c.width;
+  }
+  LineBuilder line;
+  line.AppendNumber(42, 4, 1, true);
+  line.AppendCharacter('Y', 2);
+  EXPECT_EQ(line.Text(), "  42 Y  ");
+  // Cleared, the same buffer builds a line as a new one does.
+  line.Clear();
+  line.AppendNumber(7, 2, 0, false);
+  EXPECT_EQ(line.Text(), "7 ");
+  EXPECT_EQ(line.View(), "7 ");
+}
+
 struct ParseCase {
   std::string line;
   size_t column;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/area_fields.h"
 #include "support/board.h"
 
 namespace keldrix::testing {
@@ -315,15 +316,6 @@ struct WarningCase {
 };
 
 void PrintTo(const WarningCase& c, std::ostream* os) { *os << c.name; }
-
-AreaRecord Changed(AreaRecord r, size_t offset, uint16_t value, bool is_byte = false) {
-  if (is_byte) {
-    r.SetByte(offset, static_cast<uint8_t>(value));
-  } else {
-    r.SetWord(offset, value);
-  }
-  return r;
-}
 
 std::vector<WarningCase> WarningCases() {
   const AreaRecord wide = Area(7, "Wide", "C:\\W\\");

@@ -71,4 +71,13 @@ AreaRecord Over(const AreaRecord& under, const Fields& f, bool de_flag) {
   return r;
 }
 
+AreaRecord Changed(AreaRecord r, size_t offset, uint16_t value, bool is_byte) {
+  if (is_byte) {
+    r.SetByte(offset, static_cast<uint8_t>(value));
+  } else {
+    r.SetWord(offset, value);
+  }
+  return r;
+}
+
 }  // namespace keldrix::testing

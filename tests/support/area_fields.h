@@ -37,5 +37,7 @@ std::string Text(const Fields& f);
 // The record a line makes: its fields laid over the record below it.
 // With `de_flag` the flag columns are the NotFlags.
 AreaRecord Over(const AreaRecord& under, const Fields& f, bool de_flag = false);
+// The record with the word, or with `is_byte` the byte, at `offset` set to `value`.
+AreaRecord Changed(AreaRecord r, size_t offset, uint16_t value, bool is_byte = false);
 
 }  // namespace keldrix::testing
