@@ -16,8 +16,29 @@ std::string FdbName(std::string_view base, std::string_view kind, std::string_vi
 
 }  // namespace
 
+std::string FdbDirectory(std::string_view base, std::string_view kind) {
+  std::string directory(base);
+  directory += kind;
+  directory += '\\';
+  return directory;
+}
+
+FdbDirectories FdbDirectoriesOf(std::string_view base) {
+  FdbDirectories directories;
+  for (size_t k = 0; k < kFdbKinds.size(); ++k) directories[k] = FdbDirectory(base, kFdbKinds[k]);
+  return directories;
+}
+
+std::string FdbFileLeaf(std::string_view kind, std::string_view number) {
+  std::string leaf = "FDB";
+  leaf += number;
+  leaf += '.';
+  leaf += kind;
+  return leaf;
+}
+
 std::string FdbFileName(std::string_view base, std::string_view kind, std::string_view number) {
-  return FdbName(base, kind, number, kind);
+  return FdbDirectory(base, kind) + FdbFileLeaf(kind, number);
 }
 
 std::string FdbTempName(std::string_view base, std::string_view kind, std::string_view number) {

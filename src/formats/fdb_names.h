@@ -10,6 +10,13 @@ namespace keldrix {
 
 constexpr std::array<std::string_view, 3> kFdbKinds = {"HDR", "IDX", "TXT"};
 
+// FileBasePath + kind + "\", e.g. "C:\RA\FDB\HDR\".
+std::string FdbDirectory(std::string_view base, std::string_view kind);
+// The three FDB directories of a FileBasePath, in the order of kFdbKinds.
+using FdbDirectories = std::array<std::string, kFdbKinds.size()>;
+FdbDirectories FdbDirectoriesOf(std::string_view base);
+// "FDB" + n + "." + kind, e.g. "FDB7.HDR": an FDB file's name in its directory.
+std::string FdbFileLeaf(std::string_view kind, std::string_view number);
 // FileBasePath + kind + "\FDB" + n + "." + kind, e.g. "C:\RA\FDB\HDR\FDB7.HDR".
 std::string FdbFileName(std::string_view base, std::string_view kind, std::string_view number);
 // FileBasePath + kind + "\FDB" + n + ".QVR".

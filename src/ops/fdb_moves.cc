@@ -11,10 +11,6 @@
 namespace keldrix {
 namespace {
 
-std::string FdbDirectory(std::string_view base, std::string_view kind) {
-  return std::string(base) + std::string(kind) + "\\";
-}
-
 std::string NameOf(std::string_view base, std::string_view kind, uint16_t number, bool temporary) {
   std::string text = LongToStr(number);
   return temporary ? FdbTempName(base, kind, text) : FdbFileName(base, kind, text);

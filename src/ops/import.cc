@@ -17,6 +17,7 @@
 #include "ops/report_field.h"
 #include "platform/dos_name.h"
 #include "util/file_ops.h"
+#include "util/known_directories.h"
 #include "util/stop.h"
 #include "util/text.h"
 
@@ -117,16 +118,18 @@ void Import::WriteGapRecord() {
 }
 
 void Import::CreateMissingFdbFiles() {
-  std::string base = board_.config.FileBasePath();
   for (size_t k = 0; k < kFdbKinds.size(); ++k) {
     // What the checking pass found is still there: the board is held alone.
     if (line_->fdb_present & (1u << k)) continue;
-    std::string name = FdbFileName(base, kFdbKinds[k], area_num_text_);
-    if (FileExists(board_.fs, name)) continue;
+    const std::string& directory = fdb_directories_[k];
+    std::string leaf = FdbFileLeaf(kFdbKinds[k], area_num_text_);
+    if (known_.FileExists(directory, leaf)) continue;
     // Created only where no file of that name exists, so that an FDB file is
     // never emptied, whatever the existence test answered.
+    std::string name = directory + leaf;
     File fdb = File::Open(board_.fs, name, OpenMode::kCreateNew);
     fdb.Close();
+    known_.Made(name, DirectoryEntries::Kind::kFile);
     fdb_made_[current_area_] |= static_cast<uint8_t>(1u << k);
     if (kFdbKinds[k] == "IDX") index_files_made_ = true;
   }
@@ -152,13 +155,14 @@ void Import::MergeLine(size_t line_number) {
   std::string_view path = line_->path();
   // FILES.RA keeps the FilePath as typed; the directory is made on the board's drive.
   std::string directory = OnBoardDrive(board_.ra_path, path);
-  if (!DirExists(board_.fs, directory) && record_.Byte(area::kDevice) == 0) {
+  if (!known_.DirExists(directory) && record_.Byte(area::kDevice) == 0) {
     DosError error = board_.fs.MakeDirectory(directory);
     if (error != kDosOk) {
       LineFault fault{ColumnsText("FilePath", kFilePathColumn, area::kStringCapacity),
                       MakeDirectoryFault(board_.fs, directory, error)};
       FatalError("Error while creating " + std::string(path), FaultDetail(line_number, fault));
     }
+    known_.Made(directory, DirectoryEntries::Kind::kDirectory);
     made_directories_.push_back({AddBackslash(directory), current_area_});
   }
   StoreFilePath(record_, path);
@@ -227,8 +231,7 @@ void Import::CheckLines(ListingReader& listing) {
                           &dos_warnings_);
       store_index_.Read(board_.files_ra, SourceOf(number), record);
       flag_half.Add(checked.fields, record);
-      checked.fdb_present =
-          RefuseDanglingFdbLinks(board_.fs, board_.config.FileBasePath(), number_text);
+      checked.fdb_present = RefuseDanglingFdbLinks(known_, fdb_directories_, number_text);
     }
     decode.previous_area = number;
   }
@@ -271,6 +274,7 @@ void Import::ReadListing() {
   ListingReader listing(std::move(file));
   CheckListingStart(listing_name_, listing.header(), listing.AtEnd());
   store_index_ = AreaIndex::Build(board_.files_ra);
+  fdb_directories_ = FdbDirectoriesOf(board_.config.FileBasePath());
   CheckLines(listing);
   listing.Close();
   ClearImportNames(board_, options_.make_backups);
@@ -300,15 +304,16 @@ void Import::KeepUnusedRecordsBehindTheLastLine() {
   }
 }
 
-uint8_t RefuseDanglingFdbLinks(FileSystem& fs, std::string_view base,
+uint8_t RefuseDanglingFdbLinks(KnownDirectories& known, const FdbDirectories& directories,
                                std::string_view area_num_text) {
   uint8_t present = 0;
   for (size_t k = 0; k < kFdbKinds.size(); ++k) {
-    std::string name = FdbFileName(base, kFdbKinds[k], area_num_text);
-    if (FileExists(fs, name)) {
+    const std::string& directory = directories[k];
+    std::string leaf = FdbFileLeaf(kFdbKinds[k], area_num_text);
+    if (known.FileExists(directory, leaf)) {
       present |= static_cast<uint8_t>(1u << k);
-    } else {
-      RefuseDanglingLink(fs, name);
+    } else if (known.MayBeLink(directory, leaf)) {
+      RefuseDanglingLink(known.fs(), directory + leaf);
     }
   }
   return present;

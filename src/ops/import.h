@@ -11,9 +11,11 @@
 #include "formats/area_index.h"
 #include "formats/area_line.h"
 #include "formats/area_record.h"
+#include "formats/fdb_names.h"
 #include "ops/board.h"
 #include "ops/options.h"
 #include "util/file.h"
+#include "util/known_directories.h"
 
 namespace keldrix {
 
@@ -23,7 +25,10 @@ class Import {
  public:
   // Imports the listing `listing_name` into `board`.
   Import(Board& board, const Options& options, std::string listing_name)
-      : board_(board), options_(options), listing_name_(std::move(listing_name)) {}
+      : board_(board),
+        options_(options),
+        listing_name_(std::move(listing_name)),
+        known_(board.fs) {}
 
   // After a renumbering: the line of area n is merged with the FILES.RA
   // record of `old_numbers[n]`, 0 standing for a new area that starts from
@@ -86,6 +91,9 @@ class Import {
   const Options& options_;
   std::string listing_name_;
   const std::vector<uint16_t>* old_numbers_ = nullptr;
+  // The FDB directories and the parents of the area directories, read once.
+  KnownDirectories known_;
+  FdbDirectories fdb_directories_;
   AreaIndex store_index_;
   // The record being built; every record written comes from it.
   AreaRecord record_;

@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "formats/area_record.h"
+#include "formats/fdb_names.h"
 #include "formats/renum_journal.h"
 #include "ops/board.h"
 #include "ops/options.h"
+#include "util/known_directories.h"
 
 namespace keldrix {
 
@@ -28,7 +30,7 @@ AreaRecord CheckListingLine(const Board& board, const Options& options, std::str
 // Stops the run where an FDB file of the area that the import would make is
 // a link that leads nowhere, naming it and where it points. Answers the FDB
 // files the area has: bit k for kFdbKinds[k].
-uint8_t RefuseDanglingFdbLinks(FileSystem& fs, std::string_view base,
+uint8_t RefuseDanglingFdbLinks(KnownDirectories& known, const FdbDirectories& directories,
                                std::string_view area_num_text);
 // Refuses a listing whose first line is the line of an area (the header is
 // missing, and skipping it would lose that area) or that holds no line

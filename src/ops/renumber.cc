@@ -458,8 +458,10 @@ void Renumbering::RenumberListing() {
     RefuseWhatCannotBeWritten(board_, listing_name_, options_.make_backups);
     LookUpFdbKinds(board_.fs, base_, journal_);
     RefuseUnmovableFdbFiles(board_.fs, base_, journal_);
+    KnownDirectories known(board_.fs);
+    FdbDirectories directories = FdbDirectoriesOf(base_);
     for (size_t n = 1; n < journal_.old_numbers.size(); ++n) {
-      RefuseDanglingFdbLinks(board_.fs, base_, LongToStr(static_cast<int32_t>(n)));
+      RefuseDanglingFdbLinks(known, directories, LongToStr(static_cast<int32_t>(n)));
     }
     WriteRenumJournal(board_.fs, journal_name_, journal_);
   }

@@ -13,11 +13,34 @@ namespace {
 
 constexpr uint8_t kPlainFiles = kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive;
 
+// The names of the files of `directory` that match `pattern`, as a search
+// for them finds them: no directory, no link that leads nowhere.
+std::vector<std::string> MatchingFiles(FileSystem& fs, const std::string& directory,
+                                       std::string_view pattern) {
+  std::vector<std::string> names;
+  DirectoryEntries entries;
+  DosError error = fs.ReadDirectory(directory, EntryDetail::kKinds, &entries);
+  if (error == kDosInvalidFunction) {
+    fs.Find(directory + std::string(pattern), kPlainFiles, &names);
+    return names;
+  }
+  if (error != kDosOk) return names;
+  entries.ForEach([&](const DirectoryEntries::Entry& entry) {
+    if (entry.kind == DirectoryEntries::Kind::kDirectory) return;
+    if (!MatchesWildcard(pattern, entry.name)) return;
+    if (entry.kind == DirectoryEntries::Kind::kUnsure) {
+      EntryKind kind = EntryKind::kOther;
+      std::string name = directory + std::string(entry.name);
+      if (fs.GetEntryKind(name, &kind) != kDosOk || kind == EntryKind::kDirectory) return;
+    }
+    names.emplace_back(entry.name);
+  });
+  return names;
+}
+
 // Erases the files of `directory` that match `pattern`.
 void EraseMatching(FileSystem& fs, const std::string& directory, std::string_view pattern) {
-  std::vector<std::string> names;
-  if (fs.Find(directory + std::string(pattern), kPlainFiles, &names) != kDosOk) return;
-  for (const std::string& name : names) {
+  for (const std::string& name : MatchingFiles(fs, directory, pattern)) {
     // Erased by its name, whatever its mode: a link goes itself, and what
     // it leads to keeps its bytes and its mode.
     fs.EraseEntry(directory + name);

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/directory_entries.h"
 #include "platform/dos_error.h"
 
 namespace keldrix {
@@ -152,6 +153,18 @@ class FileSystem {
   // a DOS wildcard pattern and the attribute mask, in the order of the search.
   virtual DosError Find(std::string_view pattern, uint8_t mask,
                         std::vector<std::string>* names) = 0;
+  // Reads a directory whole ("C:\RA\FDB\HDR", with or without the separator
+  // behind it), for a run that tests many names in it: each entry, what it
+  // is and, with kKindsAndWriting, whether it may be written, as a test of
+  // each name would answer at the time of the read. A host that cannot
+  // answers kDosInvalidFunction; its names are then tested one by one.
+  virtual DosError ReadDirectory(std::string_view directory, EntryDetail detail,
+                                 DirectoryEntries* entries) {
+    (void)directory;
+    (void)detail;
+    *entries = DirectoryEntries();
+    return kDosInvalidFunction;
+  }
   // Whether the user running the program may write an existing file or
   // directory (for a directory: make and remove names in it). The host's own
   // answer where it has one; here a file is writable unless it is read-only.

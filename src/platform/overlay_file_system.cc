@@ -265,6 +265,41 @@ DosError OverlayFileSystem::Find(std::string_view pattern, uint8_t mask,
   return kDosOk;
 }
 
+DosError OverlayFileSystem::ReadDirectory(std::string_view directory, EntryDetail detail,
+                                          DirectoryEntries* entries) {
+  using Kind = DirectoryEntries::Kind;
+  using Writing = DirectoryEntries::Writing;
+  *entries = DirectoryEntries();
+  std::string directory_key = OverlayKeyOf(directory).key;
+  if (const Entry* made = Lookup(directory_key)) {
+    if (made->kind != OverlayChange::kDirectoryMade) return kDosPathNotFound;
+    entries->set_complete(true);
+    entries->set_identity(directory_key);
+  } else {
+    // Whether the disk lets a name be written is not the overlay's answer:
+    // its entries are read without, and MayWrite asked.
+    DosError error = disk_.ReadDirectory(directory, EntryDetail::kKinds, entries);
+    if (error != kDosOk) return error;
+  }
+  std::string prefix = OverlayChildKey(directory_key, "");
+  for (auto it = entries_.lower_bound(prefix);
+       it != entries_.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it) {
+    if (it->first.find('\\', prefix.size()) != std::string::npos) continue;
+    const Entry& entry = it->second;
+    std::string name = FilePart(entry.spelled);
+    // The overlay answers for the name, however the disk spells it.
+    entries->RemoveAlike(name);
+    if (entry.kind == OverlayChange::kErased) continue;
+    bool made = entry.kind == OverlayChange::kDirectoryMade;
+    Writing writing = Writing::kAsk;
+    if (detail == EntryDetail::kKindsAndWriting) {
+      writing = (entry.attributes & kAttrReadOnly) ? Writing::kNo : Writing::kYes;
+    }
+    entries->Add(name, made ? Kind::kDirectory : Kind::kFile, writing);
+  }
+  return kDosOk;
+}
+
 bool OverlayFileSystem::SameFile(std::string_view a, std::string_view b) {
   OverlayKey ka = OverlayKeyOf(a);
   OverlayKey kb = OverlayKeyOf(b);

@@ -47,6 +47,8 @@ class OverlayFileSystem : public FileSystem {
   DosError ClearReadOnly(std::string_view name) override;
   DosError GetAttributes(std::string_view name, uint8_t* attributes) override;
   DosError GetEntryKind(std::string_view name, EntryKind* kind) override;
+  DosError ReadDirectory(std::string_view directory, EntryDetail detail,
+                         DirectoryEntries* entries) override;
   DosError Find(std::string_view pattern, uint8_t mask, std::vector<std::string>* names) override;
   bool SameFile(std::string_view a, std::string_view b) override;
   bool HasOwnDrives() const override { return disk_.HasOwnDrives(); }

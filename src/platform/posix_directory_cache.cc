@@ -40,16 +40,9 @@ int ScanDirectory(const std::string& path, NameIndex* index) {
   *index = NameIndex();
   DIR* dir = opendir(path.c_str());
   if (dir == nullptr) return errno;
-  for (;;) {
-    errno = 0;
-    struct dirent* entry = readdir(dir);
-    if (entry == nullptr) break;
-    std::string_view name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    index->Add(name, EntryTypeOf(entry->d_type));
-  }
-  int error = errno;
-  closedir(dir);
+  int error = TakeEntries(dir, [&](const struct dirent& entry, std::string_view name) {
+    index->Add(name, EntryTypeOf(entry.d_type));
+  });
   if (error != 0) *index = NameIndex();
   return error;
 }

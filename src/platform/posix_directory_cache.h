@@ -3,8 +3,10 @@
 // directories tested often, kept right as names are made and removed.
 #pragma once
 
+#include <dirent.h>
 #include <sys/types.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -30,6 +32,23 @@ struct DirectoryKey {
     size_t operator()(const DirectoryKey& key) const;
   };
 };
+
+// Hands each entry of an open directory but "." and ".." to `take` (the
+// entry and its name), then closes it: answers 0 or the errno of the read.
+template <typename Take>
+int TakeEntries(DIR* dir, Take take) {
+  for (;;) {
+    errno = 0;
+    struct dirent* entry = readdir(dir);
+    if (entry == nullptr) break;
+    std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    take(*entry, name);
+  }
+  int error = errno;
+  closedir(dir);
+  return error;
+}
 
 // Reads a host directory into an index, every entry but "." and "..":
 // answers 0 or the errno of the failure, with the index then empty.

@@ -1,5 +1,6 @@
 #include "platform/posix_file_system.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -44,6 +45,15 @@ bool ModeLetsWrite(const struct stat& st, bool directory) {
     search = S_IXGRP;
   }
   return (st.st_mode & write) != 0 && (!directory || (st.st_mode & search) != 0);
+}
+
+// Opens a host directory for reading: its descriptor, or -1 with errno set.
+int OpenHostDirectory(const std::string& path) {
+  int fd;
+  do {
+    fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
 }
 
 }  // namespace
@@ -118,10 +128,7 @@ DosError PosixFileSystem::OpenDirectory(std::string_view name, FileId* id) {
   if (r.error != kDosOk) return r.error;
   if (!r.exists) return kDosPathNotFound;
   // Reading is all a lock needs; flock works on a directory opened so.
-  int fd;
-  do {
-    fd = open(r.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
+  int fd = OpenHostDirectory(r.path);
   if (fd < 0) return DosErrorOf(errno, Doing::kLookUp);
   *id = next_id_++;
   open_[*id].fd = fd;
@@ -378,6 +385,72 @@ DosError PosixFileSystem::Find(std::string_view pattern, uint8_t mask,
   });
   std::sort(names->begin(), names->end());
   names_.cache().Replace(key, std::move(index));
+  return kDosOk;
+}
+
+namespace {
+
+// What an entry of a directory's read is, and whether it may be written,
+// from its lstat; a link is told by a test of its name.
+void TellFromStat(const struct stat& st, EntryDetail detail, DirectoryEntries::Kind* kind,
+                  DirectoryEntries::Writing* writing) {
+  using Kind = DirectoryEntries::Kind;
+  using Writing = DirectoryEntries::Writing;
+  HostEntryType type = EntryTypeOf(st);
+  *kind = type == kEntryFile        ? Kind::kFile
+          : type == kEntryDirectory ? Kind::kDirectory
+                                    : Kind::kUnsure;
+  *writing = Writing::kAsk;
+  if (detail != EntryDetail::kKindsAndWriting || *kind == Kind::kUnsure) return;
+  // As MayWrite answers, where the mode alone tells.
+  if (IsReadOnly(st)) {
+    *writing = Writing::kNo;
+  } else if (ModeLetsWrite(st, *kind == Kind::kDirectory)) {
+    *writing = Writing::kYes;
+  }
+}
+
+}  // namespace
+
+DosError PosixFileSystem::ReadDirectory(std::string_view directory, EntryDetail detail,
+                                        DirectoryEntries* entries) {
+  using Kind = DirectoryEntries::Kind;
+  *entries = DirectoryEntries();
+  ResolvedName r = names_.Resolve(directory);
+  if (r.error != kDosOk) return r.error;
+  if (!r.exists) return kDosPathNotFound;
+  int fd = OpenHostDirectory(r.path);
+  if (fd < 0) return PathErrorOf(errno);
+  struct stat st;
+  DIR* dir = fstat(fd, &st) == 0 ? fdopendir(fd) : nullptr;
+  if (dir == nullptr) {
+    int error = errno;
+    close(fd);
+    return PathErrorOf(error);
+  }
+  entries->set_identity(std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino));
+  bool stat_each = detail == EntryDetail::kKindsAndWriting;
+  int error = TakeEntries(dir, [&](const struct dirent& entry, std::string_view name) {
+    Kind kind = entry.d_type == DT_REG   ? Kind::kFile
+                : entry.d_type == DT_DIR ? Kind::kDirectory
+                                         : Kind::kUnsure;
+    DirectoryEntries::Writing writing = DirectoryEntries::Writing::kAsk;
+    // A type the read does not give is taken from the entry itself.
+    if ((stat_each && kind != Kind::kUnsure) || entry.d_type == DT_UNKNOWN) {
+      struct stat entry_st;
+      if (fstatat(fd, entry.d_name, &entry_st, AT_SYMLINK_NOFOLLOW) == 0) {
+        TellFromStat(entry_st, detail, &kind, &writing);
+      } else {
+        kind = Kind::kUnsure;
+      }
+    }
+    entries->Append(name, kind, writing);
+  });
+  if (error != 0) {
+    *entries = DirectoryEntries();
+    return PathErrorOf(error);
+  }
+  entries->set_complete(true);
   return kDosOk;
 }
 

@@ -53,6 +53,29 @@ std::string Listed(FileSystem& fs, std::string_view pattern) {
   return text;
 }
 
+// What one read of a directory shows: its error, then each entry with what
+// it is and whether it may be written (asked where the read leaves it
+// open), in name order.
+std::string ReadWhole(FileSystem& fs, std::string_view directory) {
+  DirectoryEntries entries;
+  DosError error = fs.ReadDirectory(directory, EntryDetail::kKindsAndWriting, &entries);
+  std::vector<std::string> shown;
+  entries.ForEach([&](const DirectoryEntries::Entry& e) {
+    bool writable = e.writing == DirectoryEntries::Writing::kYes;
+    if (e.writing == DirectoryEntries::Writing::kAsk) {
+      std::string name = std::string(directory);
+      if (name.back() != '\\') name += '\\';
+      fs.MayWrite(name + std::string(e.name), &writable);
+    }
+    shown.push_back(std::string(e.name) + " " + std::to_string(static_cast<int>(e.kind)) +
+                    (writable ? " writable" : " read-only"));
+  });
+  std::sort(shown.begin(), shown.end());
+  std::string text = "error " + std::to_string(error) + ":";
+  for (const std::string& entry : shown) text += " " + entry;
+  return text;
+}
+
 struct OverlayCase {
   const char* name;
   // The calls, answering their codes in order.
@@ -128,6 +151,10 @@ TEST_P(OverlayFileSystemTest, AnswersAsTheDiskWouldAndLeavesItAsItWas) {
   }
   for (const char* pattern : {"C:\\RA\\*.*", "C:\\RA\\FDB\\HDR\\FDB*.*", "C:\\FILES\\NEW\\*.*"}) {
     EXPECT_EQ(Listed(overlay, pattern), Listed(direct, pattern)) << pattern;
+  }
+  for (const char* directory : {"C:\\RA", "C:\\RA\\FDB\\HDR\\", "C:\\FILES", "C:\\FILES\\NEW",
+                                "C:\\NOWHERE", "C:\\RA\\FILES.RA"}) {
+    EXPECT_EQ(ReadWhole(overlay, directory), ReadWhole(direct, directory)) << directory;
   }
   EXPECT_EQ(disk.List(), before);
   MemoryFileSystem pristine;

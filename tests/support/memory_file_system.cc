@@ -304,29 +304,65 @@ DosError MemoryFileSystem::GetAttributes(std::string_view name, uint8_t* attribu
   return kDosOk;
 }
 
-DosError MemoryFileSystem::Find(std::string_view pattern, uint8_t mask,
-                                std::vector<std::string>* names) {
-  names->clear();
-  std::string directory = DirectoryPart(pattern);
-  std::string wildcard = FilePart(pattern);
+template <typename Visit>
+DosError MemoryFileSystem::VisitChildren(const std::string& directory, std::string* key,
+                                         Visit visit) const {
   Resolved r = Resolve(directory + "x");
   if (r.error != kDosOk) return r.error;
   const Node* dir = Lookup(r.parent_key);
   if (dir == nullptr || !dir->directory) return kDosPathNotFound;
+  *key = r.parent_key;
   std::string prefix = r.parent_key + "\\";
-  for (const auto& [key, node] : nodes_) {
-    if (key.compare(0, prefix.size(), prefix) != 0) continue;
-    if (key.find('\\', prefix.size()) != std::string::npos) continue;
-    Resolved followed;
-    // A link that leads nowhere is left out, as a host leaves it out.
-    if (!node.link.empty() && Followed(key, &followed) == nullptr) continue;
-    uint8_t special = node.attributes & (kAttrHidden | kAttrSystem | kAttrDirectory);
-    if ((special & ~mask) != 0) continue;
-    std::string entry = FilePart(node.spelled);
-    if (MatchesWildcard(wildcard, entry)) names->push_back(entry);
+  for (const auto& [child, node] : nodes_) {
+    if (child.compare(0, prefix.size(), prefix) != 0) continue;
+    if (child.find('\\', prefix.size()) == std::string::npos) visit(child, node);
   }
+  return kDosOk;
+}
+
+DosError MemoryFileSystem::Find(std::string_view pattern, uint8_t mask,
+                                std::vector<std::string>* names) {
+  names->clear();
+  std::string wildcard = FilePart(pattern);
+  std::string key;
+  DosError error =
+      VisitChildren(DirectoryPart(pattern), &key, [&](const std::string& child, const Node& node) {
+        Resolved followed;
+        // A link that leads nowhere is left out, as a host leaves it out.
+        if (!node.link.empty() && Followed(child, &followed) == nullptr) return;
+        uint8_t special = node.attributes & (kAttrHidden | kAttrSystem | kAttrDirectory);
+        if ((special & ~mask) != 0) return;
+        std::string entry = FilePart(node.spelled);
+        if (MatchesWildcard(wildcard, entry)) names->push_back(entry);
+      });
   // A host answers in the byte order of the names as they are spelled.
   std::sort(names->begin(), names->end());
+  return error;
+}
+
+DosError MemoryFileSystem::ReadDirectory(std::string_view directory, EntryDetail detail,
+                                         DirectoryEntries* entries) {
+  using Kind = DirectoryEntries::Kind;
+  using Writing = DirectoryEntries::Writing;
+  *entries = DirectoryEntries();
+  std::string name(directory);
+  if (!name.empty() && !IsDosSeparator(name.back())) name += '\\';
+  std::string key;
+  DosError error = VisitChildren(name, &key, [&](const std::string&, const Node& node) {
+    Kind kind = !node.link.empty()                     ? Kind::kUnsure
+                : node.directory                       ? Kind::kDirectory
+                : (node.attributes & kAttrVolumeLabel) ? Kind::kOther
+                                                       : Kind::kFile;
+    Writing writing = Writing::kAsk;
+    if (detail == EntryDetail::kKindsAndWriting && kind != Kind::kUnsure) {
+      bool read_only = node.attributes & (kAttrReadOnly | kAttrVolumeLabel);
+      writing = read_only ? Writing::kNo : Writing::kYes;
+    }
+    entries->Append(FilePart(node.spelled), kind, writing);
+  });
+  if (error != kDosOk) return error;
+  entries->set_identity(key);
+  entries->set_complete(true);
   return kDosOk;
 }
 

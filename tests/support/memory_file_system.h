@@ -36,6 +36,8 @@ class MemoryFileSystem : public FileSystem {
   DosError MakeDirectory(std::string_view name) override;
   DosError ClearReadOnly(std::string_view name) override;
   DosError GetAttributes(std::string_view name, uint8_t* attributes) override;
+  DosError ReadDirectory(std::string_view directory, EntryDetail detail,
+                         DirectoryEntries* entries) override;
   DosError Find(std::string_view pattern, uint8_t mask, std::vector<std::string>* names) override;
   bool SameFile(std::string_view a, std::string_view b) override;
   bool HasOwnDrives() const override { return own_drives_; }
@@ -89,6 +91,10 @@ class MemoryFileSystem : public FileSystem {
     std::string spelled;
   };
   Resolved Resolve(std::string_view name) const;
+  // Hands the key and node of each entry of `directory` (a name ending in a
+  // separator) to `visit`, `*key` being the directory's own key.
+  template <typename Visit>
+  DosError VisitChildren(const std::string& directory, std::string* key, Visit visit) const;
   Node* Lookup(const std::string& key);
   const Node* Lookup(const std::string& key) const;
   // The entry a key leads to at the end of a chain of links (the key's own

@@ -1,0 +1,73 @@
+// The case of the FileSystem contract about the read of a whole directory:
+// it answers for each name as a test of that name would.
+#include "platform/file_system_contract.h"
+
+namespace keldrix::testing {
+namespace {
+
+TEST_P(FileSystemContract, AReadOfADirectoryAnswersAsATestOfEachName) {
+  ASSERT_EQ(fs().MakeDirectory("C:\\D"), kDosOk);
+  Write("C:\\D\\PLAIN.DAT", "plain");
+  Write("C:\\D\\LOCKED.DAT", "locked");
+  MakeReadOnly("D/LOCKED.DAT");
+  ASSERT_EQ(fs().MakeDirectory("C:\\D\\SUB"), kDosOk);
+  Write("C:\\OUTSIDE.DAT", "outside");
+  bool links = MakeLink("D/TOFILE.DAT", "OUTSIDE.DAT") && MakeLink("D/NOWHERE.DAT", "GONE.DAT");
+
+  DirectoryEntries entries;
+  DosError error = fs().ReadDirectory("C:\\D", EntryDetail::kKindsAndWriting, &entries);
+  if (error == kDosInvalidFunction) GTEST_SKIP() << "this host tests its names one by one";
+  ASSERT_EQ(error, kDosOk);
+  DirectoryEntries with_separator;
+  ASSERT_EQ(fs().ReadDirectory("c:\\d\\", EntryDetail::kKinds, &with_separator), kDosOk);
+  EXPECT_EQ(with_separator.identity(), entries.identity());
+  EXPECT_EQ(fs().ReadDirectory("C:\\NONE", EntryDetail::kKinds, &with_separator), kDosPathNotFound);
+  EXPECT_EQ(fs().ReadDirectory("C:\\D\\PLAIN.DAT", EntryDetail::kKinds, &with_separator),
+            kDosPathNotFound);
+
+  std::vector<std::string> names = {"PLAIN.DAT", "plain.dat", "LOCKED.DAT", "SUB", "MISSING.DAT"};
+  if (links) names.insert(names.end(), {"TOFILE.DAT", "NOWHERE.DAT"});
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    std::string full = "C:\\D\\" + name;
+    EntryKind kind = EntryKind::kOther;
+    DosError tested = fs().GetEntryKind(full, &kind);
+    std::string target;
+    bool link = fs().LinkTarget(full, &target) == kDosOk && !target.empty();
+    DirectoryEntries::Entry entry;
+    size_t alike = entries.FindAlike(name, &entry);
+    if (alike == 0) {
+      // A name the read leaves out holds nothing, not even a link.
+      EXPECT_TRUE(entries.complete());
+      EXPECT_EQ(tested, kDosFileNotFound);
+      EXPECT_FALSE(link);
+      continue;
+    }
+    ASSERT_EQ(alike, 1u);
+    if (entry.kind == DirectoryEntries::Kind::kUnsure) {
+      // Only a link leaves the read unsure of what it is.
+      EXPECT_TRUE(link);
+      continue;
+    }
+    ASSERT_EQ(tested, kDosOk);
+    EXPECT_EQ(kind, entry.kind == DirectoryEntries::Kind::kFile        ? EntryKind::kFile
+                    : entry.kind == DirectoryEntries::Kind::kDirectory ? EntryKind::kDirectory
+                                                                       : EntryKind::kOther);
+    bool writable = false;
+    ASSERT_EQ(fs().MayWrite(full, &writable), kDosOk);
+    if (entry.writing != DirectoryEntries::Writing::kAsk) {
+      EXPECT_EQ(entry.writing == DirectoryEntries::Writing::kYes, writable);
+    }
+  }
+  DirectoryEntries::Entry entry;
+  ASSERT_EQ(entries.FindAlike("locked.dat", &entry), 1u);
+  EXPECT_EQ(entry.writing, DirectoryEntries::Writing::kNo);
+  ASSERT_EQ(entries.FindAlike("plain.dat", &entry), 1u);
+  EXPECT_EQ(entry.name, "PLAIN.DAT");
+  EXPECT_EQ(entry.kind, DirectoryEntries::Kind::kFile);
+  ASSERT_EQ(entries.FindAlike("Sub", &entry), 1u);
+  EXPECT_EQ(entry.kind, DirectoryEntries::Kind::kDirectory);
+}
+
+}  // namespace
+}  // namespace keldrix::testing
