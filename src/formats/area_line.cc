@@ -9,6 +9,7 @@
 
 #include "formats/listing_layout.h"
 #include "platform/dos_name.h"
+#include "util/little_endian.h"
 #include "util/stop.h"
 #include "util/text.h"
 
@@ -27,12 +28,12 @@ unsigned FieldValue(const AreaRecord& record, const ListingColumn& c, bool de_fl
   return c.kind == ColumnKind::kByte ? record.Byte(offset) : record.Word(offset);
 }
 
-void StoreValue(AreaRecord& record, const ListingColumn& c, bool de_flag, uint16_t value) {
-  size_t offset = c.OffsetWith(de_flag);
+inline void StoreValue(AreaRecord& record, const ListingColumn& c, bool de_flag, uint16_t value) {
+  uint8_t* field = &record.bytes[c.OffsetWith(de_flag)];
   if (c.kind == ColumnKind::kByte) {
-    record.SetByte(offset, static_cast<uint8_t>(value));
+    *field = static_cast<uint8_t>(value);
   } else {
-    record.SetWord(offset, value);
+    StoreWord(field, value);
   }
 }
 
@@ -55,7 +56,7 @@ void CopyString(const AreaRecord& from, AreaRecord& to, size_t offset) {
               to.bytes.begin() + static_cast<std::ptrdiff_t>(offset + 1));
 }
 
-bool IsYes(std::string_view line, size_t column) {
+inline bool IsYes(std::string_view line, size_t column) {
   return column <= line.size() && FoldCase(line[column - 1]) == 'Y';
 }
 
