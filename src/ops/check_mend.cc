@@ -7,6 +7,7 @@
 #include "formats/fdb_names.h"
 #include "ops/board_drive.h"
 #include "ops/check.h"
+#include "ops/commit.h"
 #include "ops/operations.h"
 #include "platform/dos_name.h"
 #include "util/file_ops.h"
@@ -88,7 +89,7 @@ void Check::MendStore(std::vector<std::string>& done) {
   WriteTemporary(board_.fs, board_.ra_path + "rdx.tmp", words.data(), words.size());
   // A system may refuse to replace a file that is still open.
   board_.files_ra.Close();
-  ReplaceBoardFiles(board_, false);
+  Commit(board_, false).Replace();
   if (store_changed) done.push_back("- FILES.RA has been written anew");
   done.push_back("- FILES.RDX has been rebuilt from FILES.RA");
   records_ = std::move(store);

@@ -11,6 +11,7 @@
 #include "formats/listing_layout.h"
 #include "formats/renum_journal.h"
 #include "ops/board_drive.h"
+#include "ops/commit.h"
 #include "ops/dos_reach.h"
 #include "ops/flag_half.h"
 #include "ops/operations.h"
@@ -277,9 +278,9 @@ void Import::ReadListing() {
   fdb_directories_ = FdbDirectoriesOf(board_.config.FileBasePath());
   CheckLines(listing);
   listing.Close();
-  ClearImportNames(board_, options_.make_backups);
-  files_tmp_ = CreateAnew(board_.fs, board_.ra_path + "files.tmp");
-  files_tmp_.EnableWriteBehind();
+  Commit commit(board_, options_.make_backups);
+  commit.ClearNames();
+  files_tmp_ = commit.CreateNewStore();
   // Line 1 is the header.
   size_t line_number = 1;
   for (const CheckedLine& line : lines_) {

@@ -1,5 +1,5 @@
 // What the jobs of the program share over the board: the tests of a listing
-// line and of a listing's start, and the commit of an import (USE, RENUM).
+// line and of a listing's start, and the journal of a renumbering.
 #pragma once
 
 #include <string>
@@ -42,15 +42,5 @@ void CheckListingStart(const std::string& listing_name, const std::string& heade
 // yet) is erased with a row saying so, and false answered; a damaged one
 // stops the run.
 bool ReadPendingJournal(Board& board, const std::string& name, RenumJournal* journal);
-// Clears, before anything is written, the names in RaPath that the import
-// and its commit make anew: a leftover "files.tmp", "rdx.tmp" or "rdx.old"
-// (a file or a link) is removed; a directory in the place of one of them or
-// of a backup (on /B) stops the run, naming it.
-void ClearImportNames(Board& board, bool make_backups);
-// Closes the new store "files.tmp", writes "rdx.tmp" and reports new IDX files.
-void CloseNewStore(Board& board, Import& import);
-// Keeps backups on /B and puts "files.tmp" and "rdx.tmp" in the places of
-// FILES.RA and FILES.RDX; one already moved (by a run that was broken off) is passed over.
-void ReplaceBoardFiles(Board& board, bool make_backups);
 
 }  // namespace keldrix

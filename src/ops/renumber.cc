@@ -15,6 +15,7 @@
 #include "formats/listing_file.h"
 #include "formats/listing_layout.h"
 #include "formats/renum_journal.h"
+#include "ops/commit.h"
 #include "ops/fdb_moves.h"
 #include "ops/flag_half.h"
 #include "ops/import.h"
@@ -101,15 +102,11 @@ void RefuseUnwritableDirectory(FileSystem& fs, const std::string& name) {
 // What the renumbering and its import write, tested before the first move:
 // the listing and the work file beside it, FILES.RA, FILES.RDX and their
 // temporaries and backups in RaPath. A run that could not finish them moves nothing.
-void RefuseWhatCannotBeWritten(Board& board, const std::string& listing_name, bool make_backups) {
-  std::vector<std::string> replaced = {listing_name, board.ra_path + "FILES.RA",
-                                       board.ra_path + "FILES.RDX"};
-  for (const char* backup : make_backups ? std::array{"FILESRA.QVR", "FILESRDX.QVR"}
-                                         : std::array{"FILESRA.BAK", "FILESRDX.BAK"}) {
-    replaced.push_back(board.ra_path + backup);
-  }
+void RefuseWhatCannotBeWritten(Board& board, const std::string& listing_name, Commit& commit) {
+  std::vector<std::string> replaced = {listing_name};
+  for (std::string& name : commit.ReplacedNames()) replaced.push_back(std::move(name));
   for (const std::string& name : replaced) RefuseReadOnly(board.fs, name);
-  ClearImportNames(board, make_backups);
+  commit.ClearNames();
   RemoveLeftover(board.fs, kWorkFile);
   for (const std::string& name :
        {std::string(kWorkFile), listing_name, board.ra_path + "FILES.RA"}) {
@@ -438,7 +435,7 @@ void Renumbering::RenumberListing() {
     resumed = false;
   }
   if (resumed && journal_.stage == RenumStage::kCommitting) {
-    ReplaceBoardFiles(board_, options_.make_backups);
+    commit_.Replace();
     EraseFile(board_.fs, journal_name_);
     return;
   }
@@ -455,7 +452,7 @@ void Renumbering::RenumberListing() {
     // columns hold the other half, is refused by the import; both are found
     // before anything moves.
     RefuseOtherFlagHalf(AreaIndex::Build(board_.files_ra));
-    RefuseWhatCannotBeWritten(board_, listing_name_, options_.make_backups);
+    RefuseWhatCannotBeWritten(board_, listing_name_, commit_);
     LookUpFdbKinds(board_.fs, base_, journal_);
     RefuseUnmovableFdbFiles(board_.fs, base_, journal_);
     KnownDirectories known(board_.fs);
@@ -536,17 +533,9 @@ void Renumbering::Undo(Import& import) {
   import.EraseCreatedFdbFiles();
   MarkRenumStage(board_.fs, journal_name_, RenumStage::kUndoing);
   journal_.stage = RenumStage::kUndoing;
-  // The new store is given up before the listing is put back, so that on a
-  // full disk its room is there for the listing. Closed unflushed first: a
-  // system may refuse to erase an open file.
-  import.files_tmp() = File();
-  try {
-    for (const char* name : {"files.tmp", "rdx.tmp"}) {
-      std::string temp = board_.ra_path + name;
-      if (FileExists(board_.fs, temp)) EraseFile(board_.fs, temp);
-    }
-  } catch (const IoStop&) {
-  }
+  // The new store is given up before the listing is put back, so that on
+  // a full disk its room is there for the listing.
+  commit_.GiveUpNewStore(import.files_tmp());
   UndoMoves();
   renumbered_ = false;
 }

@@ -13,6 +13,7 @@
 #include "formats/area_record.h"
 #include "formats/renum_journal.h"
 #include "ops/board.h"
+#include "ops/commit.h"
 #include "ops/options.h"
 #include "util/stop.h"
 
@@ -27,7 +28,10 @@ inline constexpr std::string_view kRenumberingUndone =
 class Renumbering {
  public:
   Renumbering(Board& board, const Options& options)
-      : board_(board), options_(options), listing_name_(options.listing_name) {}
+      : board_(board),
+        options_(options),
+        commit_(board, options.make_backups),
+        listing_name_(options.listing_name) {}
 
   // Plans the new numbers, writes the journal, moves the FDB files and
   // rewrites the listing; renumbered() tells whether anything changed and
@@ -71,6 +75,9 @@ class Renumbering {
 
   Board& board_;
   const Options& options_;
+  // The commit of the import that follows, as far as the renumbering tests
+  // it, finishes it after a kill, or gives it up.
+  Commit commit_;
   std::string listing_name_;
   std::string base_;
   std::string journal_name_;

@@ -6,9 +6,11 @@
 #include "formats/renum_journal.h"
 #include "ops/board_drive.h"
 #include "ops/check.h"
+#include "ops/commit.h"
 #include "ops/dos_reach.h"
 #include "ops/export.h"
 #include "ops/import.h"
+#include "ops/import_report.h"
 #include "ops/operations.h"
 #include "ops/preview.h"
 #include "ops/renumber.h"
@@ -204,14 +206,15 @@ void Dispatch(Run& run) {
     // Nothing reads FILES.RA after the import, and a system may refuse to
     // replace a file that is still open.
     board.files_ra.Close();
+    Commit commit(board, options.make_backups);
     try {
-      CloseNewStore(board, import);
+      commit.CloseNewStore(import.files_tmp(), import.area_count());
+      ReportImport(board, import, commit.NewStoreName());
       run.dos_warnings = import.dos_warnings();
       renumbering.MarkCommitting();
-      ReplaceBoardFiles(board, options.make_backups);
+      commit.Replace();
     } catch (const IoStop& stop) {
-      // While "files.tmp" stands, FILES.RA has not been replaced.
-      if (!renumbering.renumbered() || !FileExists(board.fs, board.ra_path + "files.tmp")) throw;
+      if (!renumbering.renumbered() || !commit.NewStoreStands()) throw;
       throw renumbering.UndoAfterFault(stop, &import);
     }
     renumbering.Finish();

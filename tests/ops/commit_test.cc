@@ -1,6 +1,8 @@
 // The end of USE as the sysop sees it: FILES.RDX, the report of new IDX
 // files, the /B backups and the replacement of FILES.RA and FILES.RDX, also
 // when the disk fills up on the way.
+#include "ops/commit.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -585,7 +587,7 @@ TEST(ReplaceBoardFiles, ATemporaryMadeALinkMeanwhileIsRefusedAndNothingIsReplace
     keldrix::Board board(console, fs);
     board.ra_path = "C:\\RA\\";
     try {
-      ReplaceBoardFiles(board, true);
+      Commit(board, true).Replace();
       ADD_FAILURE() << "not refused";
     } catch (const FatalStop& stop) {
       EXPECT_EQ(stop.message, std::string(temp) +

@@ -1,0 +1,59 @@
+// The commit of a new area store (USE, RENUM, CHECK /F): the names it makes
+// in RaPath, the tests before the first replacement, the backups, FILES.RDX
+// replaced before FILES.RA, and the two put back together when that fails.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ops/board.h"
+#include "util/file.h"
+
+namespace keldrix {
+
+class Commit {
+ public:
+  // `make_backups` (/B): FILES.RA and FILES.RDX are kept as FILESRA.QVR and
+  // FILESRDX.QVR, and the rows say so; otherwise as the most recent backup
+  // pair FILESRA.BAK and FILESRDX.BAK.
+  Commit(Board& board, bool make_backups) : board_(board), make_backups_(make_backups) {}
+
+  // Clears, before anything is written, the names in RaPath that the commit
+  // makes anew: a leftover "files.tmp", "rdx.tmp" or "rdx.old" (a file or a
+  // link) is removed; a directory in the place of one of them or of a backup
+  // (on /B) stops the run, naming it.
+  void ClearNames();
+  // FILES.RA, FILES.RDX and the backups the commit keeps of them, for a run
+  // that tests before it changes anything that each may be written.
+  std::vector<std::string> ReplacedNames() const;
+  // The new store "files.tmp", made anew.
+  File CreateNewStore();
+  // Flushes and closes the new store, then writes "rdx.tmp", the index of
+  // its `area_count` records, flushed.
+  void CloseNewStore(File& store, uint16_t area_count);
+  // The name of the new store: while it stands, FILES.RA is not replaced.
+  std::string NewStoreName() const { return board_.ra_path + "files.tmp"; }
+  bool NewStoreStands();
+  // Keeps the backups and puts "rdx.tmp" and "files.tmp" in the places of
+  // FILES.RDX and FILES.RA, in that order; one already moved (by a run that
+  // was broken off) is passed over. Where a backup or a replacement fails,
+  // FILES.RDX is put back, and the stop says which files stand as before.
+  void Replace();
+  // Erases the new store (`store` closed unflushed first) and its index of
+  // a run given up, so that their room is free for the undo.
+  void GiveUpNewStore(File& store);
+
+ private:
+  void MakeBackup(const std::string& source, std::string_view name);
+  void KeepBackups(bool has_rdx);
+  void WriteBackupRows(bool has_rdx);
+  bool PutBackIndex(bool had_rdx);
+
+  std::string Name(std::string_view file) const { return board_.ra_path + std::string(file); }
+
+  Board& board_;
+  bool make_backups_;
+};
+
+}  // namespace keldrix
