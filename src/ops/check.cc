@@ -122,21 +122,29 @@ void Check::IndexPositions() {
   }
 }
 
-std::vector<std::string> Check::Directory::NamesOf(const std::string& folded) const {
-  std::vector<std::string> found;
-  for (const std::string& name : names) {
-    if (EqualsIgnoringCase(name, folded)) found.push_back(name);
+DirectoryEntries Check::ReadFiles(const std::string& directory, bool* exists) {
+  DirectoryEntries files;
+  DosError error = board_.fs.ReadDirectory(directory, EntryDetail::kKindsAndWriting, &files);
+  if (error == kDosInvalidFunction) {
+    // A host that reads no directory whole lists its files in a search.
+    std::vector<std::string> names;
+    error = board_.fs.Find(directory + "*.*", kFileEntries, &names);
+    for (const std::string& name : names) files.Append(name, DirectoryEntries::Kind::kFile);
   }
-  return found;
-}
-
-Check::Directory Check::ReadDirectory(const std::string& directory, bool* exists) {
-  Directory entries;
-  DosError error = board_.fs.Find(directory + "*.*", kFileEntries, &entries.names);
   *exists = error == kDosOk;
-  entries.spellings.reserve(entries.names.size());
-  for (const std::string& name : entries.names) ++entries.spellings[FoldedName(name)];
-  return entries;
+  std::vector<std::string> left_out;
+  files.ForEach([&](const DirectoryEntries::Entry& entry) {
+    using Kind = DirectoryEntries::Kind;
+    EntryKind kind = EntryKind::kOther;
+    bool directory_or_nothing =
+        entry.kind == Kind::kDirectory ||
+        (entry.kind == Kind::kUnsure &&
+         (board_.fs.GetEntryKind(directory + std::string(entry.name), &kind) != kDosOk ||
+          kind == EntryKind::kDirectory));
+    if (directory_or_nothing) left_out.emplace_back(entry.name);
+  });
+  for (const std::string& name : left_out) files.Remove(name);
+  return files;
 }
 
 std::string Check::JournalName() const {
@@ -144,10 +152,10 @@ std::string Check::JournalName() const {
 }
 
 void Check::ReadFdbDirectories() {
-  std::string base = AddBackslash(board_.config.FileBasePath());
-  for (std::string_view kind : kFdbKinds) {
+  fdb_names_ = FdbDirectoriesOf(AddBackslash(board_.config.FileBasePath()));
+  for (const std::string& directory : fdb_names_) {
     bool exists = false;
-    fdb_directories_.push_back(ReadDirectory(base + std::string(kind) + "\\", &exists));
+    fdb_directories_.push_back(ReadFiles(directory, &exists));
     fdb_directory_exists_.push_back(exists);
   }
 }
@@ -189,12 +197,15 @@ void Check::ReadLeftovers() {
       }
     }
   }
-  std::string base = AddBackslash(board_.config.FileBasePath());
   for (size_t k = 0; k < kFdbKinds.size(); ++k) {
-    for (const std::string& name : fdb_directories_[k].names) {
-      if (is_replacement(name))
-        leftovers_.push_back(base + std::string(kFdbKinds[k]) + "\\" + name);
-    }
+    std::vector<std::string> found;
+    fdb_directories_[k].ForEach([&](const DirectoryEntries::Entry& entry) {
+      std::string name(entry.name);
+      if (is_replacement(name)) found.push_back(fdb_names_[k] + name);
+    });
+    // In the order of a search.
+    std::sort(found.begin(), found.end());
+    leftovers_.insert(leftovers_.end(), found.begin(), found.end());
   }
   if (board_.fs.SameFile(board_.ra_path + ".", ".")) return;
   if (board_.fs.Find("*.*", kFileEntries, &names) != kDosOk) return;
@@ -287,22 +298,25 @@ void Check::CheckIndex() {
 }
 
 void Check::CheckFdbFiles(uint32_t area) {
-  std::string base = AddBackslash(board_.config.FileBasePath());
   std::vector<std::string> missing;
   std::vector<std::string> read_only;
+  std::string number = Num(area);
   for (size_t k = 0; k < kFdbKinds.size(); ++k) {
     if (!fdb_directory_exists_[k]) continue;
-    std::string name = FdbFileName(base, kFdbKinds[k], Num(area));
-    uint32_t spellings = fdb_directories_[k].SpellingsOf(FoldedName(FilePart(name)));
+    std::string leaf = FdbFileLeaf(kFdbKinds[k], number);
+    DirectoryEntries::Entry entry{};
+    size_t spellings = fdb_directories_[k].FindAlike(leaf, &entry);
     if (spellings == 0) {
-      missing.push_back(name);
+      missing.push_back(fdb_names_[k] + leaf);
       continue;
     }
     // Two spellings are the FDB directory's finding.
     if (spellings != 1) continue;
-    bool writable = false;
-    board_.fs.MayWrite(name, &writable);
-    if (!writable) read_only.push_back(name);
+    bool writable = entry.writing == DirectoryEntries::Writing::kYes;
+    if (entry.writing == DirectoryEntries::Writing::kAsk) {
+      board_.fs.MayWrite(fdb_names_[k] + leaf, &writable);
+    }
+    if (!writable) read_only.push_back(fdb_names_[k] + leaf);
   }
   if (!missing.empty()) {
     findings_.AddError(area, (missing.size() == 1 ? "its FDB file " : "its FDB files ") +
@@ -331,7 +345,7 @@ void Check::CheckFilePath(uint32_t area, const AreaRecord& record) {
     findings_.AddError(area, stop.message);
     return;
   }
-  if (!DirExists(board_.fs, directory)) {
+  if (!known_.DirExists(directory)) {
     uint8_t device = record.Byte(area::kDevice);
     if (device == 0) {
       findings_.AddError(area, "its directory " + path + " does not exist");
@@ -341,9 +355,9 @@ void Check::CheckFilePath(uint32_t area, const AreaRecord& record) {
     }
     return;
   }
-  bool writable = false;
-  board_.fs.MayWrite(directory, &writable);
-  if (!writable) findings_.AddError(area, "its directory " + path + " may not be written");
+  if (!known_.MayWrite(directory)) {
+    findings_.AddError(area, "its directory " + path + " may not be written");
+  }
 }
 
 void Check::CheckAreaLink(uint32_t area, const AreaRecord& record, size_t offset,
@@ -381,11 +395,24 @@ void Check::CheckAreas() {
   }
 }
 
+// The names of an FDB directory that may give a finding, in the order of a
+// search: all but the FDB files of used areas, each in one spelling.
+std::vector<std::string> Check::NamesToReport(const DirectoryEntries& entries,
+                                              std::string_view kind) const {
+  std::vector<std::string> names;
+  entries.ForEach([&](const DirectoryEntries::Entry& entry) {
+    uint32_t area = FdbAreaOf(FoldedName(entry.name), kind);
+    if (area != 0 && IsUsedArea(area) && entries.CountAlike(entry.name) == 1) return;
+    names.emplace_back(entry.name);
+  });
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 void Check::CheckFdbDirectories() {
-  std::string base = AddBackslash(board_.config.FileBasePath());
   for (size_t k = 0; k < kFdbKinds.size(); ++k) {
     std::string kind(kFdbKinds[k]);
-    std::string directory = base + kind + "\\";
+    const std::string& directory = fdb_names_[k];
     if (!fdb_directory_exists_[k]) {
       findings_.AddError(0, "the FDB directory " + directory + " does not exist");
       continue;
@@ -393,14 +420,14 @@ void Check::CheckFdbDirectories() {
     bool writable = false;
     board_.fs.MayWrite(WithoutFinalSeparator(directory), &writable);
     if (!writable) findings_.AddError(0, "the FDB directory " + directory + " may not be written");
-    const Directory& entries = fdb_directories_[k];
-    for (const std::string& entry : entries.names) {
+    const DirectoryEntries& entries = fdb_directories_[k];
+    for (const std::string& entry : NamesToReport(entries, kind)) {
       std::string folded = FoldedName(entry);
       std::string name = directory + entry;
       uint32_t area = FdbAreaOf(folded, kind);
-      uint32_t spellings = entries.SpellingsOf(folded);
+      size_t spellings = entries.CountAlike(entry);
       if (spellings >= 2) {
-        std::vector<std::string> names = entries.NamesOf(folded);
+        std::vector<std::string> names = entries.NamesAlike(entry);
         // Told once, at the first of the spellings.
         if (names.front() != entry) continue;
         findings_.AddError(area, directory + folded + " names " + Num(spellings) + " files, " +

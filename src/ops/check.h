@@ -5,19 +5,21 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "formats/area_record.h"
+#include "formats/fdb_names.h"
 #include "ops/board.h"
 #include "ops/check_findings.h"
 #include "ops/options.h"
+#include "util/known_directories.h"
 
 namespace keldrix {
 
 class Check {
  public:
-  Check(Board& board, const Options& options) : board_(board), options_(options) {}
+  Check(Board& board, const Options& options)
+      : board_(board), options_(options), known_(board.fs, EntryDetail::kKindsAndWriting) {}
 
   // Reads the board and shows a row for every fault found, then the
   // summary; with /F mends what it can first. Answers whether the board
@@ -25,21 +27,6 @@ class Check {
   bool CheckBoard();
 
  private:
-  // The names of one directory in the order of the search, and by folded
-  // name how many spellings the host holds (two where names differ only in
-  // letter case).
-  struct Directory {
-    std::vector<std::string> names;
-    std::unordered_map<std::string, uint32_t> spellings;
-
-    uint32_t SpellingsOf(const std::string& folded) const {
-      auto found = spellings.find(folded);
-      return found == spellings.end() ? 0 : found->second;
-    }
-    // The names that fold to `folded`.
-    std::vector<std::string> NamesOf(const std::string& folded) const;
-  };
-
   // Reads the board, checks it and shows the findings.
   bool Report();
   void ReadBoard();
@@ -47,7 +34,9 @@ class Check {
   DosError ReadIndex(std::vector<uint8_t>* bytes);
   void ReadStore();
   void ReadFdbDirectories();
-  Directory ReadDirectory(const std::string& directory, bool* exists);
+  // The files of a directory as a search lists them: no directory, no
+  // link that leads nowhere.
+  DirectoryEntries ReadFiles(const std::string& directory, bool* exists);
   void CheckStore();
   void CheckIndex();
   void CheckAreas();
@@ -55,6 +44,8 @@ class Check {
   void CheckFilePath(uint32_t area, const AreaRecord& record);
   void CheckAreaLink(uint32_t area, const AreaRecord& record, size_t offset, const char* column);
   void CheckArcType(uint32_t area, const AreaRecord& record);
+  std::vector<std::string> NamesToReport(const DirectoryEntries& entries,
+                                         std::string_view kind) const;
   void CheckFdbDirectories();
   void CheckJournal();
   void CheckLeftovers();
@@ -83,9 +74,13 @@ class Check {
   size_t partial_bytes_ = 0;
   // By area number: the positions (from 1) of its records in FILES.RA.
   std::vector<std::vector<uint32_t>> positions_;
-  // The FDB directories HDR, IDX and TXT, and whether each exists.
-  std::vector<Directory> fdb_directories_;
+  // The FDB directories HDR, IDX and TXT: their names, their files, and
+  // whether each exists.
+  FdbDirectories fdb_names_;
+  std::vector<DirectoryEntries> fdb_directories_;
   std::vector<bool> fdb_directory_exists_;
+  // The parents of the area directories, each read once.
+  KnownDirectories known_;
   enum class JournalState { kNone, kPending, kNoMove, kDamaged };
   JournalState journal_ = JournalState::kNone;
   // The temporaries stopped runs left, by their DOS names.

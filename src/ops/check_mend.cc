@@ -99,18 +99,16 @@ void Check::MendStore(std::vector<std::string>& done) {
 // Missing FDB files of the used areas, created empty where no file of
 // their name exists, as USE creates them.
 void Check::MendFdbFiles(std::vector<std::string>& done) {
-  std::string base = AddBackslash(board_.config.FileBasePath());
   for (uint32_t area = 1; area < positions_.size(); ++area) {
     if (!IsUsedArea(area)) continue;
     std::vector<std::string> made;
     for (size_t k = 0; k < kFdbKinds.size(); ++k) {
       if (!fdb_directory_exists_[k]) continue;
-      std::string name = FdbFileName(base, kFdbKinds[k], Num(area));
-      std::string folded = FoldedName(FilePart(name));
-      if (fdb_directories_[k].SpellingsOf(folded) != 0) continue;
+      std::string leaf = FdbFileLeaf(kFdbKinds[k], Num(area));
+      if (fdb_directories_[k].CountAlike(leaf) != 0) continue;
+      std::string name = fdb_names_[k] + leaf;
       File::Open(board_.fs, name, OpenMode::kCreateNew).Close();
-      fdb_directories_[k].names.push_back(FilePart(name));
-      ++fdb_directories_[k].spellings[folded];
+      fdb_directories_[k].Add(leaf, DirectoryEntries::Kind::kFile);
       made.push_back(name);
     }
     for (const std::string& name : made) done.push_back("- " + name + " has been created");
@@ -131,8 +129,9 @@ void Check::MendDirectories(std::vector<std::string>& done) {
     } catch (const FatalStop&) {
       continue;
     }
-    if (DirExists(board_.fs, directory)) continue;
+    if (known_.DirExists(directory)) continue;
     if (board_.fs.MakeDirectory(directory) == kDosOk) {
+      known_.Made(directory, DirectoryEntries::Kind::kDirectory);
       done.push_back("- the directory " + path + " of area " + Num(area) + " has been created");
     }
   }

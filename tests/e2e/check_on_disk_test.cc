@@ -323,6 +323,18 @@ std::vector<FaultCase> FaultCases() {
        1,
        false,
        true},
+      {"FdbDirectoryNotWritable",
+       [](CheckFaults& t) { chmod((t.Ra() / "FDB" / "HDR").c_str(), 0555); },
+       {kError + "the FDB directory C:\\RA\\FDB\\HDR\\ may not be written"},
+       1,
+       false,
+       true},
+      {"FdbFileOfAnotherUser",
+       [](CheckFaults& t) { chmod(t.Fdb("IDX", "FDB2.IDX").c_str(), 0644); },
+       {kError + "area 2 Games: C:\\RA\\FDB\\IDX\\FDB2.IDX may not be written"},
+       1,
+       false,
+       true},
   };
 }
 
