@@ -25,6 +25,12 @@ AreaRecord RecordAt(const std::string& bytes, size_t k) {
   return r;
 }
 
+// Whether record `a` of store `as` holds the bytes of record `b` of `bs`.
+bool SameRecord(const std::string& as, size_t a, const std::string& bs, size_t b) {
+  return as.compare(a * AreaRecord::kSize, AreaRecord::kSize, bs, b * AreaRecord::kSize,
+                    AreaRecord::kSize) == 0;
+}
+
 // The rows of one area: the first says the area's number and name, the
 // others its number only, so that each row stands alone for grep.
 class AreaRows {
@@ -181,8 +187,10 @@ class Describer {
       size_t old_number = k < changes_.old_numbers.size() ? changes_.old_numbers[k] : k + 1;
       std::optional<AreaRecord> old_record;
       if (old_number >= 1 && old_number <= paired.size() && !paired[old_number - 1]) {
-        old_record = RecordAt(old_store, old_number - 1);
         paired[old_number - 1] = true;
+        // A record that stays as it was says nothing: compared where it stands.
+        if (SameRecord(old_store, old_number - 1, new_store, k)) continue;
+        old_record = RecordAt(old_store, old_number - 1);
       }
       DescribeArea(k + 1, old_record ? &*old_record : nullptr, RecordAt(new_store, k));
     }
