@@ -242,9 +242,7 @@ bool BreaksLine(char c, bool utf8_listing) {
 
 bool HoldsLineBreak(std::string_view text, bool utf8_listing) {
   // A name or a path seldom holds a byte below 0x20 at all.
-  bool control = false;
-  for (char c : text) control |= static_cast<unsigned char>(c) < 0x20;
-  if (!control) return false;
+  if (!HoldsControlByte(text)) return false;
   for (char c : text) {
     if (BreaksLine(c, utf8_listing)) return true;
   }

@@ -2,13 +2,7 @@
 
 #include <algorithm>
 
-#include "util/little_endian.h"
-
 namespace keldrix {
-
-uint16_t AreaRecord::Word(size_t offset) const { return LoadWord(&bytes[offset]); }
-
-void AreaRecord::SetWord(size_t offset, uint16_t value) { StoreWord(&bytes[offset], value); }
 
 std::string AreaRecord::String(size_t offset) const { return std::string(StringView(offset)); }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "util/little_endian.h"
+
 namespace keldrix {
 
 // Field offsets within an AreaRecord.
@@ -59,8 +61,8 @@ struct AreaRecord {
 
   uint8_t Byte(size_t offset) const { return bytes[offset]; }
   void SetByte(size_t offset, uint8_t value) { bytes[offset] = value; }
-  uint16_t Word(size_t offset) const;
-  void SetWord(size_t offset, uint16_t value);
+  uint16_t Word(size_t offset) const { return LoadWord(&bytes[offset]); }
+  void SetWord(size_t offset, uint16_t value) { StoreWord(&bytes[offset], value); }
   // A String[40]: its first `length` characters; a length above 40 counts as 40.
   std::string String(size_t offset) const;
   // The same characters as they stand in the record, without a copy.

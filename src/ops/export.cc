@@ -47,8 +47,9 @@ File CreateListing(FileSystem& fs, const std::string& listing_name, std::string*
 void AddAreaNumFaults(std::vector<LineFault>& faults, uint16_t number, uint16_t previous) {
   const NumberColumn& c = kAreaNumColumn;
   auto where = [&] { return ColumnsText(c.label, c.column, c.width); };
-  std::string text = LongToStr(number);
-  if (text.size() > c.width) faults.push_back({where(), text + " is too wide for its column"});
+  if (DigitCount(number) > c.width) {
+    faults.push_back({where(), LongToStr(number) + " is too wide for its column"});
+  }
   if (previous != 0 && number <= previous) {
     faults.push_back({where(), NotAscendingText(number, previous)});
   }

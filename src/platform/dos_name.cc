@@ -72,6 +72,8 @@ std::string ForbiddenByteText(std::string_view component, unsigned char c) {
 }
 
 bool IsDosDevice(std::string_view base) {
+  // Every device name has 3, 4 or 6 characters.
+  if (base.size() != 3 && base.size() != 4 && base.size() != 6) return false;
   for (std::string_view device : kDosDevices) {
     if (EqualsIgnoringCase(base, device)) return true;
   }
@@ -88,15 +90,20 @@ enum class ComponentFault : uint8_t { kNone, kByte, kDots, kNoBase, kEndsInDot, 
 // Judges a component without making any text, so that a name DOS opens
 // costs no allocation; `*byte` receives the byte of a kByte fault.
 ComponentFault JudgeComponent(std::string_view component, unsigned char* byte) {
-  for (char c : component) {
-    if (!kForbiddenBytes[static_cast<unsigned char>(c)]) continue;
-    *byte = static_cast<unsigned char>(c);
-    return ComponentFault::kByte;
+  // One look at each byte: the first forbidden one, the first dot and whether another follows.
+  size_t dot = std::string_view::npos;
+  bool dots = false;
+  for (size_t i = 0; i < component.size(); ++i) {
+    auto c = static_cast<unsigned char>(component[i]);
+    if (kForbiddenBytes[c]) {
+      *byte = c;
+      return ComponentFault::kByte;
+    }
+    if (c != '.') continue;
+    dots = dot != std::string_view::npos;
+    if (!dots) dot = i;
   }
-  size_t dot = component.find('.');
-  if (dot != std::string_view::npos && component.find('.', dot + 1) != std::string_view::npos) {
-    return ComponentFault::kDots;
-  }
+  if (dots) return ComponentFault::kDots;
   std::string_view base = component.substr(0, dot);
   size_t ext_size = dot == std::string_view::npos ? 0 : component.size() - dot - 1;
   if (base.empty()) return ComponentFault::kNoBase;

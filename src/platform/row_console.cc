@@ -1,5 +1,7 @@
 #include "platform/row_console.h"
 
+#include <algorithm>
+
 namespace keldrix {
 
 std::string TrimmedRowText(const ScreenRow& row) {
@@ -28,9 +30,16 @@ void RowConsole::Put(uint8_t ch) {
 }
 
 void RowConsole::PutText(std::string_view text) {
-  for (char c : text) {
-    row_cells_[column_ - 1] = ScreenCell{static_cast<uint8_t>(c), attribute_};
-    if (++column_ > kScreenColumns) AdvanceRow(true);
+  while (!text.empty()) {
+    // What fits the row from the cursor on is written in one go.
+    size_t count = std::min(text.size(), static_cast<size_t>(kScreenColumns - column_ + 1));
+    ScreenCell* cell = &row_cells_[static_cast<size_t>(column_ - 1)];
+    for (size_t i = 0; i < count; ++i) {
+      cell[i] = ScreenCell{static_cast<uint8_t>(text[i]), attribute_};
+    }
+    column_ += static_cast<int>(count);
+    text.remove_prefix(count);
+    if (column_ > kScreenColumns) AdvanceRow(true);
   }
 }
 
@@ -52,7 +61,10 @@ void RowConsole::MoveToColumn(int column) {
 }
 
 void RowConsole::ClearToEndOfRow() {
-  for (int c = column_; c <= kScreenColumns; ++c) row_cells_[c - 1] = ScreenCell{' ', attribute_};
+  // A whole row of blanks is filled fast; its part from the cursor is copied.
+  ScreenRow blanks;
+  blanks.fill(ScreenCell{' ', attribute_});
+  std::copy(blanks.begin() + column_ - 1, blanks.end(), row_cells_.begin() + column_ - 1);
 }
 
 }  // namespace keldrix

@@ -26,11 +26,11 @@ inline size_t DigitCount(unsigned value) {
 }
 // Writes the decimal digits of a value into the DigitCount places before `end`.
 inline void WriteDigitsBefore(char* end, unsigned value) {
-  do {
-    *--end = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
+  for (; value >= 10; value /= 10) *--end = static_cast<char>('0' + value % 10);
+  *--end = static_cast<char>('0' + value);
 }
+// Whether any byte of the text is below 0x20, a control byte.
+bool HoldsControlByte(std::string_view text);
 // A byte as a detail row names it: "0x1A".
 std::string HexByte(uint8_t byte);
 

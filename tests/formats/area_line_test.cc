@@ -286,6 +286,22 @@ TEST(AreaLineFaults, NamesEachColumnTheImportWouldRefuseInColumnOrder) {
       {"CR and NUL in UTF-8", name_nul_cr, kArchivers, true, {nul}},
       {"Ctrl-Z and LF in UTF-8", all, kArchivers, true, {cost}},
   };
+  // Each byte that breaks the line, at each place of a name and a path of 40 characters.
+  for (char byte : {'\0', '\n', '\r', '\x1A', '\t'}) {
+    for (size_t at = 0; at < 40; ++at) {
+      std::string text(40, 'N');
+      text[at] = byte;
+      for (size_t offset : {area::kAreaName, area::kFilePath}) {
+        AreaRecord r = UploadsArea();
+        r.SetString(offset, text);
+        std::vector<LineFault> faults = AreaLineFaults(r, kArchivers, false);
+        ASSERT_EQ(faults.size(), 1u) << offset << " " << at;
+        size_t first = offset == area::kAreaName ? 6 : 186;
+        EXPECT_EQ(faults[0].what, CharacterText(byte) + " at column " + std::to_string(first + at) +
+                                      " breaks the line");
+      }
+    }
+  }
   for (const Case& c : cases) {
     std::vector<LineFault> faults = AreaLineFaults(c.record, c.archivers, c.utf8);
     ASSERT_EQ(faults.size(), c.faults.size()) << c.what;

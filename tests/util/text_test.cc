@@ -30,6 +30,36 @@ TEST(UpperCase, ChangesOnlyTheLettersAToZ) {
   for (const TextCase& c : cases) EXPECT_EQ(UpperCase(c.in), c.out) << c.in;
 }
 
+// Every byte at every place of texts of 1 to 41 bytes, so that each place
+// of the eight-byte words and of the tail after them is looked at.
+TEST(HoldsControlByte, FindsAByteBelow0x20WhereverItStands) {
+  EXPECT_FALSE(HoldsControlByte(""));
+  for (size_t size = 1; size <= 41; ++size) {
+    for (size_t at = 0; at < size; ++at) {
+      for (int byte = 0; byte < 256; ++byte) {
+        std::string text(size, byte == 0x20 ? '~' : ' ');
+        text[at] = static_cast<char>(byte);
+        ASSERT_EQ(HoldsControlByte(text), byte < 0x20) << size << " " << at << " " << byte;
+      }
+    }
+  }
+  // Neighbours of a byte below 0x20 that are far above it do not hide it.
+  EXPECT_TRUE(HoldsControlByte("\xFF\xFF\xFF\x1F\xFF\xFF\xFF\xFF"));
+  EXPECT_TRUE(HoldsControlByte(std::string("\x80\x00\x80\x80\x80\x80\x80\x80", 8)));
+  EXPECT_FALSE(HoldsControlByte("\x20\x21\x7F\x80\xFF\x20\x20\x20\x20"));
+}
+
+TEST(DigitsOfANumber, CountedAndWrittenAsLongToStrWritesThem) {
+  for (unsigned value :
+       {0u, 1u, 9u, 10u, 99u, 100u, 255u, 999u, 1000u, 9999u, 10000u, 65535u, 4294967295u}) {
+    std::string expected = std::to_string(value);
+    EXPECT_EQ(DigitCount(value), expected.size()) << value;
+    std::string text(kMaxDigitCount + 2, '#');
+    WriteDigitsBefore(text.data() + 1 + expected.size(), value);
+    EXPECT_EQ(text.substr(0, expected.size() + 2), "#" + expected + "#") << value;
+  }
+}
+
 TEST(AddBackslash, AppendsOneSeparatorWhenMissingAndRoomIsLeft) {
   const TextCase cases[] = {
       {"", "\\"},
