@@ -28,7 +28,8 @@ unsigned FieldValue(const AreaRecord& record, const ListingColumn& c, bool de_fl
   return c.kind == ColumnKind::kByte ? record.Byte(offset) : record.Word(offset);
 }
 
-inline void StoreValue(AreaRecord& record, const ListingColumn& c, bool de_flag, uint16_t value) {
+[[gnu::always_inline]] inline void StoreValue(AreaRecord& record, const ListingColumn& c,
+                                              bool de_flag, uint16_t value) {
   uint8_t* field = &record.bytes[c.OffsetWith(de_flag)];
   if (c.kind == ColumnKind::kByte) {
     *field = static_cast<uint8_t>(value);
@@ -56,7 +57,7 @@ void CopyString(const AreaRecord& from, AreaRecord& to, size_t offset) {
               to.bytes.begin() + static_cast<std::ptrdiff_t>(offset + 1));
 }
 
-inline bool IsYes(std::string_view line, size_t column) {
+[[gnu::always_inline]] inline bool IsYes(std::string_view line, size_t column) {
   return column <= line.size() && FoldCase(line[column - 1]) == 'Y';
 }
 
