@@ -5,6 +5,7 @@
 #include "formats/fdb_names.h"
 #include "platform/dos_name.h"
 #include "util/file_ops.h"
+#include "util/known_directories.h"
 #include "util/stop.h"
 #include "util/text_file.h"
 
@@ -153,12 +154,13 @@ std::string RenumJournalName(std::string_view file_base_path) {
   return std::string(file_base_path) + "KELDRIX.JNL";
 }
 
-void LookUpFdbKinds(FileSystem& fs, std::string_view base, RenumJournal& journal) {
+void LookUpFdbKinds(KnownDirectories& known, std::string_view base, RenumJournal& journal) {
+  FdbDirectories directories = FdbDirectoriesOf(base);
   journal.fdb_kinds.assign(journal.old_numbers.size(), 0);
   for (const RenumMove& move : journal.Moves()) {
     std::string number = std::to_string(move.old_number);
     for (size_t k = 0; k < kFdbKinds.size(); ++k) {
-      if (FileExists(fs, FdbFileName(base, kFdbKinds[k], number))) {
+      if (known.FileExists(directories[k], FdbFileLeaf(kFdbKinds[k], number))) {
         journal.fdb_kinds[move.new_number] |= static_cast<uint8_t>(1u << k);
       }
     }
@@ -168,7 +170,8 @@ void LookUpFdbKinds(FileSystem& fs, std::string_view base, RenumJournal& journal
 void WriteRenumJournal(FileSystem& fs, std::string_view name, RenumJournal& journal) {
   journal.version = kRenumJournalVersion;
   if (journal.fdb_kinds.size() != journal.old_numbers.size()) {
-    LookUpFdbKinds(fs, DirectoryPart(name), journal);
+    KnownDirectories known(fs);
+    LookUpFdbKinds(known, DirectoryPart(name), journal);
   }
   File listing = File::Open(fs, journal.listing_name, OpenMode::kReadOnly);
   uint64_t size = 0;

@@ -13,6 +13,8 @@
 
 namespace keldrix {
 
+class KnownDirectories;
+
 // How far a renumbering got; each stage begins when the one before it is done.
 enum class RenumStage : char {
   // The FDB files of chains move to their new names; the first file of each
@@ -61,8 +63,8 @@ struct RenumJournal {
 std::string RenumJournalName(std::string_view file_base_path);
 
 // The FDB kinds of every moving line's area (fdb_kinds), as the file base
-// `base` holds them.
-void LookUpFdbKinds(FileSystem& fs, std::string_view base, RenumJournal& journal);
+// `base` holds them, tested through `known`.
+void LookUpFdbKinds(KnownDirectories& known, std::string_view base, RenumJournal& journal);
 // Writes the journal with a copy of the listing file, whole and flushed,
 // before the first FDB file is moved. FDB kinds not given (fdb_kinds empty)
 // are looked up beside the journal, the file base it is named in.

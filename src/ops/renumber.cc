@@ -21,6 +21,7 @@
 #include "ops/import.h"
 #include "ops/operations.h"
 #include "util/file_ops.h"
+#include "util/known_directories.h"
 #include "util/stop.h"
 #include "util/text.h"
 
@@ -453,10 +454,10 @@ void Renumbering::RenumberListing() {
     // before anything moves.
     RefuseOtherFlagHalf(AreaIndex::Build(board_.files_ra));
     RefuseWhatCannotBeWritten(board_, listing_name_, commit_);
-    LookUpFdbKinds(board_.fs, base_, journal_);
-    RefuseUnmovableFdbFiles(board_.fs, base_, journal_);
     KnownDirectories known(board_.fs);
     FdbDirectories directories = FdbDirectoriesOf(base_);
+    LookUpFdbKinds(known, base_, journal_);
+    RefuseUnmovableFdbFiles(board_.fs, base_, journal_);
     for (size_t n = 1; n < journal_.old_numbers.size(); ++n) {
       RefuseDanglingFdbLinks(known, directories, LongToStr(static_cast<int32_t>(n)));
     }
