@@ -179,9 +179,21 @@ class Describer {
     if (out.started() && !counted) ++counts_.changed;
   }
 
+  // Whether each record of the new store came from the old one's record of
+  // its own number: a listing whose lines kept their numbers.
+  bool NumbersStayed() const {
+    size_t count = std::min(changes_.old_numbers.size(), RecordCount(changes_.new_files_ra));
+    for (size_t k = 0; k < count; ++k) {
+      if (changes_.old_numbers[k] != k + 1) return false;
+    }
+    return true;
+  }
+
   void DescribeAreas() {
     const std::string& old_store = changes_.old_files_ra;
     const std::string& new_store = changes_.new_files_ra;
+    // An unedited listing: every record as it was, where it was, says nothing.
+    if (old_store == new_store && NumbersStayed()) return;
     std::vector<bool> paired(RecordCount(old_store));
     for (size_t k = 0; k < RecordCount(new_store); ++k) {
       size_t old_number = k < changes_.old_numbers.size() ? changes_.old_numbers[k] : k + 1;
