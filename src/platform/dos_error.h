@@ -11,6 +11,11 @@ enum DosError : int {
   kDosPathNotFound = 3,
   kDosTooManyOpenFiles = 4,
   kDosAccessDenied = 5,
+  // The file is open in another program that does not share it as asked
+  // (a sharing or lock violation on Windows). DOS answered such a call with
+  // access denied, and the I/O error stop shows and exits with that number;
+  // its own row names the file as held.
+  kDosSharingViolation = 32,
   kDosLockViolation = 33,
   kDosDiskReadError = 100,
   kDosDiskWriteError = 101,
@@ -20,6 +25,11 @@ enum DosError : int {
   // stops with a message that names the files.
   kDosAmbiguousName = 200,
 };
+
+// The number the I/O error stop shows for `error` and exits with.
+constexpr int ShownDosNumber(DosError error) {
+  return error == kDosSharingViolation ? kDosAccessDenied : error;
+}
 
 // What a failing host call was doing, for the choice of the DOS number
 // where the host's error alone does not tell.

@@ -109,6 +109,15 @@ class FileSystem {
   // Gives a file a new name in the same directory, replacing a file of that
   // name in one step; a replacement is durable when the call returns.
   virtual DosError Rename(std::string_view from, std::string_view to) = 0;
+  // Opens the existing file `name` as a rename of it, or a rename over it,
+  // will open it, and closes it again: kDosSharingViolation where another
+  // program holds it open without sharing it for that, so that a run can
+  // refuse before it moves anything. A host on which an open file never
+  // stands in the way of a rename answers kDosOk.
+  virtual DosError TestRename(std::string_view name) {
+    (void)name;
+    return kDosOk;
+  }
   // Gives the existing file `existing` the further name `name` in the same
   // directory, which must be free (a hard link): both names then stand for
   // the one file. A host that cannot answers kDosInvalidFunction.

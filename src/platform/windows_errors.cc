@@ -20,9 +20,10 @@ DosError DosErrorOf(unsigned long error, Doing doing) {
       return kDosPathNotFound;
     case ERROR_TOO_MANY_OPEN_FILES:
       return kDosTooManyOpenFiles;
-    case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
+      return kDosSharingViolation;
+    case ERROR_ACCESS_DENIED:
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS:
     case ERROR_WRITE_PROTECT:

@@ -20,6 +20,19 @@ constexpr DWORD kDosAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN
                                  FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY |
                                  FILE_ATTRIBUTE_ARCHIVE;
 
+// Opens a file as a rename of it, or over it, opens it and closes it
+// again: DELETE, of the name itself where it is a link. Every sharing is
+// granted, so only an opening elsewhere that shares no deletion stands in
+// the way (this program's own ones share it). Answers the Windows error.
+DWORD RenameOpeningError(const std::wstring& path) {
+  HANDLE handle =
+      CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return GetLastError();
+  CloseHandle(handle);
+  return ERROR_SUCCESS;
+}
+
 }  // namespace
 
 WindowsFileSystem::WindowsFileSystem(std::map<char, std::string> drives) {
@@ -329,21 +342,68 @@ DosError WindowsFileSystem::Rename(std::string_view from, std::string_view to) {
 
   bool replaces = error == 0;
   error = RenameWithPosixSemantics(source.path, target.path);
+  if (RenameNotSupported(error)) error = MoveReplacing(source.path, target.path, replaces);
   if (error == ERROR_SUCCESS) return kDosOk;
-  if (!RenameNotSupported(error)) return DosErrorOf(error, Doing::kChange);
+  // Windows answers access denied where another program holds the file
+  // to be replaced: that is told as the hold it is.
+  if (replaces && error == ERROR_ACCESS_DENIED &&
+      RenameOpeningError(target.path) == ERROR_SHARING_VIOLATION) {
+    return kDosSharingViolation;
+  }
+  return DosErrorOf(error, Doing::kChange);
+}
+
+DWORD WindowsFileSystem::MoveReplacing(const std::wstring& from, const std::wstring& to,
+                                       bool replaces) {
   // A replacement is on the disk when the call returns.
   constexpr DWORD kFlags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
-  if (MoveFileExW(source.path.c_str(), target.path.c_str(), kFlags) != 0) return kDosOk;
-  error = GetLastError();
+  if (MoveFileExW(from.c_str(), to.c_str(), kFlags) != 0) return ERROR_SUCCESS;
+  DWORD error = GetLastError();
   // The old way refuses to replace a file that is open. When that is the
   // program's own handle (FILES.RA, read to the end, replaced by the new
   // one), the handle is let go: it answers "file not open" from then on,
   // rather than reading the new content.
-  if (replaces && error == ERROR_ACCESS_DENIED && LetGoOf(target.path) &&
-      MoveFileExW(source.path.c_str(), target.path.c_str(), kFlags) != 0) {
-    return kDosOk;
+  if (!replaces || error != ERROR_ACCESS_DENIED || !LetGoOf(to)) return error;
+  return MoveFileExW(from.c_str(), to.c_str(), kFlags) != 0 ? ERROR_SUCCESS : GetLastError();
+}
+
+DosError WindowsFileSystem::TestRename(std::string_view name) {
+  WindowsName r;
+  DWORD attributes = 0;
+  if (DosError error = AttributesOfEntry(name, &r, &attributes)) return error;
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return kDosAccessDenied;
+  DWORD error = RenameOpeningError(r.path);
+  return error == ERROR_SUCCESS ? kDosOk : DosErrorOf(error, Doing::kChange);
+}
+
+DosError WindowsFileSystem::Link(std::string_view existing, std::string_view name) {
+  WindowsName source;
+  DWORD attributes = 0;
+  if (DosError error = AttributesOfEntry(existing, &source, &attributes)) return error;
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return kDosAccessDenied;
+  // A second name of a link would name the link, not the file it leads to:
+  // such a file is kept by a copy.
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return kDosInvalidFunction;
+  WindowsName target = ResolveDosName(drives_, name);
+  if (target.error != kDosOk) return target.error;
+  if (target.names_directory) return kDosAccessDenied;
+  DWORD error = 0;
+  if (AttributesOf(target.path, &attributes, &error)) return kDosAccessDenied;
+  if (error != ERROR_FILE_NOT_FOUND) return PathErrorOf(error);
+  if (CreateHardLinkW(target.path.c_str(), source.path.c_str(), nullptr) != 0) return kDosOk;
+  error = GetLastError();
+  switch (error) {
+    // A disk without hard links (FAT, a share) is told as a host that cannot.
+    case ERROR_INVALID_FUNCTION:
+    case ERROR_NOT_SUPPORTED:
+    case ERROR_NOT_SAME_DEVICE:
+    case ERROR_TOO_MANY_LINKS:
+      return kDosInvalidFunction;
+    case ERROR_FILE_NOT_FOUND:
+      return kDosPathNotFound;
+    default:
+      return DosErrorOf(error, Doing::kChange);
   }
-  return DosErrorOf(error, Doing::kChange);
 }
 
 DosError WindowsFileSystem::MakeDirectory(std::string_view name) {
@@ -357,14 +417,23 @@ DosError WindowsFileSystem::MakeDirectory(std::string_view name) {
   return kDosOk;
 }
 
-DosError WindowsFileSystem::GetAttributes(std::string_view name, uint8_t* attributes) {
-  WindowsName r = ResolveDosName(drives_, name);
-  if (r.error != kDosOk) return r.error;
-  DWORD host = 0;
+DosError WindowsFileSystem::AttributesOfName(std::string_view name, WindowsName* r,
+                                             unsigned long* attributes) {
+  *r = ResolveDosName(drives_, name);
+  if (r->error != kDosOk) return r->error;
+  DWORD found = 0;
   DWORD error = 0;
-  if (!AttributesOf(r.path, &host, &error)) {
-    return r.names_directory ? PathErrorOf(error) : DosErrorOf(error, Doing::kLookUp);
+  if (!AttributesOf(r->path, &found, &error)) {
+    return r->names_directory ? PathErrorOf(error) : DosErrorOf(error, Doing::kLookUp);
   }
+  *attributes = found;
+  return kDosOk;
+}
+
+DosError WindowsFileSystem::GetAttributes(std::string_view name, uint8_t* attributes) {
+  WindowsName r;
+  DWORD host = 0;
+  if (DosError error = AttributesOfName(name, &r, &host)) return error;
   *attributes = static_cast<uint8_t>(host & kDosAttributes);
   return kDosOk;
 }
@@ -410,6 +479,30 @@ DosError WindowsFileSystem::Find(std::string_view pattern, uint8_t mask,
     return PathErrorOf(error);
   }
   std::sort(names->begin(), names->end());
+  return kDosOk;
+}
+
+DosError WindowsFileSystem::MayWrite(std::string_view name, bool* writable) {
+  *writable = false;
+  WindowsName r;
+  DWORD attributes = 0;
+  if (DosError error = AttributesOfName(name, &r, &attributes)) return error;
+  bool directory = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  // A file's read-only attribute refuses every write; that of a directory
+  // is a mark Explorer sets and Windows ignores.
+  if (!directory && (attributes & FILE_ATTRIBUTE_READONLY) != 0) return kDosOk;
+  // The access list answers when the file is opened for writing, or the
+  // directory for making files in it. Only a refusal of that access says
+  // no: a file another program holds open is no matter of permission.
+  HANDLE handle = CreateFileW(r.path.c_str(), directory ? FILE_ADD_FILE : FILE_WRITE_DATA,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, directory ? FILE_FLAG_BACKUP_SEMANTICS : 0, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    *writable = GetLastError() != ERROR_ACCESS_DENIED;
+    return kDosOk;
+  }
+  CloseHandle(handle);
+  *writable = true;
   return kDosOk;
 }
 

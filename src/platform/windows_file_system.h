@@ -34,10 +34,13 @@ class WindowsFileSystem : public FileSystem {
   DosError Erase(std::string_view name) override;
   DosError EraseEntry(std::string_view name) override;
   DosError Rename(std::string_view from, std::string_view to) override;
+  DosError TestRename(std::string_view name) override;
+  DosError Link(std::string_view existing, std::string_view name) override;
   DosError MakeDirectory(std::string_view name) override;
   DosError ClearReadOnly(std::string_view name) override;
   DosError GetAttributes(std::string_view name, uint8_t* attributes) override;
   DosError Find(std::string_view pattern, uint8_t mask, std::vector<std::string>* names) override;
+  DosError MayWrite(std::string_view name, bool* writable) override;
   bool SameFile(std::string_view a, std::string_view b) override;
   bool HasOwnDrives() const override { return true; }
   DosError CopyPermissions(std::string_view from, std::string_view to) override;
@@ -58,9 +61,16 @@ class WindowsFileSystem : public FileSystem {
   // Resolves a name that is to be an existing entry, file or directory, and
   // reads its Windows attributes.
   DosError AttributesOfEntry(std::string_view name, WindowsName* r, unsigned long* attributes);
+  // Resolves any name, a directory reached on the way ("C:\\") included, and
+  // reads its Windows attributes.
+  DosError AttributesOfName(std::string_view name, WindowsName* r, unsigned long* attributes);
   // Closes the handles of this object on the file at `path`, so that Windows
   // lets the file be replaced; answers whether there were any.
   bool LetGoOf(const std::wstring& path);
+  // Renames `from` over `to` the way of Windows before POSIX renames,
+  // letting go of this object's handles on a file it `replaces`; answers
+  // the Windows error, ERROR_SUCCESS when done.
+  unsigned long MoveReplacing(const std::wstring& from, const std::wstring& to, bool replaces);
 
   // Upper-case letter -> the full Windows path of its directory, with no
   // separator at the end.

@@ -44,7 +44,7 @@ int ReportFatalStop(Run& run, const FatalStop& stop) {
 
 int ReportIoStop(Run& run, const IoStop& stop) {
   char number[8];
-  std::snprintf(number, sizeof number, "%03d", stop.code);
+  std::snprintf(number, sizeof number, "%03d", ShownDosNumber(stop.code));
   run.console.WriteStdoutLine("Runtime error " + std::string(number) + " at " + stop.location +
                               ".");
   // A name on a drive that stands for nothing fails whatever is done to it.
@@ -56,7 +56,7 @@ int ReportIoStop(Run& run, const IoStop& stop) {
     begin = end + 1;
   }
   if (!stop.outcome.empty()) run.console.WriteStdoutLine(stop.outcome);
-  return stop.code;
+  return ShownDosNumber(stop.code);
 }
 
 }  // namespace keldrix

@@ -12,6 +12,15 @@ namespace {
 
 constexpr std::string_view kBoardFiles[] = {"files.ra", "files.rdx", "config.ra"};
 
+// A name as the sysop knows it: the board's own files in capitals.
+std::string ShownName(const std::string& name) {
+  std::string file = FilePart(name);
+  for (std::string_view board_file : kBoardFiles) {
+    if (EqualsIgnoringCase(file, board_file)) return DirectoryPart(name) + UpperCase(file);
+  }
+  return name;
+}
+
 std::string AccessDeniedReason(std::string_view shown) {
   return std::string(shown) + " may not be read or written (access denied)";
 }
@@ -77,6 +86,7 @@ std::string UnavailableReason(const Run& run, std::string_view name, std::string
     return "the directory " + directory + " does not exist";
   }
   if (DirExists(run.fs, name)) return directory + std::string(shown) + " is a directory";
+  if (error == kDosSharingViolation) return HeldFileRow(directory + std::string(shown));
   if (error == kDosAccessDenied) {
     std::string reason = DirectoryAccessReason(run.fs, directory, false);
     return reason.empty() ? AccessDeniedReason(shown) : reason;
@@ -89,6 +99,7 @@ std::string RuntimeErrorReason(FileSystem& fs, const IoStop& stop) {
   // FILES.RA or CONFIG.RA read short: a partial record at its end, which
   // CHECK names too.
   if (stop.code == kDosDiskReadError) return ShortFileReason(fs, stop);
+  if (stop.code == kDosSharingViolation) return HeldFileRow(ShownName(stop.name));
   std::string drive = UnmappedDriveReason(fs, stop.name);
   if (!drive.empty() || stop.code != kDosAccessDenied) return drive;
   std::string reason =

@@ -122,6 +122,11 @@ void RenameOrStop(FileSystem& fs, std::string_view from, std::string_view to) {
     fs.Spellings(from, &spellings);
     StopOnTwoSpellings(fs, spellings.size() >= 2 ? from : to);
   }
+  // A replacement that another program's hold on the replaced file
+  // refuses names that file.
+  if (error == kDosSharingViolation && fs.TestRename(to) == kDosSharingViolation) {
+    throw IoStop{error, "rename " + std::string(from), std::string(to)};
+  }
   if (error != kDosOk) StopOnIoError(error, "rename", from);
 }
 
@@ -223,8 +228,11 @@ void KeepByLink(FileSystem& fs, std::string_view source, std::string_view dest) 
     return KeepCopy(fs, source, dest);
   }
   uint8_t attributes = 0;
-  // A backup of a read-only file is a copy that the next backup may replace.
-  if (fs.GetAttributes(source, &attributes) != kDosOk || (attributes & kAttrReadOnly) != 0) {
+  // A backup of a read-only file is a copy that the next backup may replace;
+  // so is that of a file another program holds, since a second name of it
+  // could be neither renamed nor erased while it is held.
+  if (fs.GetAttributes(source, &attributes) != kDosOk || (attributes & kAttrReadOnly) != 0 ||
+      fs.TestRename(source) == kDosSharingViolation) {
     return KeepCopy(fs, source, dest);
   }
   // The content the backup shares must be on the disk before it replaces anything.
@@ -310,6 +318,16 @@ void RemoveLeftover(FileSystem& fs, std::string_view name) {
   if (error == kDosAmbiguousName) StopOnTwoSpellings(fs, name);
   if (error == kDosAccessDenied) RefuseDirectoryAt(fs, name);
   StopOnIoError(error, "erase", name);
+}
+
+std::string HeldFileRow(std::string_view name) {
+  return std::string(name) +
+         " is open in another program, the BBS perhaps: try again when it is closed";
+}
+
+void RefuseHeldFile(FileSystem& fs, const std::string& name, std::string_view consequence) {
+  if (fs.TestRename(name) != kDosSharingViolation) return;
+  FatalError(name + " cannot be renamed now, " + std::string(consequence), HeldFileRow(name));
 }
 
 void RefuseDirectoryAt(FileSystem& fs, std::string_view name) {

@@ -90,6 +90,13 @@ void RenameOrStop(FileSystem& fs, std::string_view from, std::string_view to);
 // stopped run left, or a link anyone planted there) by its name: what a link
 // leads to stays as it is. What cannot be removed stops the run, naming it.
 void RemoveLeftover(FileSystem& fs, std::string_view name);
+// The row that names a file another program holds open (the error
+// kDosSharingViolation), `name` as the sysop knows it.
+std::string HeldFileRow(std::string_view name);
+// Stops the run before anything has changed when another program holds
+// the existing file `name` open so that it cannot be renamed or replaced:
+// "<name> cannot be renamed now, <consequence>" with the row of a held file.
+void RefuseHeldFile(FileSystem& fs, const std::string& name, std::string_view consequence);
 // Stops the run when a directory stands where this run makes or replaces a
 // file of its own (a backup), naming it.
 void RefuseDirectoryAt(FileSystem& fs, std::string_view name);

@@ -191,6 +191,117 @@ TEST_F(WindowsFileSystemTest, AFileOpenedHeldCanBeNeitherRenamedNorErasedByAnoth
   Fs().Close(id);
 }
 
+// Another program's opening of a file, as the BBS under an emulator holds
+// it: `share` is what it lets others do meanwhile.
+class ForeignHold {
+ public:
+  ForeignHold(const std::filesystem::path& path, DWORD share)
+      : handle_(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+  ~ForeignHold() { Release(); }
+  bool held() const { return handle_ != INVALID_HANDLE_VALUE; }
+  void Release() {
+    if (held()) CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+// A file another program holds open without sharing its deletion can be
+// neither renamed nor replaced: TestRename says so beforehand, and the
+// rename itself, the erasure and an opening the hold refuses answer the
+// sharing violation, not access denied. A hold that shares everything, and
+// this program's own openings, stand in no rename's way.
+TEST_F(WindowsFileSystemTest, AFileAnotherProgramHoldsIsToldAsHeld) {
+  WriteHost("RA/files.tmp", "new");
+  constexpr DWORD kNoDeletion = FILE_SHARE_READ | FILE_SHARE_WRITE;
+  {
+    ForeignHold bbs(Host("RA/FILES.RA"), kNoDeletion);
+    ASSERT_TRUE(bbs.held());
+    EXPECT_EQ(Fs().TestRename("X:\\RA\\FILES.RA"), kDosSharingViolation);
+    EXPECT_EQ(Fs().Rename("X:\\RA\\FILES.RA", "X:\\RA\\FILESRA.QVR"), kDosSharingViolation);
+    EXPECT_EQ(Fs().Rename("X:\\RA\\files.tmp", "X:\\RA\\FILES.RA"), kDosSharingViolation);
+    EXPECT_EQ(Fs().Erase("X:\\RA\\FILES.RA"), kDosSharingViolation);
+    // Read and written beside the hold, which shares both.
+    EXPECT_EQ(ReadAll("X:\\RA\\FILES.RA"), "records");
+    EXPECT_EQ(Fs().TestRename("X:\\RA\\files.tmp"), kDosOk);
+    bbs.Release();
+    EXPECT_EQ(Fs().TestRename("X:\\RA\\FILES.RA"), kDosOk);
+  }
+  {
+    ForeignHold exclusive(Host("RA/FILES.RA"), 0);
+    ASSERT_TRUE(exclusive.held());
+    FileId id = 0;
+    EXPECT_EQ(Fs().Open("X:\\RA\\FILES.RA", OpenMode::kReadOnly, &id), kDosSharingViolation);
+    EXPECT_EQ(Fs().TestRename("X:\\RA\\FILES.RA"), kDosSharingViolation);
+  }
+  {
+    ForeignHold sharing(Host("RA/FILES.RA"), kNoDeletion | FILE_SHARE_DELETE);
+    ASSERT_TRUE(sharing.held());
+    EXPECT_EQ(Fs().TestRename("X:\\RA\\FILES.RA"), kDosOk);
+  }
+  FileId own = 0;
+  ASSERT_EQ(Fs().Open("X:\\RA\\FILES.RA", OpenMode::kReadWrite, &own), kDosOk);
+  EXPECT_EQ(Fs().TestRename("X:\\RA\\FILES.RA"), kDosOk);
+  EXPECT_EQ(Fs().Close(own), kDosOk);
+  EXPECT_EQ(Fs().TestRename("X:\\RA\\NOFILE.RA"), kDosFileNotFound);
+  EXPECT_EQ(Fs().TestRename("X:\\RA\\FDB"), kDosAccessDenied);
+  EXPECT_EQ(ReadHost("RA/FILES.RA"), "records");
+  EXPECT_EQ(ReadHost("RA/files.tmp"), "new");
+}
+
+// A second name of a file is the file itself: what is written through one
+// name is read through the other, and a rename over the first leaves the
+// second holding the old content (the backups of USE and MAKE).
+TEST_F(WindowsFileSystemTest, LinkGivesAFileASecondName) {
+  ASSERT_EQ(Fs().Link("X:\\RA\\FILES.RA", "x:\\ra\\FILESRA.BAK"), kDosOk);
+  EXPECT_TRUE(Fs().SameFile("X:\\RA\\FILES.RA", "X:\\RA\\FILESRA.BAK"));
+  std::vector<std::wstring> expected = {L"FDB", L"FILES.RA", L"FILESRA.BAK"};
+  EXPECT_EQ(HostList("RA"), expected);
+  FileId id = 0;
+  ASSERT_EQ(Fs().Open("X:\\RA\\FILES.RA", OpenMode::kReadWrite, &id), kDosOk);
+  size_t count = 0;
+  ASSERT_EQ(Fs().Write(id, "R", 1, &count), kDosOk);
+  ASSERT_EQ(Fs().Close(id), kDosOk);
+  EXPECT_EQ(ReadHost("RA/FILESRA.BAK"), "Records");
+  WriteHost("RA/files.tmp", "new");
+  ASSERT_EQ(Fs().Rename("X:\\RA\\files.tmp", "X:\\RA\\FILES.RA"), kDosOk);
+  EXPECT_EQ(ReadHost("RA/FILESRA.BAK"), "Records");
+  EXPECT_FALSE(Fs().SameFile("X:\\RA\\FILES.RA", "X:\\RA\\FILESRA.BAK"));
+  // The second name must be free, the first a file.
+  EXPECT_EQ(Fs().Link("X:\\RA\\FILES.RA", "X:\\RA\\FILESRA.BAK"), kDosAccessDenied);
+  EXPECT_EQ(Fs().Link("X:\\RA\\FDB", "X:\\RA\\FDB.BAK"), kDosAccessDenied);
+  EXPECT_EQ(Fs().Link("X:\\RA\\NOFILE.RA", "X:\\RA\\NOFILE.BAK"), kDosFileNotFound);
+  EXPECT_EQ(Fs().Link("X:\\RA\\FILES.RA", "X:\\RA\\NODIR\\FILES.BAK"), kDosPathNotFound);
+  EXPECT_EQ(ReadHost("RA/FILESRA.BAK"), "Records");
+}
+
+// CHECK's question whether a file or directory may be written: a read-only
+// file may not; a directory's read-only attribute, which Windows ignores,
+// and another program's hold on a file change nothing.
+TEST_F(WindowsFileSystemTest, MayWriteAsksTheAttributeOfFilesAndTheAccessOfBoth) {
+  WriteHost("RA/LOCKED.RA", "locked");
+  MakeReadOnly("RA/LOCKED.RA");
+  ASSERT_NE(SetFileAttributesW(Host("RA/FDB").c_str(), FILE_ATTRIBUTE_READONLY), 0);
+  ForeignHold bbs(Host("RA/FILES.RA"), 0);
+  ASSERT_TRUE(bbs.held());
+  struct Case {
+    const char* name;
+    bool writable;
+  };
+  for (const Case& c : {Case{"X:\\RA\\FILES.RA", true}, Case{"X:\\RA\\LOCKED.RA", false},
+                        Case{"X:\\RA\\FDB", true}, Case{"X:\\RA", true}, Case{"X:\\", true}}) {
+    bool writable = !c.writable;
+    EXPECT_EQ(Fs().MayWrite(c.name, &writable), kDosOk) << c.name;
+    EXPECT_EQ(writable, c.writable) << c.name;
+  }
+  bool writable = true;
+  EXPECT_EQ(Fs().MayWrite("X:\\RA\\NOFILE.RA", &writable), kDosFileNotFound);
+  EXPECT_FALSE(writable);
+}
+
 TEST_F(WindowsFileSystemTest, ReadOnlyFilesCanBeReadButNotChanged) {
   WriteHost("RA/LOCKED.RA", "locked");
   WriteHost("RA/FILES.TMP", "new");

@@ -224,6 +224,7 @@ DosError MemoryFileSystem::Erase(std::string_view name) {
   const Node* node = Followed(r.key, &followed);
   if (node == nullptr) return kDosFileNotFound;
   if (node->directory || (node->attributes & kAttrReadOnly)) return kDosAccessDenied;
+  if (IsHeld(node)) return kDosSharingViolation;
   // A link is erased itself, as the host erases it.
   nodes_.erase(r.key);
   return kDosOk;
@@ -236,6 +237,7 @@ DosError MemoryFileSystem::EraseEntry(std::string_view name) {
   Node* node = Lookup(r.key);
   if (node == nullptr) return kDosFileNotFound;
   if (node->directory) return kDosAccessDenied;
+  if (IsHeld(node)) return kDosSharingViolation;
   nodes_.erase(r.key);
   return kDosOk;
 }
@@ -253,12 +255,22 @@ DosError MemoryFileSystem::Rename(std::string_view from, std::string_view to) {
   if (existing != nullptr && (existing->directory || (existing->attributes & kAttrReadOnly))) {
     return kDosAccessDenied;
   }
+  if (IsHeld(node) || IsHeld(existing)) return kDosSharingViolation;
   Node moved = *node;
   // A replaced file keeps the name it was spelled with.
   moved.spelled = existing != nullptr ? existing->spelled : target.spelled;
   nodes_.erase(source.key);
   nodes_[target.key] = moved;
   return kDosOk;
+}
+
+DosError MemoryFileSystem::TestRename(std::string_view name) {
+  Resolved r = Resolve(name);
+  if (r.error != kDosOk) return r.error;
+  const Node* node = Lookup(r.key);
+  if (node == nullptr) return kDosFileNotFound;
+  if (node->directory) return kDosAccessDenied;
+  return IsHeld(node) ? kDosSharingViolation : kDosOk;
 }
 
 DosError MemoryFileSystem::Link(std::string_view existing, std::string_view name) {
@@ -444,6 +456,16 @@ void MemoryFileSystem::AddFile(std::string_view name, std::string content) {
 
 void MemoryFileSystem::SetAttributes(std::string_view name, uint8_t attributes) {
   if (Node* node = Lookup(Resolve(name).key)) node->attributes = attributes;
+}
+
+void MemoryFileSystem::SetHeld(std::string_view name, bool held) {
+  Node* node = Lookup(Resolve(name).key);
+  if (node == nullptr || node->directory) return;
+  if (held) {
+    held_.insert(node->data);
+  } else {
+    held_.erase(node->data);
+  }
 }
 
 void MemoryFileSystem::SetMode(std::string_view name, int mode) {

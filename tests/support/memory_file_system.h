@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@ class MemoryFileSystem : public FileSystem {
   DosError Erase(std::string_view name) override;
   DosError EraseEntry(std::string_view name) override;
   DosError Rename(std::string_view from, std::string_view to) override;
+  DosError TestRename(std::string_view name) override;
   DosError Link(std::string_view existing, std::string_view name) override;
   // Whether Link makes links, as on a file system with hard links (the default).
   void SetLinksSupported(bool supported) { links_supported_ = supported; }
@@ -56,6 +58,11 @@ class MemoryFileSystem : public FileSystem {
   // A symbolic link at `name` that leads to the DOS name `target`, which
   // need not exist.
   void AddLink(std::string_view name, std::string_view target);
+  // Another program holds the file `name` open without sharing its
+  // deletion (the BBS on Windows), or lets it go: while held, it is read
+  // and written as before, but TestRename, renaming it, replacing it and
+  // erasing it answer kDosSharingViolation, under every name of the file.
+  void SetHeld(std::string_view name, bool held);
   void SetAttributes(std::string_view name, uint8_t attributes);
   void SetMode(std::string_view name, int mode);
   std::optional<int> Mode(std::string_view name) const;
@@ -101,6 +108,8 @@ class MemoryFileSystem : public FileSystem {
   // for any other entry), with its resolution; nullptr where a link leads nowhere.
   const Node* Followed(const std::string& key, Resolved* r) const;
   uint64_t UsedSpace() const;
+  // Whether another program holds the file of a node open (SetHeld).
+  bool IsHeld(const Node* node) const { return node != nullptr && held_.count(node->data) != 0; }
 
   std::map<std::string, Node> nodes_;
   std::map<FileId, OpenFile> open_;
@@ -108,6 +117,8 @@ class MemoryFileSystem : public FileSystem {
   FileId next_id_ = 1;
   std::optional<uint64_t> disk_space_;
   bool links_supported_ = true;
+  // The contents of the files held open by another program.
+  std::set<std::shared_ptr<std::string>> held_;
   bool own_drives_ = false;
 };
 

@@ -1,0 +1,120 @@
+// Files another program holds open without sharing their deletion (the BBS
+// on Windows): RENUM refuses before it moves anything, a hold that comes
+// while it moves is undone, and USE puts FILES.RA back; each names the file
+// held, not a permission.
+#include <gtest/gtest.h>
+
+#include "formats/area_line.h"
+#include "formats/listing_layout.h"
+#include "shell/run.h"
+#include "support/board.h"
+#include "support/faulty_file_system.h"
+#include "support/screen_console.h"
+
+namespace keldrix::testing {
+namespace {
+
+std::string HeldRow(const std::string& name) {
+  return name + " is open in another program, the BBS perhaps: try again when it is closed";
+}
+
+// The rows a line fills on the screen of 80 columns, trailing blanks removed.
+std::vector<std::string> ScreenRowsOf(const std::string& line) {
+  std::vector<std::string> rows;
+  for (size_t begin = 0; begin < line.size(); begin += 80) {
+    std::string row = line.substr(begin, 80);
+    row.erase(row.find_last_not_of(' ') + 1);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+struct HeldFilesTest : ::testing::Test {
+  // Areas 1 to 3 with their FDB files, FILES.RDX, and a listing that
+  // swaps areas 2 and 3.
+  void SetUp() override {
+    board.WriteAreas({Area(1, "One"), Area(2, "Two"), Area(3, "Three")});
+    board.fs.AddFile("C:\\RA\\FILES.RDX", std::string("\x01\x00\x02\x00\x03\x00", 6));
+    for (int n = 1; n <= 3; ++n) board.AddFdbFiles(n);
+    std::vector<std::string> lines = {ListingHeaderLine()};
+    for (uint16_t n : {1, 3, 2}) {
+      lines.push_back(BuildAreaLine(Area(n, n == 2 ? "Two" : "Three"), kArchivers, false));
+    }
+    board.WriteListing(lines);
+  }
+
+  Board board;
+};
+
+TEST_F(HeldFilesTest, RenumRefusesAHeldFileBeforeItMovesAnything) {
+  for (const char* held : {"C:\\RA\\FDB\\TXT\\FDB3.TXT", "C:\\RA\\FDB\\HDR\\FDB2.HDR",
+                           "C:\\RA\\FILES.RA", "C:\\RA\\FILES.RDX", "KELDRIX.LST"}) {
+    SCOPED_TRACE(held);
+    auto before = DiskState(board.fs);
+    board.fs.SetHeld(held, true);
+
+    EXPECT_EQ(board.Run({"RENUM"}), 1);
+    std::vector<std::string> expected = ScreenRowsOf(
+        ErrorRow(std::string(held) + " cannot be renamed now, nothing has been renumbered!"));
+    for (const std::string& row : ScreenRowsOf("  " + HeldRow(held))) expected.push_back(row);
+    expected.push_back("");
+    std::vector<std::string> rows = board.ScreenRows();
+    ASSERT_GE(rows.size(), expected.size()) << board.Screen();
+    EXPECT_EQ(std::vector<std::string>(rows.end() - expected.size(), rows.end()), expected);
+    EXPECT_EQ(DiskState(board.fs), before);
+    board.fs.SetHeld(held, false);
+  }
+  // Let go of, the files are renumbered.
+  EXPECT_EQ(board.Run({"RENUM"}), 0) << board.Screen();
+  EXPECT_EQ(board.File(FdbFile("TXT", 2)), FdbText("TXT", 3));
+}
+
+// The BBS opens an FDB file after RENUM has tested it: the moves made are
+// undone, and the stop names the file as held.
+TEST_F(HeldFilesTest, AHoldThatComesWhileRenumMovesIsUndone) {
+  auto before = DiskState(board.fs);
+  FaultyFileSystem faulty(board.fs);
+  faulty.FailRenameOf("TXT\\FDB2.QVR", kDosSharingViolation);
+  ScreenConsole console;
+  keldrix::Run run(console, faulty, board.env, {"RENUM"});
+
+  EXPECT_EQ(RunProgram(run), 5);
+  EXPECT_EQ(console.stdout_lines(),
+            (std::vector<std::string>{
+                "Runtime error 005 at rename C:\\RA\\FDB\\TXT\\FDB2.QVR.",
+                HeldRow("C:\\RA\\FDB\\TXT\\FDB2.QVR"),
+                "- nothing has been changed, the FDB files and the listing are as before"}));
+  EXPECT_EQ(DiskState(board.fs), before);
+}
+
+// USE renames no FDB file: a held one is no matter to it. FILES.RA held
+// stops the replacement, which puts both files back, and names FILES.RA.
+TEST_F(HeldFilesTest, UseNamesAHeldFilesRaAndLeavesTheBoardAsItWas) {
+  ASSERT_EQ(board.Run({"MAKE"}), 0) << board.Screen();
+  board.fs.SetHeld(FdbFile("TXT", 2), true);
+  EXPECT_EQ(board.Run({"USE"}), 0) << board.Screen();
+  board.fs.SetHeld(FdbFile("TXT", 2), false);
+  for (std::vector<std::string> args : {std::vector<std::string>{"USE"}, {"USE", "/B"}}) {
+    SCOPED_TRACE(args.back());
+    auto before = DiskState(board.fs);
+    board.fs.SetHeld("C:\\RA\\FILES.RA", true);
+
+    EXPECT_EQ(board.Run(args), 5);
+    EXPECT_EQ(board.screen().stdout_lines(),
+              (std::vector<std::string>{"Runtime error 005 at rename C:\\RA\\files.tmp.",
+                                        HeldRow("C:\\RA\\FILES.RA"),
+                                        "- FILES.RA and FILES.RDX stand as before"}));
+    board.fs.SetHeld("C:\\RA\\FILES.RA", false);
+    // What USE keeps of the files it replaces stands beside them as they
+    // are; the stop leaves the import's work files, as every I/O error stop
+    // does, for the next run to erase.
+    for (const char* kept : {"C:\\RA\\FILESRA.BAK", "C:\\RA\\FILESRDX.BAK", "C:\\RA\\FILESRA.QVR",
+                             "C:\\RA\\FILESRDX.QVR", "C:\\RA\\files.tmp", "C:\\RA\\rdx.tmp"}) {
+      if (board.Exists(kept) && !before.count(kept)) board.fs.Erase(kept);
+    }
+    EXPECT_EQ(DiskState(board.fs), before);
+  }
+}
+
+}  // namespace
+}  // namespace keldrix::testing
