@@ -130,7 +130,8 @@ void Import::CreateMissingFdbFiles() {
     std::string name = directory + leaf;
     File fdb = File::Open(board_.fs, name, OpenMode::kCreateNew);
     fdb.Close();
-    known_.Made(name, DirectoryEntries::Kind::kFile);
+    // No area comes twice: the name is not tested again, and the entries
+    // of 9999 new FDB files need not be kept.
     fdb_made_[current_area_] |= static_cast<uint8_t>(1u << k);
     if (kFdbKinds[k] == "IDX") index_files_made_ = true;
   }
@@ -289,6 +290,7 @@ void Import::ReadListing() {
   }
   line_ = nullptr;
   lines_.clear();
+  known_.Clear();
   if (old_numbers_ == nullptr) KeepUnusedRecordsBehindTheLastLine();
 }
 

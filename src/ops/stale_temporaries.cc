@@ -13,8 +13,16 @@ namespace {
 
 constexpr uint8_t kPlainFiles = kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive;
 
-// The names of the files of `directory` that match `pattern`, as a search
-// for them finds them: no directory, no link that leads nowhere.
+constexpr std::string_view kTemporaryEnd = ".kx~";
+
+bool EndsLikeTemporary(std::string_view name) {
+  return name.size() >= kTemporaryEnd.size() &&
+         EqualsIgnoringCase(name.substr(name.size() - kTemporaryEnd.size()), kTemporaryEnd);
+}
+
+// The names of the files of `directory` that match `pattern` (one that ends
+// in ".kx~"), as a search for them finds them: no directory, no link that
+// leads nowhere.
 std::vector<std::string> MatchingFiles(FileSystem& fs, const std::string& directory,
                                        std::string_view pattern) {
   std::vector<std::string> names;
@@ -27,7 +35,9 @@ std::vector<std::string> MatchingFiles(FileSystem& fs, const std::string& direct
   if (error != kDosOk) return names;
   entries.ForEach([&](const DirectoryEntries::Entry& entry) {
     if (entry.kind == DirectoryEntries::Kind::kDirectory) return;
-    if (!MatchesWildcard(pattern, entry.name)) return;
+    // The names of a board that do not end as a temporary are passed by
+    // without a match of the whole pattern.
+    if (!EndsLikeTemporary(entry.name) || !MatchesWildcard(pattern, entry.name)) return;
     if (entry.kind == DirectoryEntries::Kind::kUnsure) {
       EntryKind kind = EntryKind::kOther;
       std::string name = directory + std::string(entry.name);
@@ -38,9 +48,11 @@ std::vector<std::string> MatchingFiles(FileSystem& fs, const std::string& direct
   return names;
 }
 
-// Erases the files of `directory` that match `pattern`.
-void EraseMatching(FileSystem& fs, const std::string& directory, std::string_view pattern) {
-  for (const std::string& name : MatchingFiles(fs, directory, pattern)) {
+// Erases the temporaries of `directory` whose names begin with `start`
+// (all of them for an empty one): the files that match start + "*.kx~".
+void EraseTemporaries(FileSystem& fs, const std::string& directory, const std::string& start) {
+  for (const std::string& name :
+       MatchingFiles(fs, directory, start + "*" + std::string(kTemporaryEnd))) {
     // Erased by its name, whatever its mode: a link goes itself, and what
     // it leads to keeps its bytes and its mode.
     fs.EraseEntry(directory + name);
@@ -51,16 +63,15 @@ void EraseMatching(FileSystem& fs, const std::string& directory, std::string_vie
 
 void EraseStaleTemporaries(Board& board, const std::string& listing_name) {
   FileSystem& fs = board.fs;
-  EraseMatching(fs, board.ra_path, "*.kx~");
+  EraseTemporaries(fs, board.ra_path, "");
   std::string base = AddBackslash(board.config.FileBasePath());
-  for (std::string_view kind : kFdbKinds)
-    EraseMatching(fs, base + std::string(kind) + "\\", "*.kx~");
+  for (const std::string& directory : FdbDirectoriesOf(base)) EraseTemporaries(fs, directory, "");
   std::string directory = DirectoryPart(listing_name);
   for (const std::string& file :
        {FilePart(listing_name), FilePart(ListingBackupName(listing_name))}) {
-    EraseMatching(fs, directory, file + "*.kx~");
+    EraseTemporaries(fs, directory, file);
   }
-  EraseMatching(fs, "", "keldrix.new*.kx~");
+  EraseTemporaries(fs, "", "keldrix.new");
 }
 
 }  // namespace keldrix

@@ -1,17 +1,26 @@
 #include "platform/directory_entries.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/dos_name.h"
 
 namespace keldrix {
 namespace {
 
-// FNV-1a of the name in capitals: names spelled alike meet.
+// A hash of the name that ignores bit 5 of each byte, eight bytes at a
+// time: names spelled alike but for letter case meet (and some others,
+// which the comparison tells apart).
 uint32_t FoldedHashOf(std::string_view name) {
-  uint32_t h = 2166136261u;
-  for (char c : name) h = (h ^ static_cast<unsigned char>(FoldCase(c))) * 16777619u;
-  return h;
+  constexpr uint64_t kCaseBits = 0xDFDFDFDFDFDFDFDFull;
+  uint64_t h = name.size() * 0x9E3779B97F4A7C15ull;
+  for (size_t i = 0; i < name.size(); i += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, name.data() + i, std::min<size_t>(8, name.size() - i));
+    h = (h ^ (word & kCaseBits)) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 29;
+  }
+  return static_cast<uint32_t>(h ^ (h >> 32));
 }
 
 // EqualsIgnoringCase, the same spelling tested first: it is the usual one.

@@ -137,4 +137,11 @@ void KnownDirectories::Made(std::string_view name, DirectoryEntries::Kind kind) 
   known->second->Add(leaf, kind);
 }
 
+void KnownDirectories::Clear() {
+  by_name_.clear();
+  by_identity_.clear();
+  read_.clear();
+  recent_ = {};
+}
+
 }  // namespace keldrix

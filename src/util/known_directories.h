@@ -38,6 +38,8 @@ class KnownDirectories {
   bool MayBeLink(std::string_view directory, std::string_view leaf);
   // A file or directory the run has made: later tests find it.
   void Made(std::string_view name, DirectoryEntries::Kind kind);
+  // Forgets every directory read: a later test reads it again.
+  void Clear();
 
   FileSystem& fs() { return fs_; }
 
