@@ -102,8 +102,14 @@ void AppendUtf8Line(std::string_view line, std::string* utf8) {
   size_t start = utf8->size();
   utf8->resize(start + 3 * line.size());
   char* out = utf8->data() + start;
-  for (char c : line) {
-    const Utf8Glyph& glyph = glyphs[static_cast<uint8_t>(c)];
+  for (size_t at = 0; at < line.size(); ++at) {
+    // A run of printable ASCII is its own UTF-8.
+    size_t run = SkipPrintableAscii(line, at);
+    std::memcpy(out, line.data() + at, run - at);
+    out += run - at;
+    at = run;
+    if (at == line.size()) break;
+    const Utf8Glyph& glyph = glyphs[static_cast<uint8_t>(line[at])];
     std::memcpy(out, glyph.bytes, 3);
     out += glyph.length;
   }

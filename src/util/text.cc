@@ -22,21 +22,53 @@ std::string AddBackslash(std::string_view s) {
 
 std::string LongToStr(int32_t value) { return std::to_string(value); }
 
+namespace {
+
+constexpr uint64_t kOnes = 0x0101010101010101;
+constexpr uint64_t kHighBits = 0x8080808080808080;
+
+// Whether some byte of eight is below `n` (at most 0x80): (word - n in each
+// byte) & ~word has the high bit of some byte set exactly then.
+bool HasByteBelow(uint64_t word, uint8_t n) {
+  return ((word - kOnes * n) & ~word & kHighBits) != 0;
+}
+
+// Whether some byte of eight is above `n` (at most 0x7F): adding 0x7F - n
+// to each byte sets its high bit exactly then, or the byte had it already.
+bool HasByteAbove(uint64_t word, uint8_t n) {
+  return (((word + kOnes * (0x7F - n)) | word) & kHighBits) != 0;
+}
+
+uint64_t WordAt(std::string_view text, size_t at) {
+  uint64_t word;
+  std::memcpy(&word, text.data() + at, sizeof word);
+  return word;
+}
+
+}  // namespace
+
 bool HoldsControlByte(std::string_view text) {
-  // Eight bytes at a time: (word - 0x20 in each byte) & ~word has the high
-  // bit of some byte set exactly when some byte is below 0x20.
-  constexpr uint64_t kOnes = 0x0101010101010101;
-  constexpr uint64_t kHighBits = 0x8080808080808080;
   size_t i = 0;
   for (; i + 8 <= text.size(); i += 8) {
-    uint64_t word;
-    std::memcpy(&word, text.data() + i, sizeof word);
-    if (((word - kOnes * 0x20) & ~word & kHighBits) != 0) return true;
+    if (HasByteBelow(WordAt(text, i), 0x20)) return true;
   }
   for (; i < text.size(); ++i) {
     if (static_cast<unsigned char>(text[i]) < 0x20) return true;
   }
   return false;
+}
+
+size_t SkipPrintableAscii(std::string_view text, size_t at) {
+  for (; at + 8 <= text.size(); at += 8) {
+    uint64_t word = WordAt(text, at);
+    if (HasByteBelow(word, 0x20) || HasByteAbove(word, 0x7E)) break;
+  }
+  while (at < text.size()) {
+    auto c = static_cast<unsigned char>(text[at]);
+    if (c < 0x20 || c > 0x7E) break;
+    ++at;
+  }
+  return at;
 }
 
 std::string HexByte(uint8_t byte) {

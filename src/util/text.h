@@ -31,6 +31,9 @@ inline void WriteDigitsBefore(char* end, unsigned value) {
 }
 // Whether any byte of the text is below 0x20, a control byte.
 bool HoldsControlByte(std::string_view text);
+// The position of the first byte from `at` on that is no printable ASCII
+// character (0x20 to 0x7E); the text's size when there is none.
+size_t SkipPrintableAscii(std::string_view text, size_t at);
 // A byte as a detail row names it: "0x1A".
 std::string HexByte(uint8_t byte);
 

@@ -49,6 +49,26 @@ TEST(HoldsControlByte, FindsAByteBelow0x20WhereverItStands) {
   EXPECT_FALSE(HoldsControlByte("\x20\x21\x7F\x80\xFF\x20\x20\x20\x20"));
 }
 
+TEST(SkipPrintableAscii, StopsAtTheFirstByteOutside0x20To0x7E) {
+  EXPECT_EQ(SkipPrintableAscii("", 0), 0u);
+  for (size_t size = 1; size <= 41; ++size) {
+    for (size_t at = 0; at < size; ++at) {
+      for (int byte = 0; byte < 256; ++byte) {
+        std::string text(size, 'a');
+        text[at] = static_cast<char>(byte);
+        bool printable = byte >= 0x20 && byte <= 0x7E;
+        ASSERT_EQ(SkipPrintableAscii(text, 0), printable ? size : at)
+            << size << " " << at << " " << byte;
+      }
+    }
+  }
+  // From a place in the text; two bytes outside, the first counts.
+  EXPECT_EQ(SkipPrintableAscii(std::string("ab\x01") + "cdefghijklmn", 3), 15u);
+  EXPECT_EQ(SkipPrintableAscii("abcdefghij\xFF\x7Eklm", 2), 10u);
+  EXPECT_EQ(SkipPrintableAscii("abcdefgh\x7F\xFF", 0), 8u);
+  EXPECT_EQ(SkipPrintableAscii("abcdefg\xFF\x7E", 0), 7u);
+}
+
 TEST(DigitsOfANumber, CountedAndWrittenAsLongToStrWritesThem) {
   for (unsigned value :
        {0u, 1u, 9u, 10u, 99u, 100u, 255u, 999u, 1000u, 9999u, 10000u, 65535u, 4294967295u}) {
