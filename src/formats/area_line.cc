@@ -28,16 +28,6 @@ unsigned FieldValue(const AreaRecord& record, const ListingColumn& c, bool de_fl
   return c.kind == ColumnKind::kByte ? record.Byte(offset) : record.Word(offset);
 }
 
-[[gnu::always_inline]] inline void StoreValue(AreaRecord& record, const ListingColumn& c,
-                                              bool de_flag, uint16_t value) {
-  uint8_t* field = &record.bytes[c.OffsetWith(de_flag)];
-  if (c.kind == ColumnKind::kByte) {
-    *field = static_cast<uint8_t>(value);
-  } else {
-    StoreWord(field, value);
-  }
-}
-
 // The digits of a value, made in place as LongToStr would give them.
 struct Digits {
   explicit Digits(unsigned value) {
@@ -55,10 +45,6 @@ void CopyString(const AreaRecord& from, AreaRecord& to, size_t offset) {
   to.SetByte(offset, static_cast<uint8_t>(length));
   std::copy_n(from.bytes.begin() + static_cast<std::ptrdiff_t>(offset + 1), length,
               to.bytes.begin() + static_cast<std::ptrdiff_t>(offset + 1));
-}
-
-[[gnu::always_inline]] inline bool IsYes(std::string_view line, size_t column) {
-  return column <= line.size() && FoldCase(line[column - 1]) == 'Y';
 }
 
 std::string_view Columns(std::string_view line, size_t column, size_t width) {
@@ -128,16 +114,40 @@ std::optional<uint8_t> LookUpArchiver(std::string_view line, const Archivers& ar
   return std::nullopt;
 }
 
+// 0xFF in the byte of each separator column, up to a whole word of eight
+// columns past the last one.
+constexpr size_t kSeparatorWords = (kSeparatorColumns.back() + 7) / 8;
+using SeparatorBytes = std::array<uint8_t, 8 * kSeparatorWords>;
+constexpr SeparatorBytes SeparatorMask() {
+  SeparatorBytes mask{};
+  for (uint8_t column : kSeparatorColumns) mask[column - 1] = 0xFF;
+  return mask;
+}
+constexpr SeparatorBytes kSeparatorMask = SeparatorMask();
+
+// Whether the line reaches beyond the last separator and holds a blank in
+// each, as most lines do: eight columns are tested at once.
+bool SeparatorsBlank(std::string_view line) {
+  if (line.size() < kSeparatorMask.size()) {
+    return line.size() >= kSeparatorColumns.back() &&
+           std::all_of(kSeparatorColumns.begin(), kSeparatorColumns.end(),
+                       [&](uint8_t column) { return line[column - 1] == ' '; });
+  }
+  constexpr uint64_t kBlanks = 0x2020202020202020;
+  for (size_t at = 0; at < kSeparatorMask.size(); at += 8) {
+    uint64_t columns, mask;
+    std::memcpy(&columns, line.data() + at, 8);
+    std::memcpy(&mask, kSeparatorMask.data() + at, 8);
+    if ((columns & mask) != (kBlanks & mask)) return false;
+  }
+  return true;
+}
+
 // The first separator column that holds no blank, with what it holds; a
 // tab before it is named instead, since a tab is what moved the columns.
 // Only `column` and `what` of the fault are set.
 std::optional<AreaLineFault> SeparatorFault(std::string_view line) {
-  // Most lines reach beyond the last separator and hold a blank in each.
-  if (line.size() >= kSeparatorColumns.back() &&
-      std::all_of(kSeparatorColumns.begin(), kSeparatorColumns.end(),
-                  [&](uint8_t column) { return line[column - 1] == ' '; })) {
-    return std::nullopt;
-  }
+  if (SeparatorsBlank(line)) return std::nullopt;
   auto blank = [&](uint8_t column) { return column <= line.size() && line[column - 1] == ' '; };
   AreaLineFault fault;
   for (uint8_t column : kSeparatorColumns) {
@@ -496,6 +506,15 @@ void CheckAreaLineLayout(std::string_view line, std::string_view area_num_text,
 
 namespace {
 
+// Keeps the text of the FilePath columns, upper-cased: a DOS name never
+// ends in a blank, so blanks behind the path are padding, and one "\\" at
+// its end is left out.
+void KeepPath(std::string_view text, DecodedAreaLine* decoded) {
+  if (!text.empty() && text.back() == '\\') text.remove_suffix(1);
+  for (size_t i = 0; i < text.size(); ++i) decoded->path_text[i] = FoldCase(text[i]);
+  decoded->path_size = static_cast<uint8_t>(text.size());
+}
+
 // Decodes column `I` of the line into `decoded`; false when the column holds
 // what the import refuses, which is then left out. Each column is read in
 // code of its own, its place and kind known where it is compiled.
@@ -506,10 +525,20 @@ template <size_t I>
   AreaRecord& fields = decoded->fields;
   if constexpr (c.kind == ColumnKind::kWord || c.kind == ColumnKind::kByte) {
     std::optional<uint16_t> value = ColumnNumber(line, NumberColumnOf(c));
-    if (value) StoreValue(fields, c, options.de_flag, *value);
-    return value.has_value();
+    if (!value) return false;
+    constexpr size_t kOffset = c.OffsetWith(false);
+    constexpr size_t kDeFlagOffset = c.OffsetWith(true);
+    uint8_t* field = &fields.bytes[options.de_flag ? kDeFlagOffset : kOffset];
+    if constexpr (c.kind == ColumnKind::kByte) {
+      *field = static_cast<uint8_t>(*value);
+    } else {
+      StoreWord(field, *value);
+    }
+    return true;
   } else if constexpr (c.kind == ColumnKind::kFlag) {
-    if (IsYes(line, c.first)) fields.SetByte(c.offset, fields.Byte(c.offset) | c.bit);
+    if (c.first <= line.size() && (line[c.first - 1] == 'Y' || line[c.first - 1] == 'y')) {
+      fields.bytes[c.offset] |= c.bit;
+    }
   } else if constexpr (c.kind == ColumnKind::kArchiver) {
     std::optional<uint8_t> arc_type = LookUpArchiver(line, *options.archivers);
     if (arc_type) fields.SetByte(c.offset, *arc_type);
@@ -522,10 +551,7 @@ template <size_t I>
         ConvertName(reinterpret_cast<char*>(&fields.bytes[c.offset + 1]), text.size());
       }
     } else {
-      // A DOS name never ends in a blank: blanks behind the path are padding.
-      if (!text.empty() && text.back() == '\\') text.remove_suffix(1);
-      for (size_t i = 0; i < text.size(); ++i) decoded->path_text[i] = FoldCase(text[i]);
-      decoded->path_size = static_cast<uint8_t>(text.size());
+      KeepPath(text, decoded);
     }
   }
   return true;

@@ -161,11 +161,21 @@ uint16_t ParseField(std::string& line, size_t column, size_t width, std::string_
   // Trailing blanks taken as leading zeros leave decimal digits only
   // before them, a blank field a zero.
   if (end < start + width) return DecimalValue(start, end);
-  // The field as it stands: most are decimal digits behind blanks.
-  const char* digits = start;
-  while (digits < end && *digits == ' ') ++digits;
-  std::optional<int32_t> value = DecimalValue(digits, end);
-  return value ? value : ParseNumber(std::string_view(start, width));
+  // The field as it stands: most are decimal digits behind blanks, read
+  // from the last column back; nine digits fit a signed 32-bit number.
+  if (width <= 9) {
+    int32_t value = 0;
+    int32_t place = 1;
+    const char* p = end;
+    for (unsigned digit;
+         p > start && (digit = static_cast<unsigned char>(p[-1]) - unsigned{'0'}) <= 9; --p) {
+      value += static_cast<int32_t>(digit) * place;
+      place *= 10;
+    }
+    while (p > start && p[-1] == ' ') --p;
+    if (p == start) return value;
+  }
+  return ParseNumber(std::string_view(start, width));
 }
 
 // The value of a numeric column as ParseField reads it, without editing the

@@ -197,5 +197,37 @@ TEST(ParseField, NumbersOfTheListing) {
   }
 }
 
+TEST(FieldNumber, ReadsEveryFieldAsParseFieldDoesWithoutEditingTheLine) {
+  // Every field of up to five columns over these characters, standing
+  // inside a line, at its end and cut by it.
+  const std::string alphabet = " 059+-$Fx";
+  size_t compared = 0;
+  for (size_t width = 1; width <= 5; ++width) {
+    size_t count = 1;
+    for (size_t i = 0; i < width; ++i) count *= alphabet.size();
+    for (size_t n = 0; n < count; ++n) {
+      std::string field;
+      for (size_t k = n, i = 0; i < width; ++i, k /= alphabet.size()) {
+        field += alphabet[k % alphabet.size()];
+      }
+      for (const std::string& line :
+           {"ab" + field + "cdefghij", "ab" + field, "ab" + field.substr(0, width - 1)}) {
+        std::string edited = line;
+        std::optional<int32_t> expected;
+        try {
+          expected = static_cast<int16_t>(ParseField(edited, 3, width));
+        } catch (const FatalStop&) {
+        }
+        std::optional<int32_t> read = FieldNumber(line, 3, width);
+        // ParseField keeps the low 16 bits of what it reads.
+        if (read) read = static_cast<int16_t>(static_cast<uint16_t>(*read & 0xFFFF));
+        ASSERT_EQ(read, expected) << "'" << line << "' width " << width;
+        ++compared;
+      }
+    }
+  }
+  EXPECT_GT(compared, 50000u);
+}
+
 }  // namespace
 }  // namespace keldrix
