@@ -1,6 +1,7 @@
 #include "formats/renum_journal.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "formats/fdb_names.h"
 #include "platform/dos_name.h"
@@ -102,6 +103,16 @@ bool IsPrefixOf(std::string_view part, std::string_view whole) {
   return part.size() <= whole.size() && whole.compare(0, part.size(), part) == 0;
 }
 
+// Erases the file `name` that `out` was writing when the run stopped,
+// closed unflushed first; a failure here changes nothing of the stop.
+void EraseHalfWritten(FileSystem& fs, File& out, std::string_view name) {
+  out = File();
+  try {
+    if (FileExists(fs, name)) EraseFile(fs, name);
+  } catch (const IoStop&) {
+  }
+}
+
 // A line of the plan: the old number, then (from version 3 on) a blank and
 // the FDB kinds.
 std::string PlanLine(const RenumJournal& journal, size_t n) {
@@ -190,23 +201,28 @@ void WriteRenumJournal(FileSystem& fs, std::string_view name, RenumJournal& jour
   } catch (const IoStop&) {
     // A journal that could not be written whole records no move: it is not
     // left behind to make the next run think a renumbering was broken off.
-    out = File();
-    try {
-      EraseFile(fs, name);
-    } catch (const IoStop&) {
-    }
+    EraseHalfWritten(fs, out, name);
     throw;
   }
 }
 
 void RewriteRenumJournal(FileSystem& fs, std::string_view name, RenumJournal& journal) {
+  // Written from a copy: until the new journal stands, the old one and
+  // where its listing begins are what holds.
+  RenumJournal rewritten = journal;
+  rewritten.version = kRenumJournalVersion;
   File listing = OpenJournalListing(fs, name, journal);
   std::string temp = ReplacementName(name);
   File out = CreateAnew(fs, temp);
-  journal.version = kRenumJournalVersion;
-  WriteJournalBody(out, listing, journal, journal.listing_size);
-  listing.Close();
-  CommitReplacement(fs, temp, name);
+  try {
+    WriteJournalBody(out, listing, rewritten, journal.listing_size);
+    listing.Close();
+    CommitReplacement(fs, temp, name);
+  } catch (const IoStop&) {
+    EraseHalfWritten(fs, out, temp);
+    throw;
+  }
+  journal = std::move(rewritten);
 }
 
 void MarkRenumStage(FileSystem& fs, std::string_view name, RenumStage stage) {
