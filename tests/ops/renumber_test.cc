@@ -540,6 +540,42 @@ TEST_F(RenumberTest, AJournalOfAnEarlierVersionIsFinished) {
   }
 }
 
+// The journal of an earlier version is written anew once its moves are
+// finished; should that fail, it stays as it was, whole, and the next RENUM
+// finishes the renumbering.
+TEST_F(RenumberTest, AJournalOfAnEarlierVersionThatCannotBeWrittenAnewStays) {
+  for (int n : {1, 3, 4}) board.AddFdbFiles(n);
+  board.WriteListing(Listing({{"1", 1}, {"3", 3}, {"4", 4}}));
+  const std::string journal = Version2Journal('M', {1, 3, 4}, board.File("KELDRIX.LST"));
+  board.fs.AddFile("C:\\RA\\FDB\\KELDRIX.JNL", journal);
+  {
+    FaultyFileSystem faulty(board.fs);
+    faulty.FailRenameOf("KELDRIX.JNL.kx~", kDosAccessDenied);
+    ScreenConsole console;
+    keldrix::Run run(console, faulty, board.env, {"RENUM"});
+
+    EXPECT_EQ(RunProgram(run), 5);
+
+    ASSERT_EQ(console.stdout_lines().size(), 2u);
+    EXPECT_EQ(console.stdout_lines()[0],
+              "Runtime error 005 at rename C:\\RA\\FDB\\KELDRIX.JNL.kx~.");
+    EXPECT_EQ(console.stdout_lines()[1],
+              "- the renumbering could not be undone, run RENUM again to finish it");
+  }
+  // Its moves made, it stands in the stage that gives the temporaries their names.
+  EXPECT_EQ(board.File("C:\\RA\\FDB\\KELDRIX.JNL"),
+            journal.substr(0, 25) + "R" + journal.substr(26));
+  EXPECT_FALSE(board.Exists("C:\\RA\\FDB\\KELDRIX.JNL.kx~"));
+
+  ASSERT_EQ(board.Run({"RENUM"}), 0) << board.Screen();
+
+  EXPECT_EQ(FdbContent(board, "TXT", 2), "area 3 TXT");
+  EXPECT_EQ(FdbContent(board, "TXT", 3), "area 4 TXT");
+  EXPECT_FALSE(board.Exists(FdbFile("TXT", 4)));
+  EXPECT_FALSE(board.Exists("C:\\RA\\FDB\\KELDRIX.JNL"));
+  EXPECT_EQ(board.ListingLines(), Listing({{"1", 1}, {"2", 3}, {"3", 4}}));
+}
+
 TEST_F(RenumberTest, AJournalCutShortWhileBeingWrittenIsDiscardedAndTheRunPlansAfresh) {
   board.WriteListing(Listing({{"1", 1}, {"3", 3}}));
   const std::string whole = JournalBytes(board, RenumStage::kMoving);
