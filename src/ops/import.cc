@@ -2,6 +2,8 @@
 // own area, found through an index of area numbers, into "files.tmp".
 #include "ops/import.h"
 
+#include <algorithm>
+#include <charconv>
 #include <optional>
 
 #include "formats/area_line.h"
@@ -105,7 +107,12 @@ void Import::LoadRecordOf(uint16_t area) {
 
 void Import::WriteRecord() {
   board_.console.MoveToColumn(1);
-  WriteText(board_.console, "building area #" + LongToStr(area_count_));
+  // Made in place: a row for each of up to 52999 records.
+  constexpr std::string_view kBuilding = "building area #";
+  char row[kBuilding.size() + 8];
+  char* end = std::copy(kBuilding.begin(), kBuilding.end(), row);
+  end = std::to_chars(end, row + sizeof row, area_count_).ptr;
+  WriteText(board_.console, std::string_view(row, static_cast<size_t>(end - row)));
   WriteAreaRecord(files_tmp_, record_);
 }
 
