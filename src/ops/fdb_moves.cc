@@ -11,9 +11,13 @@
 namespace keldrix {
 namespace {
 
-std::string NameOf(std::string_view base, std::string_view kind, uint16_t number, bool temporary) {
-  std::string text = LongToStr(number);
-  return temporary ? FdbTempName(base, kind, text) : FdbFileName(base, kind, text);
+// Spells in `name`, reusing its room, the FDB file of `kind` in `directory`
+// (as FdbDirectoriesOf gives it) for `number`, or its temporary: the same
+// leaf with the extension QVR.
+void SpellName(std::string* name, const std::string& directory, std::string_view kind,
+               uint16_t number, bool temporary) {
+  name->assign(directory);
+  *name += FdbFileLeaf(temporary ? std::string_view("QVR") : kind, LongToStr(number));
 }
 
 }  // namespace
@@ -73,6 +77,8 @@ FdbMovePlan PlanFdbMoves(const RenumJournal& journal) {
 void WalkFdbMoves(Board& board, std::string_view base, const FdbMovePlan& plan,
                   const std::vector<FdbMove>& moves, MoveWay way, bool show) {
   bool forward = way != MoveWay::kBack;
+  FdbDirectories directories = FdbDirectoriesOf(base);
+  std::string from, to;
   for (size_t i = 0; i < moves.size(); ++i) {
     const FdbMove& move = moves[forward ? i : moves.size() - 1 - i];
     for (uint32_t r = move.rows_begin; show && r < move.rows_end; ++r) {
@@ -81,9 +87,9 @@ void WalkFdbMoves(Board& board, std::string_view base, const FdbMovePlan& plan,
     }
     for (size_t k = 0; k < kFdbKinds.size(); ++k) {
       if ((move.kinds & (1u << k)) == 0) continue;
-      std::string from = NameOf(base, kFdbKinds[k], move.from, move.from_temporary);
-      std::string to = NameOf(base, kFdbKinds[k], move.to, move.to_temporary);
-      if (!forward) std::swap(from, to);
+      SpellName(&from, directories[k], kFdbKinds[k], move.from, move.from_temporary);
+      SpellName(&to, directories[k], kFdbKinds[k], move.to, move.to_temporary);
+      if (!forward) from.swap(to);
       // The moves before it are made (or those after it taken back): its
       // target is free unless it is made, its source there unless it was.
       if (way == MoveWay::kFirst || (FileExists(board.fs, from) && !FileExists(board.fs, to))) {
