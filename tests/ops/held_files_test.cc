@@ -4,8 +4,6 @@
 // held, not a permission.
 #include <gtest/gtest.h>
 
-#include "formats/area_line.h"
-#include "formats/listing_layout.h"
 #include "shell/run.h"
 #include "support/board.h"
 #include "support/faulty_file_system.h"
@@ -30,20 +28,7 @@ std::vector<std::string> ScreenRowsOf(const std::string& line) {
 }
 
 struct HeldFilesTest : ::testing::Test {
-  // Areas 1 to 3 with their FDB files, FILES.RDX, and a listing that
-  // swaps areas 2 and 3.
-  void SetUp() override {
-    board.WriteAreas({Area(1, "One"), Area(2, "Two"), Area(3, "Three")});
-    board.fs.AddFile("C:\\RA\\FILES.RDX", std::string("\x01\x00\x02\x00\x03\x00", 6));
-    for (int n = 1; n <= 3; ++n) board.AddFdbFiles(n);
-    std::vector<std::string> lines = {ListingHeaderLine()};
-    for (uint16_t n : {1, 3, 2}) {
-      lines.push_back(BuildAreaLine(Area(n, n == 2 ? "Two" : "Three"), kArchivers, false));
-    }
-    board.WriteListing(lines);
-  }
-
-  Board board;
+  Board board = BoardSwappingTwoAreas();
 };
 
 TEST_F(HeldFilesTest, RenumRefusesAHeldFileBeforeItMovesAnything) {

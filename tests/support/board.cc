@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "formats/config_record.h"
+#include "formats/listing_layout.h"
 
 namespace keldrix::testing {
 namespace {
@@ -172,6 +173,19 @@ std::string Board::Screen() const {
   std::string screen;
   for (const std::string& row : ScreenRows()) screen += row + "\n";
   return screen;
+}
+
+Board BoardSwappingTwoAreas() {
+  Board board;
+  board.WriteAreas({Area(1, "One"), Area(2, "Two"), Area(3, "Three")});
+  board.fs.AddFile("C:\\RA\\FILES.RDX", std::string("\x01\x00\x02\x00\x03\x00", 6));
+  for (int n = 1; n <= 3; ++n) board.AddFdbFiles(n);
+  std::vector<std::string> lines = {ListingHeaderLine()};
+  for (uint16_t n : {1, 3, 2}) {
+    lines.push_back(BuildAreaLine(Area(n, n == 2 ? "Two" : "Three"), kArchivers, false));
+  }
+  board.WriteListing(lines);
+  return board;
 }
 
 }  // namespace keldrix::testing

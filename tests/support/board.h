@@ -87,4 +87,8 @@ class Board {
   std::unique_ptr<ScreenConsole> console = std::make_unique<ScreenConsole>();
 };
 
+// Areas 1 One, 2 Two and 3 Three with their FDB files and FILES.RDX, and a
+// listing that swaps areas 2 and 3: a RENUM of it moves two areas' files.
+Board BoardSwappingTwoAreas();
+
 }  // namespace keldrix::testing
