@@ -35,13 +35,16 @@ std::string Enumeration(const std::vector<std::string>& items) {
   return text;
 }
 
-// The area an FDB file name of `kind` is of ("FDB12.HDR" in HDR is 12, as
-// the board names them, without leading zeros); 0 for any other name.
-uint32_t FdbAreaOf(std::string_view folded, std::string_view extension) {
-  if (folded.size() < 5 || folded.substr(0, 3) != "FDB") return 0;
-  size_t dot = folded.find('.');
-  if (dot == std::string_view::npos || folded.substr(dot + 1) != extension) return 0;
-  std::string_view digits = folded.substr(3, dot - 3);
+// The area an FDB file name of `kind` is of ("FDB12.HDR" or "fdb12.hdr" in
+// HDR is 12, as the board names them, without leading zeros); 0 for any
+// other name.
+uint32_t FdbAreaOf(std::string_view name, std::string_view extension) {
+  if (name.size() < 5 || !EqualsIgnoringCase(name.substr(0, 3), "FDB")) return 0;
+  size_t dot = name.find('.');
+  if (dot == std::string_view::npos || !EqualsIgnoringCase(name.substr(dot + 1), extension)) {
+    return 0;
+  }
+  std::string_view digits = name.substr(3, dot - 3);
   if (digits.empty() || digits.size() > 5 || digits[0] == '0') return 0;
   uint32_t area = 0;
   for (char c : digits) {
@@ -311,7 +314,11 @@ void Check::CheckFdbFiles(uint32_t area) {
       continue;
     }
     // Two spellings are the FDB directory's finding.
-    if (spellings != 1) continue;
+    if (spellings != 1) {
+      if (fdb_spelled_twice_.size() <= area) fdb_spelled_twice_.resize(area + 1);
+      fdb_spelled_twice_[area] |= static_cast<uint8_t>(1u << k);
+      continue;
+    }
     bool writable = entry.writing == DirectoryEntries::Writing::kYes;
     if (entry.writing == DirectoryEntries::Writing::kAsk) {
       board_.fs.MayWrite(fdb_names_[k] + leaf, &writable);
@@ -395,14 +402,15 @@ void Check::CheckAreas() {
   }
 }
 
-// The names of an FDB directory that may give a finding, in the order of a
-// search: all but the FDB files of used areas, each in one spelling.
-std::vector<std::string> Check::NamesToReport(const DirectoryEntries& entries,
-                                              std::string_view kind) const {
+// The names of FDB directory `k` that may give a finding, in the order of a
+// search: all but the FDB files of used areas that CheckFdbFiles found in
+// one spelling.
+std::vector<std::string> Check::NamesToReport(size_t k) const {
   std::vector<std::string> names;
-  entries.ForEach([&](const DirectoryEntries::Entry& entry) {
-    uint32_t area = FdbAreaOf(FoldedName(entry.name), kind);
-    if (area != 0 && IsUsedArea(area) && entries.CountAlike(entry.name) == 1) return;
+  fdb_directories_[k].ForEach([&](const DirectoryEntries::Entry& entry) {
+    uint32_t area = FdbAreaOf(entry.name, kFdbKinds[k]);
+    bool twice = area < fdb_spelled_twice_.size() && (fdb_spelled_twice_[area] & (1u << k));
+    if (area != 0 && IsUsedArea(area) && !twice) return;
     names.emplace_back(entry.name);
   });
   std::sort(names.begin(), names.end());
@@ -421,7 +429,7 @@ void Check::CheckFdbDirectories() {
     board_.fs.MayWrite(WithoutFinalSeparator(directory), &writable);
     if (!writable) findings_.AddError(0, "the FDB directory " + directory + " may not be written");
     const DirectoryEntries& entries = fdb_directories_[k];
-    for (const std::string& entry : NamesToReport(entries, kind)) {
+    for (const std::string& entry : NamesToReport(k)) {
       std::string folded = FoldedName(entry);
       std::string name = directory + entry;
       uint32_t area = FdbAreaOf(folded, kind);

@@ -44,8 +44,7 @@ class Check {
   void CheckFilePath(uint32_t area, const AreaRecord& record);
   void CheckAreaLink(uint32_t area, const AreaRecord& record, size_t offset, const char* column);
   void CheckArcType(uint32_t area, const AreaRecord& record);
-  std::vector<std::string> NamesToReport(const DirectoryEntries& entries,
-                                         std::string_view kind) const;
+  std::vector<std::string> NamesToReport(size_t k) const;
   void CheckFdbDirectories();
   void CheckJournal();
   void CheckLeftovers();
@@ -79,6 +78,9 @@ class Check {
   FdbDirectories fdb_names_;
   std::vector<DirectoryEntries> fdb_directories_;
   std::vector<bool> fdb_directory_exists_;
+  // By area: the FDB kinds (bit k for kFdbKinds[k]) whose file the
+  // directory holds in two or more spellings.
+  std::vector<uint8_t> fdb_spelled_twice_;
   // The parents of the area directories, each read once.
   KnownDirectories known_;
   enum class JournalState { kNone, kPending, kNoMove, kDamaged };

@@ -13,12 +13,23 @@ namespace {
 // which the comparison tells apart).
 uint32_t FoldedHashOf(std::string_view name) {
   constexpr uint64_t kCaseBits = 0xDFDFDFDFDFDFDFDFull;
-  uint64_t h = name.size() * 0x9E3779B97F4A7C15ull;
-  for (size_t i = 0; i < name.size(); i += 8) {
-    uint64_t word = 0;
-    std::memcpy(&word, name.data() + i, std::min<size_t>(8, name.size() - i));
+  auto mix = [](uint64_t h, uint64_t word) {
     h = (h ^ (word & kCaseBits)) * 0xFF51AFD7ED558CCDull;
-    h ^= h >> 29;
+    return h ^ (h >> 29);
+  };
+  uint64_t h = name.size() * 0x9E3779B97F4A7C15ull;
+  size_t i = 0;
+  for (; i + 8 <= name.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, name.data() + i, 8);
+    h = mix(h, word);
+  }
+  if (i < name.size()) {
+    uint64_t word = 0;
+    for (size_t k = i; k < name.size(); ++k) {
+      word |= static_cast<uint64_t>(static_cast<unsigned char>(name[k])) << (8 * (k - i));
+    }
+    h = mix(h, word);
   }
   return static_cast<uint32_t>(h ^ (h >> 32));
 }

@@ -33,8 +33,13 @@ bool InGroup(gid_t gid) {
 
 // Whether the mode bits that apply to this process let it write the entry
 // (and search it, for a directory); root passes every such test.
-bool ModeLetsWrite(const struct stat& st, bool directory) {
+uid_t EffectiveUser() {
   static const uid_t uid = geteuid();
+  return uid;
+}
+
+bool ModeLetsWrite(const struct stat& st, bool directory) {
+  uid_t uid = EffectiveUser();
   if (uid == 0) return true;
   mode_t write = S_IWOTH, search = S_IXOTH;
   if (st.st_uid == uid) {
@@ -429,14 +434,20 @@ DosError PosixFileSystem::ReadDirectory(std::string_view directory, EntryDetail 
     return PathErrorOf(error);
   }
   entries->set_identity(std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino));
-  bool stat_each = detail == EntryDetail::kKindsAndWriting;
+  bool writing_asked = detail == EntryDetail::kKindsAndWriting;
   int error = TakeEntries(dir, [&](const struct dirent& entry, std::string_view name) {
     Kind kind = entry.d_type == DT_REG   ? Kind::kFile
                 : entry.d_type == DT_DIR ? Kind::kDirectory
                                          : Kind::kUnsure;
     DirectoryEntries::Writing writing = DirectoryEntries::Writing::kAsk;
+    // Root may write every directory, whatever its mode: no look at it is needed.
+    bool stat_needed = writing_asked && kind != Kind::kUnsure;
+    if (stat_needed && kind == Kind::kDirectory && EffectiveUser() == 0) {
+      writing = DirectoryEntries::Writing::kYes;
+      stat_needed = false;
+    }
     // A type the read does not give is taken from the entry itself.
-    if ((stat_each && kind != Kind::kUnsure) || entry.d_type == DT_UNKNOWN) {
+    if (stat_needed || entry.d_type == DT_UNKNOWN) {
       struct stat entry_st;
       if (fstatat(fd, entry.d_name, &entry_st, AT_SYMLINK_NOFOLLOW) == 0) {
         TellFromStat(entry_st, detail, &kind, &writing);
