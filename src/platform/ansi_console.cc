@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/cp437.h"
+#include "util/text.h"
 
 namespace keldrix {
 namespace {
@@ -76,17 +77,21 @@ void AnsiConsole::Put(uint8_t ch) {
 
 void AnsiConsole::PutText(std::string_view text) {
   SyncAttribute();
-  for (char c : text) {
-    uint8_t ch = static_cast<uint8_t>(c);
-    if (ch >= 0x20 && ch < 0x7F) {
-      pending_ += c;
-    } else {
-      pending_ += Cp437GlyphUtf8(ch);
+  while (!text.empty()) {
+    // What fits the row from the cursor on: runs of printable ASCII as they
+    // stand, the other bytes as their glyphs.
+    std::string_view row = text.substr(0, static_cast<size_t>(kScreenColumns - column_ + 1));
+    for (size_t at = 0; at < row.size(); ++at) {
+      size_t run = SkipPrintableAscii(row, at);
+      pending_.append(row.data() + at, run - at);
+      at = run;
+      if (at == row.size()) break;
+      pending_ += Cp437GlyphUtf8(static_cast<uint8_t>(row[at]));
     }
-    if (++column_ > kScreenColumns) {
-      // The terminal may be wider than the DOS screen: end the row ourselves.
-      NewLine();
-    }
+    column_ += static_cast<int>(row.size());
+    text.remove_prefix(row.size());
+    // The terminal may be wider than the DOS screen: end the row ourselves.
+    if (column_ > kScreenColumns) NewLine();
   }
 }
 
@@ -107,7 +112,12 @@ void AnsiConsole::MoveToColumn(int column) {
     previous_rewrite_ = rewrite_;
     rewrite_ = Rewrite{pending_.size(), shown_attribute_};
   }
-  pending_ += "\x1b[" + std::to_string(column) + "G";
+  char digits[kMaxDigitCount];
+  size_t count = DigitCount(static_cast<unsigned>(column));
+  WriteDigitsBefore(digits + count, static_cast<unsigned>(column));
+  pending_ += "\x1b[";
+  pending_.append(digits, count);
+  pending_ += 'G';
   column_ = column;
 }
 

@@ -33,10 +33,11 @@ bool HasByteBelow(uint64_t word, uint8_t n) {
   return ((word - kOnes * n) & ~word & kHighBits) != 0;
 }
 
-// Whether some byte of eight is above `n` (at most 0x7F): adding 0x7F - n
-// to each byte sets its high bit exactly then, or the byte had it already.
-bool HasByteAbove(uint64_t word, uint8_t n) {
-  return (((word + kOnes * (0x7F - n)) | word) & kHighBits) != 0;
+// Whether some byte of eight is outside 0x20 to 0x7E: below 0x20 as in
+// HasByteBelow, or above 0x7E, where adding 1 sets its high bit or it had
+// that bit already.
+bool HasByteOutsidePrintable(uint64_t word) {
+  return ((((word - kOnes * 0x20) & ~word) | (word + kOnes) | word) & kHighBits) != 0;
 }
 
 uint64_t WordAt(std::string_view text, size_t at) {
@@ -60,8 +61,7 @@ bool HoldsControlByte(std::string_view text) {
 
 size_t SkipPrintableAscii(std::string_view text, size_t at) {
   for (; at + 8 <= text.size(); at += 8) {
-    uint64_t word = WordAt(text, at);
-    if (HasByteBelow(word, 0x20) || HasByteAbove(word, 0x7E)) break;
+    if (HasByteOutsidePrintable(WordAt(text, at))) break;
   }
   while (at < text.size()) {
     auto c = static_cast<unsigned char>(text[at]);

@@ -283,6 +283,17 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"CapitalAe", false, [](AnsiConsole& c) { c.Put(0x92); }, "Æ\r\n"},
         ScriptCase{"Smiley", false, [](AnsiConsole& c) { c.Put(0x01); }, "☺\r\n"},
         ScriptCase{"Ascii", false, [](AnsiConsole& c) { Write(c, "Az~"); }, "Az~\r\n"},
+        // ASCII and glyphs in one text, a glyph in column 80 and the text on in the next row.
+        ScriptCase{"MixedTextOverTheRowEnd", false,
+                   [](AnsiConsole& c) {
+                     c.MoveToColumn(76);
+                     Write(c,
+                           "ab\x7F"
+                           "c\xC4"
+                           "de\x01"
+                           "fg");
+                   },
+                   "\x1b[76Gab⌂c─\r\nde☺fg\r\n"},
         // Eighty glyphs of three bytes each still fill exactly one row.
         ScriptCase{"EightyRuleGlyphsFillOneRow", false,
                    [](AnsiConsole& c) {
