@@ -125,6 +125,35 @@ TEST(WindowsHeldFiles, AHoldThatComesWhileRenumMovesIsUndoneOnTheDisk) {
   EXPECT_EQ(host.Files(), before);
 }
 
+// A BBS that shares nothing of FILES.RA: no run can even open it, and the
+// row below says that another program holds it rather than blaming the
+// permissions.
+TEST(WindowsHeldFiles, AFilesRaHeldWithoutSharingIsNotAvailableAndSaidToBeHeld) {
+  HostBoard host(BoardSwappingTwoAreas());
+  const auto before = host.Files();
+  HANDLE bbs = CreateFileW(host.Host("C:\\RA\\FILES.RA").c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(bbs, INVALID_HANDLE_VALUE);
+  for (const char* command : {"MAKE", "USE", "RENUM"}) {
+    SCOPED_TRACE(command);
+    WindowsFileSystem fs(host.drives());
+    ScreenConsole console;
+    keldrix::Run run(console, fs, {{"RA", "C:\\RA"}}, {command, "C:\\KELDRIX.LST"});
+
+    EXPECT_EQ(RunProgram(run), 1);
+    std::vector<std::string> rows = console.RowTexts();
+    ASSERT_GE(rows.size(), 4u);
+    EXPECT_EQ(
+        std::vector<std::string>(rows.end() - 4, rows.end()),
+        (std::vector<std::string>{
+            ErrorRow("C:\\RA\\FILES.RA is not available!"),
+            "  C:\\RA\\FILES.RA is open in another program, the BBS perhaps: try again when it",
+            "is closed", ""}));
+  }
+  CloseHandle(bbs);
+  EXPECT_EQ(host.Files(), before);
+}
+
 // The lock file a run holds: another program can neither rename nor erase
 // it, so a second run finds the board taken; once the run ends, it can.
 TEST(WindowsHeldFiles, TheLockFileOfARunCanBeNeitherRenamedNorErased) {
