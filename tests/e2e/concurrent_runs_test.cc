@@ -3,6 +3,7 @@
 // FILES.RA is always the whole import of one listing.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -116,8 +117,14 @@ TEST_F(ConcurrentRuns, AnImportWhoseLockFileIsDeletedKeepsTheBoard) {
       within = fs::exists(Ra() / "files.tmp");
       if (!within) usleep(100);
     }
-    if (within) fs::remove(Ra() / "keldrix.lck");
+    // Held still within its import while the second run tries, so that the
+    // second one meets it there however fast the first would end.
+    if (within) {
+      kill(first, SIGSTOP);
+      fs::remove(Ra() / "keldrix.lck");
+    }
     int second = WaitForRun(StartOnHostBoard(root_, {"USE", "B.LST"}));
+    if (within) kill(first, SIGCONT);
     int first_code = WaitForRun(first);
     if (!within) continue;
     ++caught;
