@@ -393,16 +393,21 @@ DosError WindowsFileSystem::Link(std::string_view existing, std::string_view nam
   if (CreateHardLinkW(target.path.c_str(), source.path.c_str(), nullptr) != 0) return kDosOk;
   error = GetLastError();
   switch (error) {
-    // A disk without hard links (FAT, a share) is told as a host that cannot.
-    case ERROR_INVALID_FUNCTION:
-    case ERROR_NOT_SUPPORTED:
-    case ERROR_NOT_SAME_DEVICE:
-    case ERROR_TOO_MANY_LINKS:
-      return kDosInvalidFunction;
+    // Made by another run meanwhile: the caller takes a name of its own.
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_FILE_EXISTS:
+      return kDosAccessDenied;
     case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
       return kDosPathNotFound;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return kDosDiskWriteError;
+    // A disk without hard links (FAT, ERROR_INVALID_FUNCTION), a share that
+    // refuses them in a way of its own, a file with the most links there
+    // may be: told as a host that cannot, so that a copy is made.
     default:
-      return DosErrorOf(error, Doing::kChange);
+      return kDosInvalidFunction;
   }
 }
 
