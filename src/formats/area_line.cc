@@ -103,11 +103,11 @@ constexpr std::string_view kNotCfgd = " is not correctly cfg'd!";
 // A blank column is archiver 0 (none). A name is compared upper-cased and
 // without trailing blanks, so a name of one or two characters, written with
 // blanks after it, comes back as itself; nothing for a name no archiver has.
-std::optional<uint8_t> LookUpArchiver(std::string_view line, const Archivers& archivers) {
+std::optional<uint8_t> LookUpArchiver(std::string_view line, const Archivers* archivers) {
   std::string_view text = WithoutTrailingBlanks(Columns(line, kArcCol.first, kArcCol.width()));
   if (text.empty()) return 0;
   for (uint8_t i = 0; i < kMaxArcType; ++i) {
-    if (EqualsIgnoringCase(text, WithoutTrailingBlanks(archivers[i]))) {
+    if (EqualsIgnoringCase(text, WithoutTrailingBlanks((*archivers)[i]))) {
       return static_cast<uint8_t>(i + 1);
     }
   }
@@ -540,7 +540,7 @@ template <size_t I>
       fields.bytes[c.offset] |= c.bit;
     }
   } else if constexpr (c.kind == ColumnKind::kArchiver) {
-    std::optional<uint8_t> arc_type = LookUpArchiver(line, *options.archivers);
+    std::optional<uint8_t> arc_type = LookUpArchiver(line, options.archivers);
     if (arc_type) fields.SetByte(c.offset, *arc_type);
     return arc_type.has_value();
   } else if constexpr (c.kind == ColumnKind::kText) {

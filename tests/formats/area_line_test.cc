@@ -856,6 +856,12 @@ TEST(ParseAreaLine, AnswersTheFieldsOverZeroBytesAndThePathWithoutEditingTheLine
     EXPECT_EQ(parsed.line.fields.bytes, expected.bytes) << (de_flag ? "/D" : "");
     EXPECT_EQ(parsed.line.fields.Word(area::kGroup), 1);
   }
+  // A blank Arc column is archiver 0 without the archivers of CONFIG.RA.
+  std::string blank_arc = kUploadsLine;
+  blank_arc.replace(170, 3, "   ");
+  ParsedAreaLine no_archiver = ParseAreaLine(blank_arc, DecodeOptions());
+  ASSERT_FALSE(no_archiver.fault) << no_archiver.fault->Detail();
+  EXPECT_EQ(no_archiver.line.fields.Byte(area::kArcType), 0);
   // An UNUSED line carries no fields, whatever it holds after its name.
   ParsedAreaLine unused = ParseAreaLine("12   " + kUnused + " x|x", ParseOptions(11));
   ASSERT_FALSE(unused.fault);
