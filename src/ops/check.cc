@@ -128,8 +128,9 @@ void Check::IndexPositions() {
 DirectoryEntries Check::ReadFiles(const std::string& directory, bool* exists) {
   DirectoryEntries files;
   DosError error = board_.fs.ReadDirectory(directory, EntryDetail::kKindsAndWriting, &files);
-  if (error == kDosInvalidFunction) {
-    // A host that reads no directory whole lists its files in a search.
+  if (error != kDosOk) {
+    // A host that reads no directory whole, or a directory whose names
+    // cannot be looked at, lists its files in a search.
     std::vector<std::string> names;
     error = board_.fs.Find(directory + "*.*", kFileEntries, &names);
     for (const std::string& name : names) files.Append(name, DirectoryEntries::Kind::kFile);

@@ -27,12 +27,12 @@ std::vector<std::string> MatchingFiles(FileSystem& fs, const std::string& direct
                                        std::string_view pattern) {
   std::vector<std::string> names;
   DirectoryEntries entries;
-  DosError error = fs.ReadDirectory(directory, EntryDetail::kKinds, &entries);
-  if (error == kDosInvalidFunction) {
+  // A host that reads no directory whole, or a directory whose names
+  // cannot be looked at, is searched.
+  if (fs.ReadDirectory(directory, EntryDetail::kKinds, &entries) != kDosOk) {
     fs.Find(directory + std::string(pattern), kPlainFiles, &names);
     return names;
   }
-  if (error != kDosOk) return names;
   entries.ForEach([&](const DirectoryEntries::Entry& entry) {
     if (entry.kind == DirectoryEntries::Kind::kDirectory) return;
     // The names of a board that do not end as a temporary are passed by

@@ -426,6 +426,12 @@ DosError PosixFileSystem::ReadDirectory(std::string_view directory, EntryDetail 
   if (!r.exists) return kDosPathNotFound;
   int fd = OpenHostDirectory(r.path);
   if (fd < 0) return PathErrorOf(errno);
+  // A directory that may be read but not searched holds names that cannot
+  // be looked at: they are tested one by one, as before.
+  if (faccessat(fd, ".", X_OK, 0) != 0) {
+    close(fd);
+    return kDosAccessDenied;
+  }
   struct stat st;
   DIR* dir = fstat(fd, &st) == 0 ? fdopendir(fd) : nullptr;
   if (dir == nullptr) {
