@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -329,6 +330,17 @@ std::vector<FaultCase> FaultCases() {
        1,
        false,
        true},
+      // Its names can be read but not looked at: each FDB file is there and
+      // may not be written, none is missing.
+      {"FdbDirectoryNotSearchable",
+       [](CheckFaults& t) { chmod((t.Ra() / "FDB" / "HDR").c_str(), 0666); },
+       {kError + "the FDB directory C:\\RA\\FDB\\HDR\\ may not be written",
+        kError + "area 1 Uploads: C:\\RA\\FDB\\HDR\\FDB1.HDR may not be written",
+        kError + "area 2 Games: C:\\RA\\FDB\\HDR\\FDB2.HDR may not be written",
+        kError + "area 3 Utilities: C:\\RA\\FDB\\HDR\\FDB3.HDR may not be written"},
+       1,
+       false,
+       true},
       {"FdbFileOfAnotherUser",
        [](CheckFaults& t) { chmod(t.Fdb("IDX", "FDB2.IDX").c_str(), 0644); },
        {kError + "area 2 Games: C:\\RA\\FDB\\IDX\\FDB2.IDX may not be written"},
@@ -373,7 +385,11 @@ TEST_F(CheckFaults, EachFaultIsReportedAndTheBoardStaysAsItWas) {
       }
     }
     EXPECT_EQ(findings, c.rows.size()) << run.output;
-    std::string errors = c.exit_code == 0 ? "0 errors" : "1 error,";
+    size_t error_rows =
+        static_cast<size_t>(std::count_if(c.rows.begin(), c.rows.end(), [](const std::string& row) {
+          return row.find(kError) == 0;
+        }));
+    std::string errors = error_rows == 1 ? "1 error," : std::to_string(error_rows) + " errors";
     EXPECT_NE(run.output.find(" areas, " + errors), std::string::npos) << run.output;
     EXPECT_EQ(HostTree(root_), before);
   }
