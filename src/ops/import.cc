@@ -158,6 +158,16 @@ void Import::EraseCreatedFdbFiles() {
   }
 }
 
+void Import::TakeBackWhatItMade() {
+  EraseCreatedFdbFiles();
+  for (auto made = made_directories_.rbegin(); made != made_directories_.rend(); ++made) {
+    std::string_view name = made->name;
+    if (name.size() > 3 && name.back() == '\\') name.remove_suffix(1);
+    board_.fs.EraseDirectory(name);
+  }
+  made_directories_.clear();
+}
+
 void Import::MergeLine(size_t line_number) {
   record_.SetWord(area::kAreaNum, current_area_);
   LayListingFields(line_->fields, record_, options_.de_flag);

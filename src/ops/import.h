@@ -65,6 +65,10 @@ class Import {
   // Erases the FDB files this import created, putting the FDB directories
   // back as they were before it.
   void EraseCreatedFdbFiles();
+  // Erases the FDB files and removes the area directories this import made,
+  // for a run that stops with the old FILES.RA in place; a directory that
+  // holds anything by now stays.
+  void TakeBackWhatItMade();
 
  private:
   static constexpr uint8_t kIdxBit = 2;

@@ -532,7 +532,7 @@ void Renumbering::Finish() {
 }
 
 void Renumbering::Undo(Import& import) {
-  import.EraseCreatedFdbFiles();
+  import.TakeBackWhatItMade();
   MarkRenumStage(board_.fs, journal_name_, RenumStage::kUndoing);
   journal_.stage = RenumStage::kUndoing;
   // The new store is given up before the listing is put back, so that on

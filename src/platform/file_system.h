@@ -127,6 +127,12 @@ class FileSystem {
     return kDosInvalidFunction;
   }
   virtual DosError MakeDirectory(std::string_view name) = 0;
+  // Removes an empty directory; one that holds anything answers access
+  // denied and stays. A host that cannot answers kDosInvalidFunction.
+  virtual DosError EraseDirectory(std::string_view name) {
+    (void)name;
+    return kDosInvalidFunction;
+  }
   // Takes the read-only attribute off a file, so that it may be written or erased.
   virtual DosError ClearReadOnly(std::string_view name) = 0;
   virtual DosError GetAttributes(std::string_view name, uint8_t* attributes) = 0;

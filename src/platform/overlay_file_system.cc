@@ -224,6 +224,17 @@ DosError OverlayFileSystem::MakeDirectory(std::string_view name) {
   return kDosOk;
 }
 
+// Only a directory the run made itself is taken back: nothing else of the
+// disk is removed through the overlay.
+DosError OverlayFileSystem::EraseDirectory(std::string_view name) {
+  auto made = entries_.find(OverlayKeyOf(name).key);
+  if (made == entries_.end() || made->second.kind != OverlayChange::kDirectoryMade) {
+    return kDosAccessDenied;
+  }
+  entries_.erase(made);
+  return kDosOk;
+}
+
 DosError OverlayFileSystem::GetAttributes(std::string_view name, uint8_t* attributes) {
   EntryKind kind = EntryKind::kOther;
   return KindOf(name, &kind, attributes);

@@ -259,6 +259,24 @@ DosError PosixFileSystem::MakeDirectory(std::string_view name) {
   return kDosOk;
 }
 
+DosError PosixFileSystem::EraseDirectory(std::string_view name) {
+  ResolvedName r = names_.Resolve(name);
+  if (r.error != kDosOk) return r.error;
+  // A drive's root or a directory reached on the way ("C:\RA\..") is never removed.
+  if (r.walked_directory) return kDosAccessDenied;
+  if (!r.exists) return kDosPathNotFound;
+  struct stat st = r.st;
+  if (!r.has_stat && lstat(r.path.c_str(), &st) != 0) return DosErrorOf(errno, Doing::kLookUp);
+  if (!S_ISDIR(st.st_mode)) return kDosAccessDenied;
+  if (rmdir(r.path.c_str()) != 0) {
+    return errno == ENOTEMPTY || errno == EEXIST || errno == ENOTDIR
+               ? kDosAccessDenied
+               : DosErrorOf(errno, Doing::kChange);
+  }
+  names_.cache().Remove(r.directory_key, r.leaf);
+  return kDosOk;
+}
+
 DosError PosixFileSystem::ClearReadOnly(std::string_view name) {
   ResolvedName r;
   struct stat st;

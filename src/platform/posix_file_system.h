@@ -34,6 +34,7 @@ class PosixFileSystem : public FileSystem {
   DosError Rename(std::string_view from, std::string_view to) override;
   DosError Link(std::string_view existing, std::string_view name) override;
   DosError MakeDirectory(std::string_view name) override;
+  DosError EraseDirectory(std::string_view name) override;
   DosError ClearReadOnly(std::string_view name) override;
   DosError GetAttributes(std::string_view name, uint8_t* attributes) override;
   DosError GetEntryKind(std::string_view name, EntryKind* kind) override;

@@ -422,6 +422,18 @@ DosError WindowsFileSystem::MakeDirectory(std::string_view name) {
   return kDosOk;
 }
 
+DosError WindowsFileSystem::EraseDirectory(std::string_view name) {
+  WindowsName r = ResolveDosName(drives_, name);
+  if (r.error != kDosOk) return r.error;
+  if (RemoveDirectoryW(r.path.c_str()) == 0) {
+    DWORD error = GetLastError();
+    // One that holds anything, or a file of that name, stays.
+    if (error == ERROR_DIR_NOT_EMPTY || error == ERROR_DIRECTORY) return kDosAccessDenied;
+    return DosErrorOf(error, Doing::kChange);
+  }
+  return kDosOk;
+}
+
 DosError WindowsFileSystem::AttributesOfName(std::string_view name, WindowsName* r,
                                              unsigned long* attributes) {
   *r = ResolveDosName(drives_, name);

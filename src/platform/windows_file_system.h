@@ -37,6 +37,7 @@ class WindowsFileSystem : public FileSystem {
   DosError TestRename(std::string_view name) override;
   DosError Link(std::string_view existing, std::string_view name) override;
   DosError MakeDirectory(std::string_view name) override;
+  DosError EraseDirectory(std::string_view name) override;
   DosError ClearReadOnly(std::string_view name) override;
   DosError GetAttributes(std::string_view name, uint8_t* attributes) override;
   DosError Find(std::string_view pattern, uint8_t mask, std::vector<std::string>* names) override;

@@ -182,6 +182,17 @@ void PreviewOperations(Run& run) {
   ShowWarnings(run.console, trial.dos_warnings);
 }
 
+// A USE that stops with the old FILES.RA in place takes back the area
+// directories and FDB files it made; should that fail too, the stop that
+// ended the run is still the one told.
+void TakeBack(Import& import) {
+  try {
+    import.TakeBackWhatItMade();
+  } catch (const IoStop&) {
+    // What could not be erased stays, as it did before the run took it back.
+  }
+}
+
 // Carries out the command on the open board: RENUM renumbers and imports
 // the renumbered listing, USE imports, MAKE exports.
 void Dispatch(Run& run) {
@@ -195,12 +206,18 @@ void Dispatch(Run& run) {
     try {
       import.ReadListing();
     } catch (const FatalStop& stop) {
-      if (!renumbering.renumbered()) throw;
+      if (!renumbering.renumbered()) {
+        TakeBack(import);
+        throw;
+      }
       renumbering.Undo(import);
       std::string detail = stop.detail.empty() ? "" : stop.detail + "\n";
       throw FatalStop{stop.message, detail + std::string(kRenumberingUndone)};
     } catch (const IoStop& stop) {
-      if (!renumbering.renumbered()) throw;
+      if (!renumbering.renumbered()) {
+        TakeBack(import);
+        throw;
+      }
       throw renumbering.UndoAfterFault(stop, &import);
     }
     // Nothing reads FILES.RA after the import, and a system may refuse to
@@ -214,7 +231,12 @@ void Dispatch(Run& run) {
       renumbering.MarkCommitting();
       commit.Replace();
     } catch (const IoStop& stop) {
-      if (!renumbering.renumbered() || !commit.NewStoreStands()) throw;
+      // Once FILES.RA is replaced, the board needs what the import made.
+      if (!commit.NewStoreStands()) throw;
+      if (!renumbering.renumbered()) {
+        TakeBack(import);
+        throw;
+      }
       throw renumbering.UndoAfterFault(stop, &import);
     }
     renumbering.Finish();

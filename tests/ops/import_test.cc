@@ -631,6 +631,36 @@ INSTANTIATE_TEST_SUITE_P(
         LaterRefusalCase{"BrokenLayout", WithColumn(Text(Numbered(7)), 96, "x")}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A line refused only while it is imported (its directory cannot be made)
+// comes after lines whose directories and FDB files were made: the run
+// takes them back, so the board holds nothing the old FILES.RA does not know.
+TEST(ImportListing, ARefusalWhileImportingTakesBackWhatTheLinesBeforeItMade) {
+  Board board;
+  board.WriteAreas(PatternStore(5));
+  std::string files_ra = board.File("C:\\RA\\FILES.RA");
+  board.fs.AddFile("C:\\FILES\\KEPT\\README.TXT", "the sysop's own");
+  Fields one = Changed(1, [](Fields& f) { f.path = "c:\\files\\one\\"; });
+  Fields two = Changed(2, [](Fields& f) { f.path = "c:\\files\\two\\"; });
+  Fields kept = Changed(3, [](Fields& f) { f.path = "c:\\files\\kept\\"; });
+  Fields refused = Changed(7, [](Fields& f) { f.path = "c:\\data\\new\\"; });
+  board.WriteListing(Listing({Text(one), Text(two), Text(kept), Text(refused)}));
+
+  ASSERT_EQ(board.Run({"USE"}), 1) << board.Screen();
+
+  EXPECT_NE(board.Screen().find("Error while creating C:\\DATA\\NEW"), std::string::npos)
+      << board.Screen();
+  EXPECT_FALSE(board.Exists("C:\\FILES\\ONE")) << board.Screen();
+  EXPECT_FALSE(board.Exists("C:\\FILES\\TWO")) << board.Screen();
+  EXPECT_EQ(board.File("C:\\FILES\\KEPT\\README.TXT"), "the sysop's own");
+  for (uint16_t area : {1, 2, 3, 7}) {
+    for (std::string_view kind : {"HDR", "IDX", "TXT"}) {
+      EXPECT_FALSE(board.Exists(FdbFile(kind, area))) << kind << " " << area;
+    }
+  }
+  EXPECT_EQ(board.File("C:\\RA\\FILES.RA"), files_ra);
+  EXPECT_FALSE(board.Exists("C:\\RA\\files.tmp"));
+}
+
 TEST(ImportListing, TwoRecordsOfOneAreaStopTheRunBeforeAnythingIsWritten) {
   Board board;
   std::vector<AreaRecord> old = PatternStore(5);

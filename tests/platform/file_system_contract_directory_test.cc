@@ -70,4 +70,23 @@ TEST_P(FileSystemContract, AReadOfADirectoryAnswersAsATestOfEachName) {
 }
 
 }  // namespace
+// A run that stops takes back the directories it made: an empty one goes,
+// one that holds anything, or a file, stays.
+TEST_P(FileSystemContract, RemovesAnEmptyDirectoryOnly) {
+  ASSERT_EQ(fs().MakeDirectory("C:\\EMPTY"), kDosOk);
+  ASSERT_EQ(fs().MakeDirectory("C:\\FULL"), kDosOk);
+  Write("C:\\FULL\\KEPT.DAT", "kept");
+  Write("C:\\FILE.DAT", "a file");
+
+  EXPECT_EQ(fs().EraseDirectory("c:\\empty"), kDosOk);
+  EntryKind kind = EntryKind::kOther;
+  EXPECT_EQ(fs().GetEntryKind("C:\\EMPTY", &kind), kDosFileNotFound);
+  EXPECT_EQ(fs().EraseDirectory("C:\\FULL"), kDosAccessDenied);
+  EXPECT_EQ(Content("C:\\FULL\\KEPT.DAT"), "kept");
+  EXPECT_EQ(fs().EraseDirectory("C:\\FILE.DAT"), kDosAccessDenied);
+  EXPECT_EQ(Content("C:\\FILE.DAT"), "a file");
+  // The name is free again for a new directory.
+  EXPECT_EQ(fs().MakeDirectory("C:\\EMPTY"), kDosOk);
+}
+
 }  // namespace keldrix::testing

@@ -106,6 +106,11 @@ DosError FaultyFileSystem::MakeDirectory(std::string_view name) {
   return inner_.MakeDirectory(name);
 }
 
+DosError FaultyFileSystem::EraseDirectory(std::string_view name) {
+  if (DosError error = Enter("EraseDirectory")) return error;
+  return inner_.EraseDirectory(name);
+}
+
 DosError FaultyFileSystem::ClearReadOnly(std::string_view name) {
   if (DosError error = Enter("ClearReadOnly")) return error;
   return inner_.ClearReadOnly(name);

@@ -58,6 +58,7 @@ class FaultyFileSystem : public FileSystem {
   DosError Rename(std::string_view from, std::string_view to) override;
   DosError Link(std::string_view existing, std::string_view name) override;
   DosError MakeDirectory(std::string_view name) override;
+  DosError EraseDirectory(std::string_view name) override;
   DosError ClearReadOnly(std::string_view name) override;
   DosError GetAttributes(std::string_view name, uint8_t* attributes) override;
   DosError Find(std::string_view pattern, uint8_t mask, std::vector<std::string>* names) override;

@@ -297,6 +297,22 @@ DosError MemoryFileSystem::MakeDirectory(std::string_view name) {
   return kDosOk;
 }
 
+DosError MemoryFileSystem::EraseDirectory(std::string_view name) {
+  Resolved r = Resolve(name);
+  if (r.error != kDosOk) return r.error;
+  const Node* node = Lookup(r.key);
+  if (node == nullptr) return kDosPathNotFound;
+  if (r.parent_key.empty() || !node->directory) return kDosAccessDenied;
+  // A directory that holds anything stays.
+  std::string inside = r.key + "\\";
+  auto next = nodes_.lower_bound(inside);
+  if (next != nodes_.end() && next->first.compare(0, inside.size(), inside) == 0) {
+    return kDosAccessDenied;
+  }
+  nodes_.erase(r.key);
+  return kDosOk;
+}
+
 DosError MemoryFileSystem::ClearReadOnly(std::string_view name) {
   Resolved r = Resolve(name);
   if (r.error != kDosOk) return r.error;

@@ -36,6 +36,7 @@ class MemoryFileSystem : public FileSystem {
   // Whether Link makes links, as on a file system with hard links (the default).
   void SetLinksSupported(bool supported) { links_supported_ = supported; }
   DosError MakeDirectory(std::string_view name) override;
+  DosError EraseDirectory(std::string_view name) override;
   DosError ClearReadOnly(std::string_view name) override;
   DosError GetAttributes(std::string_view name, uint8_t* attributes) override;
   DosError ReadDirectory(std::string_view directory, EntryDetail detail,
