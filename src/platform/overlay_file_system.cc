@@ -311,13 +311,28 @@ DosError OverlayFileSystem::ReadDirectory(std::string_view directory, EntryDetai
   return kDosOk;
 }
 
+bool OverlayFileSystem::Touched(std::string_view name) {
+  OverlayKey k = OverlayKeyOf(name);
+  return Lookup(k.key) != nullptr || (k.has_parent && Lookup(k.parent) != nullptr);
+}
+
+DosError OverlayFileSystem::TestRename(std::string_view name) {
+  return Touched(name) ? kDosOk : disk_.TestRename(name);
+}
+
+DosError OverlayFileSystem::MayWrite(std::string_view name, bool* writable) {
+  return Touched(name) ? FileSystem::MayWrite(name, writable) : disk_.MayWrite(name, writable);
+}
+
+DosError OverlayFileSystem::MaySearch(std::string_view directory, bool* searchable) {
+  return Touched(directory) ? FileSystem::MaySearch(directory, searchable)
+                            : disk_.MaySearch(directory, searchable);
+}
+
 bool OverlayFileSystem::SameFile(std::string_view a, std::string_view b) {
   OverlayKey ka = OverlayKeyOf(a);
   OverlayKey kb = OverlayKeyOf(b);
-  auto touched = [this](const OverlayKey& k) {
-    return Lookup(k.key) != nullptr || (k.has_parent && Lookup(k.parent) != nullptr);
-  };
-  if (!touched(ka) && !touched(kb)) return disk_.SameFile(a, b);
+  if (!Touched(a) && !Touched(b)) return disk_.SameFile(a, b);
   EntryKind kind = EntryKind::kOther;
   return ka.key == kb.key && KindOf(a, &kind, nullptr) == kDosOk;
 }

@@ -53,6 +53,11 @@ class OverlayFileSystem : public FileSystem {
   DosError Find(std::string_view pattern, uint8_t mask, std::vector<std::string>* names) override;
   bool SameFile(std::string_view a, std::string_view b) override;
   bool HasOwnDrives() const override { return disk_.HasOwnDrives(); }
+  // A name the run has not changed is answered by the disk, so that the
+  // preview refuses what the run would refuse; a name it made is its own.
+  DosError TestRename(std::string_view name) override;
+  DosError MayWrite(std::string_view name, bool* writable) override;
+  DosError MaySearch(std::string_view directory, bool* searchable) override;
   DosError CopyPermissions(std::string_view from, std::string_view to) override;
   DosError LinkTarget(std::string_view name, std::string* target) override;
 
@@ -63,6 +68,8 @@ class OverlayFileSystem : public FileSystem {
   static bool SameName(std::string_view a, std::string_view b);
 
  private:
+  // Whether the run has changed the name, or the directory that holds it.
+  bool Touched(std::string_view name);
   struct Entry {
     OverlayChange::Kind kind;
     std::string spelled;

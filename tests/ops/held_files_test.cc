@@ -4,6 +4,8 @@
 // held, not a permission.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "shell/run.h"
 #include "support/board.h"
 #include "support/faulty_file_system.h"
@@ -27,6 +29,20 @@ std::vector<std::string> ScreenRowsOf(const std::string& line) {
   return rows;
 }
 
+// The last rows of RENUM's refusal of a held file, a blank row behind them.
+std::vector<std::string> RefusalRows(const std::string& held) {
+  std::vector<std::string> expected =
+      ScreenRowsOf(ErrorRow(held + " cannot be renamed now, nothing has been renumbered!"));
+  for (const std::string& row : ScreenRowsOf("  " + HeldRow(held))) expected.push_back(row);
+  expected.push_back("");
+  return expected;
+}
+
+std::vector<std::string> LastRows(const std::vector<std::string>& rows, size_t count) {
+  return std::vector<std::string>(
+      rows.end() - static_cast<std::ptrdiff_t>(std::min(count, rows.size())), rows.end());
+}
+
 struct HeldFilesTest : ::testing::Test {
   Board board = BoardSwappingTwoAreas();
 };
@@ -39,19 +55,26 @@ TEST_F(HeldFilesTest, RenumRefusesAHeldFileBeforeItMovesAnything) {
     board.fs.SetHeld(held, true);
 
     EXPECT_EQ(board.Run({"RENUM"}), 1);
-    std::vector<std::string> expected = ScreenRowsOf(
-        ErrorRow(std::string(held) + " cannot be renamed now, nothing has been renumbered!"));
-    for (const std::string& row : ScreenRowsOf("  " + HeldRow(held))) expected.push_back(row);
-    expected.push_back("");
-    std::vector<std::string> rows = board.ScreenRows();
-    ASSERT_GE(rows.size(), expected.size()) << board.Screen();
-    EXPECT_EQ(std::vector<std::string>(rows.end() - expected.size(), rows.end()), expected);
+    std::vector<std::string> expected = RefusalRows(held);
+    EXPECT_EQ(LastRows(board.ScreenRows(), expected.size()), expected) << board.Screen();
     EXPECT_EQ(DiskState(board.fs), before);
     board.fs.SetHeld(held, false);
   }
   // Let go of, the files are renumbered.
   EXPECT_EQ(board.Run({"RENUM"}), 0) << board.Screen();
   EXPECT_EQ(board.File(FdbFile("TXT", 2)), FdbText("TXT", 3));
+}
+
+// The preview asks the disk as the run does: it shows the same refusal.
+TEST_F(HeldFilesTest, ThePreviewOfRenumShowsTheRefusalOfAHeldFile) {
+  auto before = DiskState(board.fs);
+  const std::string held = "C:\\RA\\FDB\\TXT\\FDB3.TXT";
+  board.fs.SetHeld(held, true);
+
+  EXPECT_EQ(board.Run({"RENUM", "/P"}), 1);
+  std::vector<std::string> expected = RefusalRows(held);
+  EXPECT_EQ(LastRows(board.ScreenRows(), expected.size()), expected) << board.Screen();
+  EXPECT_EQ(DiskState(board.fs), before);
 }
 
 // The BBS opens an FDB file after RENUM has tested it: the moves made are
