@@ -9,7 +9,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/dos_name.h"
 #include "platform/posix_errors.h"
@@ -433,6 +436,56 @@ void TellFromStat(const struct stat& st, EntryDetail detail, DirectoryEntries::K
   }
 }
 
+// An entry of a directory's read, to be looked at where its kind or
+// whether it may be written needs its lstat.
+struct LookedAt {
+  std::string name;
+  DirectoryEntries::Kind kind;
+  DirectoryEntries::Writing writing;
+  bool stat_needed;
+};
+
+// Looks at each entry that needs it, in a few threads side by side for a
+// large directory: an FDB directory of 10000 files asks as many lstats,
+// which the host answers faster together than one after the other. Where
+// no thread can be started, the rest are looked at here.
+void LookSideBySide(int fd, EntryDetail detail, std::vector<LookedAt>* entries) {
+  auto look_range = [fd, detail, entries](size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) {
+      LookedAt& entry = (*entries)[i];
+      if (!entry.stat_needed) continue;
+      struct stat st;
+      if (fstatat(fd, entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        TellFromStat(st, detail, &entry.kind, &entry.writing);
+      } else {
+        entry.kind = DirectoryEntries::Kind::kUnsure;
+      }
+    }
+  };
+  constexpr size_t kPerThread = 2048;
+  constexpr size_t kMostThreads = 4;
+  size_t count = entries->size();
+  size_t threads = std::min(kMostThreads, (count + kPerThread - 1) / kPerThread);
+  threads = std::min<size_t>(threads, std::max(1u, std::thread::hardware_concurrency()));
+  if (threads <= 1) {
+    look_range(0, count);
+    return;
+  }
+  size_t share = (count + threads - 1) / threads;
+  std::vector<std::thread> helpers;
+  size_t started = share;  // the first share is this thread's own
+  try {
+    for (; started < count; started += share) {
+      helpers.emplace_back(look_range, started, std::min(count, started + share));
+    }
+  } catch (const std::system_error&) {
+    // Not started: done here below.
+  }
+  look_range(0, share);
+  look_range(started, count);
+  for (std::thread& helper : helpers) helper.join();
+}
+
 }  // namespace
 
 DosError PosixFileSystem::ReadDirectory(std::string_view directory, EntryDetail detail,
@@ -459,6 +512,16 @@ DosError PosixFileSystem::ReadDirectory(std::string_view directory, EntryDetail 
   }
   entries->set_identity(std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino));
   bool writing_asked = detail == EntryDetail::kKindsAndWriting;
+  // Whether each entry may be written needs its mode: the names are taken
+  // first and looked at together afterwards.
+  std::vector<LookedAt> looked_at;
+  // The read closes its descriptor: the looks go through one of their own.
+  int looking_fd = -1;
+  if (writing_asked && (looking_fd = fcntl(fd, F_DUPFD_CLOEXEC, 0)) < 0) {
+    int error = errno;
+    closedir(dir);
+    return PathErrorOf(error);
+  }
   int error = TakeEntries(dir, [&](const struct dirent& entry, std::string_view name) {
     Kind kind = entry.d_type == DT_REG   ? Kind::kFile
                 : entry.d_type == DT_DIR ? Kind::kDirectory
@@ -471,7 +534,12 @@ DosError PosixFileSystem::ReadDirectory(std::string_view directory, EntryDetail 
       stat_needed = false;
     }
     // A type the read does not give is taken from the entry itself.
-    if (stat_needed || entry.d_type == DT_UNKNOWN) {
+    stat_needed = stat_needed || entry.d_type == DT_UNKNOWN;
+    if (writing_asked) {
+      looked_at.push_back({std::string(name), kind, writing, stat_needed});
+      return;
+    }
+    if (stat_needed) {
       struct stat entry_st;
       if (fstatat(fd, entry.d_name, &entry_st, AT_SYMLINK_NOFOLLOW) == 0) {
         TellFromStat(entry_st, detail, &kind, &writing);
@@ -481,6 +549,11 @@ DosError PosixFileSystem::ReadDirectory(std::string_view directory, EntryDetail 
     }
     entries->Append(name, kind, writing);
   });
+  if (error == 0 && writing_asked) {
+    LookSideBySide(looking_fd, detail, &looked_at);
+    for (const LookedAt& entry : looked_at) entries->Append(entry.name, entry.kind, entry.writing);
+  }
+  if (looking_fd >= 0) close(looking_fd);
   if (error != 0) {
     *entries = DirectoryEntries();
     return PathErrorOf(error);

@@ -770,4 +770,46 @@ TEST_F(PosixFileSystemTest, ClearReadOnlyLetsAReadOnlyFileBeErased) {
 }
 
 }  // namespace
+// A directory as large as an FDB directory of a big board is looked at in
+// several threads: each entry still gets its own kind and answer.
+TEST_F(PosixFileSystemTest, AReadOfALargeDirectoryTellsEachEntryItsOwnWriting) {
+  MakeHostDir("FDB");
+  constexpr int kEntries = 9000;
+  auto name_of = [](int k) {
+    char name[16];
+    snprintf(name, sizeof name, "F%05d.DAT", k);
+    return std::string(name);
+  };
+  for (int k = 0; k < kEntries; ++k) {
+    if (k % 997 == 0) {
+      MakeHostDir("FDB/" + name_of(k));
+      continue;
+    }
+    WriteHostFile("FDB/" + name_of(k), "");
+    if (k % 101 == 0) {
+      ASSERT_EQ(chmod(Host("FDB/" + name_of(k)).c_str(), 0444), 0);
+    }
+  }
+
+  DirectoryEntries entries;
+  ASSERT_EQ(fs_->ReadDirectory("C:\\FDB", EntryDetail::kKindsAndWriting, &entries), kDosOk);
+
+  ASSERT_TRUE(entries.complete());
+  for (int k = 0; k < kEntries; ++k) {
+    SCOPED_TRACE(name_of(k));
+    DirectoryEntries::Entry entry;
+    ASSERT_EQ(entries.FindAlike(name_of(k), &entry), 1u);
+    bool directory = k % 997 == 0;
+    EXPECT_EQ(entry.kind,
+              directory ? DirectoryEntries::Kind::kDirectory : DirectoryEntries::Kind::kFile);
+    bool writable = false;
+    ASSERT_EQ(fs_->MayWrite("C:\\FDB\\" + name_of(k), &writable), kDosOk);
+    EXPECT_EQ(entry.writing,
+              writable ? DirectoryEntries::Writing::kYes : DirectoryEntries::Writing::kNo);
+    if (!directory) {
+      EXPECT_EQ(writable, k % 101 != 0);
+    }
+  }
+}
+
 }  // namespace keldrix
