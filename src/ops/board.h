@@ -10,11 +10,12 @@
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "util/file.h"
+#include "util/known_directories.h"
 
 namespace keldrix {
 
 struct Board {
-  Board(Console& console, FileSystem& fs) : console(console), fs(fs) {}
+  Board(Console& console, FileSystem& fs) : console(console), fs(fs), known(fs) {}
 
   Console& console;
   FileSystem& fs;
@@ -24,6 +25,9 @@ struct Board {
   // The ArcName of archivers 1 to 10, taken from `config` once it is read.
   Archivers archivers;
   File files_ra;
+  // The FDB directories as this run read them: the search for stale
+  // temporaries, RENUM's tests and the import share one read of each.
+  KnownDirectories known;
 };
 
 }  // namespace keldrix

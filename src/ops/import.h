@@ -28,7 +28,7 @@ class Import {
       : board_(board),
         options_(options),
         listing_name_(std::move(listing_name)),
-        known_(board.fs) {}
+        known_(board.known) {}
 
   // After a renumbering: the line of area n is merged with the FILES.RA
   // record of `old_numbers[n]`, 0 standing for a new area that starts from
@@ -95,8 +95,9 @@ class Import {
   const Options& options_;
   std::string listing_name_;
   const std::vector<uint16_t>* old_numbers_ = nullptr;
-  // The FDB directories and the parents of the area directories, read once.
-  KnownDirectories known_;
+  // The FDB directories and the parents of the area directories, read once
+  // (the board's: the search for stale temporaries read them already).
+  KnownDirectories& known_;
   FdbDirectories fdb_directories_;
   AreaIndex store_index_;
   // The record being built; every record written comes from it.

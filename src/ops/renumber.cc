@@ -343,6 +343,8 @@ void Renumbering::PutListingBack() {
 // Moves every FDB file of the plan back to its old number, the cycles
 // first, then puts the listing back and removes the journal.
 void Renumbering::UndoMoves() {
+  // The moves back change the FDB directories: a later test reads them anew.
+  board_.known.Clear();
   if (journal_.version < 3) {
     UndoVersion2Moves();
   } else {
@@ -455,7 +457,7 @@ void Renumbering::RenumberListing() {
     // before anything moves.
     RefuseOtherFlagHalf(AreaIndex::Build(board_.files_ra));
     RefuseWhatCannotBeWritten(board_, listing_name_, commit_);
-    KnownDirectories known(board_.fs);
+    KnownDirectories& known = board_.known;
     FdbDirectories directories = FdbDirectoriesOf(base_);
     LookUpFdbKinds(known, base_, journal_);
     RefuseUnmovableFdbFiles(board_.fs, base_, journal_);
@@ -464,6 +466,8 @@ void Renumbering::RenumberListing() {
     }
     WriteRenumJournal(board_.fs, journal_name_, journal_);
   }
+  // The moves change the FDB directories: the import reads them anew.
+  board_.known.Clear();
   try {
     MoveAndRewrite(resumed);
   } catch (const IoStop& stop) {

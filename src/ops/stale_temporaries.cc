@@ -22,18 +22,17 @@ bool EndsLikeTemporary(std::string_view name) {
 
 // The names of the files of `directory` that match `pattern` (one that ends
 // in ".kx~"), as a search for them finds them: no directory, no link that
-// leads nowhere.
+// leads nowhere. `entries` is what a read of the directory found; null for
+// a host that reads no directory whole, or a directory whose names cannot be
+// looked at, which is searched.
 std::vector<std::string> MatchingFiles(FileSystem& fs, const std::string& directory,
-                                       std::string_view pattern) {
+                                       const DirectoryEntries* entries, std::string_view pattern) {
   std::vector<std::string> names;
-  DirectoryEntries entries;
-  // A host that reads no directory whole, or a directory whose names
-  // cannot be looked at, is searched.
-  if (fs.ReadDirectory(directory, EntryDetail::kKinds, &entries) != kDosOk) {
+  if (entries == nullptr) {
     fs.Find(directory + std::string(pattern), kPlainFiles, &names);
     return names;
   }
-  entries.ForEach([&](const DirectoryEntries::Entry& entry) {
+  entries->ForEach([&](const DirectoryEntries::Entry& entry) {
     if (entry.kind == DirectoryEntries::Kind::kDirectory) return;
     // The names of a board that do not end as a temporary are passed by
     // without a match of the whole pattern.
@@ -48,15 +47,32 @@ std::vector<std::string> MatchingFiles(FileSystem& fs, const std::string& direct
   return names;
 }
 
-// Erases the temporaries of `directory` whose names begin with `start`
-// (all of them for an empty one): the files that match start + "*.kx~".
-void EraseTemporaries(FileSystem& fs, const std::string& directory, const std::string& start) {
+// Erases the files of `directory` whose names begin with `start` and end in
+// ".kx~" (all the temporaries for an empty `start`), found in `entries`;
+// `known`, where the run keeps its read of the directory, learns of each.
+void EraseMatchingFiles(FileSystem& fs, const std::string& directory,
+                        const DirectoryEntries* entries, const std::string& start,
+                        KnownDirectories* known = nullptr) {
   for (const std::string& name :
-       MatchingFiles(fs, directory, start + "*" + std::string(kTemporaryEnd))) {
+       MatchingFiles(fs, directory, entries, start + "*" + std::string(kTemporaryEnd))) {
     // Erased by its name, whatever its mode: a link goes itself, and what
     // it leads to keeps its bytes and its mode.
-    fs.EraseEntry(directory + name);
+    std::string path = directory + name;
+    if (fs.EraseEntry(path) == kDosOk && known != nullptr) known->Erased(path);
   }
+}
+
+// The temporaries of a directory the run reads for nothing else.
+void EraseTemporaries(FileSystem& fs, const std::string& directory, const std::string& start) {
+  DirectoryEntries entries;
+  bool read = fs.ReadDirectory(directory, EntryDetail::kKinds, &entries) == kDosOk;
+  EraseMatchingFiles(fs, directory, read ? &entries : nullptr, start);
+}
+
+// The temporaries of an FDB directory, from the read the run keeps of it:
+// the import and RENUM's tests look up the FDB files in the same read.
+void EraseFdbTemporaries(KnownDirectories& known, const std::string& directory) {
+  EraseMatchingFiles(known.fs(), directory, known.Entries(directory), "", &known);
 }
 
 }  // namespace
@@ -65,7 +81,9 @@ void EraseStaleTemporaries(Board& board, const std::string& listing_name) {
   FileSystem& fs = board.fs;
   EraseTemporaries(fs, board.ra_path, "");
   std::string base = AddBackslash(board.config.FileBasePath());
-  for (const std::string& directory : FdbDirectoriesOf(base)) EraseTemporaries(fs, directory, "");
+  for (const std::string& directory : FdbDirectoriesOf(base)) {
+    EraseFdbTemporaries(board.known, directory);
+  }
   std::string directory = DirectoryPart(listing_name);
   for (const std::string& file :
        {FilePart(listing_name), FilePart(ListingBackupName(listing_name))}) {

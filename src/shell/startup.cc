@@ -287,6 +287,8 @@ void StartAndDispatch(Run& run) {
   }
 
   if (Previews(run.options) && !run.preview_trial) {
+    // The trial run reads the directories through its own overlay.
+    run.board.known.Clear();
     PreviewOperations(run);
     return;
   }

@@ -137,6 +137,14 @@ void KnownDirectories::Made(std::string_view name, DirectoryEntries::Kind kind) 
   known->second->Add(leaf, kind);
 }
 
+void KnownDirectories::Erased(std::string_view name) {
+  std::string_view directory, leaf;
+  if (!SplitName(name, &directory, &leaf)) return;
+  auto known = by_name_.find(directory);
+  if (known == by_name_.end() || known->second == nullptr) return;
+  known->second->Remove(leaf);
+}
+
 void KnownDirectories::Clear() {
   by_name_.clear();
   by_identity_.clear();

@@ -38,6 +38,9 @@ class KnownDirectories {
   bool MayBeLink(std::string_view directory, std::string_view leaf);
   // A file or directory the run has made: later tests find it.
   void Made(std::string_view name, DirectoryEntries::Kind kind);
+  // A file the run has erased (spelled as its directory's entry is): later
+  // tests no longer find it.
+  void Erased(std::string_view name);
   // Forgets every directory read: a later test reads it again.
   void Clear();
 

@@ -36,5 +36,24 @@ TEST(StaleTemporaries, ARunHoldingTheBoardAloneRemovesThoseOfItsOwnNames) {
   }
 }
 
+TEST(StaleTemporaries, TheSearchAndTheImportShareOneReadOfEachFdbDirectory) {
+  Board board;
+  board.WriteAreas({PatternArea(1, 7), PatternArea(2, 7)});
+  board.WriteListing({ListingHeaderLine(), BuildAreaLine(board.Areas()[0], kArchivers, false),
+                      BuildAreaLine(board.Areas()[1], kArchivers, false)});
+  board.AddFdbFiles(1);
+  // Left by a stopped run: erased, and not taken for area 2's file.
+  board.fs.AddFile("C:\\RA\\FDB\\HDR\\FDB2.HDR.kx~", "left by a stopped run");
+
+  ASSERT_EQ(board.Run({"USE"}), 0) << board.Screen();
+
+  for (const char* directory : {"C:\\RA\\FDB\\HDR\\", "C:\\RA\\FDB\\IDX\\", "C:\\RA\\FDB\\TXT\\"}) {
+    EXPECT_EQ(board.fs.DirectoryReads(directory), 1u) << directory;
+  }
+  EXPECT_FALSE(board.Exists("C:\\RA\\FDB\\HDR\\FDB2.HDR.kx~"));
+  EXPECT_EQ(board.File("C:\\RA\\FDB\\HDR\\FDB2.HDR"), "");
+  EXPECT_EQ(board.File("C:\\RA\\FDB\\HDR\\FDB1.HDR"), FdbText("HDR", 1));
+}
+
 }  // namespace
 }  // namespace keldrix::testing

@@ -389,9 +389,16 @@ DosError MemoryFileSystem::ReadDirectory(std::string_view directory, EntryDetail
     entries->Append(FilePart(node.spelled), kind, writing);
   });
   if (error != kDosOk) return error;
+  ++directory_reads_[key];
   entries->set_identity(key);
   entries->set_complete(true);
   return kDosOk;
+}
+
+size_t MemoryFileSystem::DirectoryReads(std::string_view name) const {
+  Resolved r = Resolve(std::string(name) + "x");
+  auto reads = directory_reads_.find(r.parent_key);
+  return reads == directory_reads_.end() ? 0 : reads->second;
 }
 
 bool MemoryFileSystem::SameFile(std::string_view a, std::string_view b) {

@@ -74,6 +74,9 @@ class MemoryFileSystem : public FileSystem {
   // Writes beyond this many bytes in all files are not accepted (a full disk).
   void SetDiskSpace(uint64_t bytes) { disk_space_ = bytes; }
   size_t OpenFileCount() const { return open_.size(); }
+  // How many times ReadDirectory has read the directory `name` (spelled
+  // with the separator behind it).
+  size_t DirectoryReads(std::string_view name) const;
 
  private:
   struct Node {
@@ -118,6 +121,8 @@ class MemoryFileSystem : public FileSystem {
   FileId next_id_ = 1;
   std::optional<uint64_t> disk_space_;
   bool links_supported_ = true;
+  // By the key of each directory ReadDirectory has read.
+  std::map<std::string, size_t> directory_reads_;
   // The contents of the files held open by another program.
   std::set<std::shared_ptr<std::string>> held_;
   bool own_drives_ = false;
