@@ -8,6 +8,7 @@
 int main(int argc, char** argv) {
   // The break key cannot end a run, as it could not on the board's machine.
   keldrix::IgnoreBreakKey();
+  keldrix::KeepFreedMemory();
   keldrix::Environment env = keldrix::ReadEnvironment();
   std::unique_ptr<keldrix::Console> console = keldrix::MakeConsole(env);
   std::unique_ptr<keldrix::FileSystem> fs = keldrix::MakeFileSystem(env);

@@ -13,7 +13,10 @@
 namespace keldrix {
 namespace {
 
-constexpr size_t kReadBlockSize = 16384;
+constexpr size_t kReadBlockSize = 128 * 1024;
+// The most room taken at once for a listing as long as its file says: a
+// longer one (lines of up to 4096 bytes) grows as it is read.
+constexpr uint64_t kMaxListingRoom = uint64_t{64} << 20;
 constexpr char32_t kCtrlZ = 0x1A;
 
 [[noreturn]] void RefuseLongLine(size_t line_number) {
@@ -44,13 +47,18 @@ constexpr size_t kMaxListingLines = kMaxAreaNumber + 1;
 // the two-byte units of a file that begins with a UTF-16 mark.
 class BoundedRead {
  public:
-  explicit BoundedRead(File& file) : file_(file) {}
+  explicit BoundedRead(File& file) : file_(file) {
+    // Room for the whole file and the read that finds its end, so that the
+    // text is not copied as it grows.
+    bytes_.reserve(static_cast<size_t>(std::min(file.LengthHint(), kMaxListingRoom)) + 1);
+  }
 
   std::string Take() {
-    char block[kReadBlockSize];
     for (;;) {
-      size_t count = file_.ReadSome(block, sizeof block);
-      bytes_.append(block, count);
+      size_t had = bytes_.size();
+      bytes_.resize(had + kReadBlockSize);
+      size_t count = file_.ReadSome(bytes_.data() + had, kReadBlockSize);
+      bytes_.resize(had + count);
       if (unit_ == 0 && (bytes_.size() >= 2 || count == 0)) {
         order_ = Utf16OrderOf(bytes_);
         unit_ = order_ == Utf16Order::kNone ? 1 : 2;

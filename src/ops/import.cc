@@ -251,6 +251,11 @@ void Import::CheckLines(ListingReader& listing) {
       store_index_.Read(board_.files_ra, SourceOf(number), record);
       flag_half.Add(checked.fields, record);
       checked.fdb_present = RefuseDanglingFdbLinks(known_, fdb_directories_, number_text);
+      // The writing pass tests the area's directory in its parent, which
+      // the host reads meanwhile. A FilePath that starts with a separator
+      // takes the drive of RaPath, which the writing pass works out.
+      std::string_view path = checked.path();
+      if (!path.empty() && !IsDosSeparator(path[0])) known_.ReadAheadParentOf(path);
     }
     decode.previous_area = number;
   }

@@ -79,9 +79,11 @@ void EraseFdbTemporaries(KnownDirectories& known, const std::string& directory) 
 
 void EraseStaleTemporaries(Board& board, const std::string& listing_name) {
   FileSystem& fs = board.fs;
+  // The FDB directories, the largest, are read side by side meanwhile.
+  FdbDirectories fdb_directories = FdbDirectoriesOf(AddBackslash(board.config.FileBasePath()));
+  for (const std::string& directory : fdb_directories) board.known.ReadAhead(directory);
   EraseTemporaries(fs, board.ra_path, "");
-  std::string base = AddBackslash(board.config.FileBasePath());
-  for (const std::string& directory : FdbDirectoriesOf(base)) {
+  for (const std::string& directory : fdb_directories) {
     EraseFdbTemporaries(board.known, directory);
   }
   std::string directory = DirectoryPart(listing_name);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +61,15 @@ enum class NodeKind {
   kNamedPipe,
   kSocket,
   kBlockDevice,
+};
+
+// A read of a directory whole begun by FileSystem::StartDirectoryRead,
+// which may go on beside the run.
+class DirectoryRead {
+ public:
+  virtual ~DirectoryRead() = default;
+  // Waits for the read to end; answers as ReadDirectory would have.
+  virtual DosError Finish(DirectoryEntries* entries) = 0;
 };
 
 // Every call answers kDosOk or the DOS error number of its failure.
@@ -180,6 +190,12 @@ class FileSystem {
     *entries = DirectoryEntries();
     return kDosInvalidFunction;
   }
+  // Begins ReadDirectory: the name is taken now, and the host may read the
+  // entries beside the run (in a thread of its own) until Finish asks for
+  // them, so that several large directories are read side by side. Here the
+  // read is done at once.
+  virtual std::unique_ptr<DirectoryRead> StartDirectoryRead(std::string_view directory,
+                                                            EntryDetail detail);
   // Whether the user running the program may write an existing file or
   // directory (for a directory: make and remove names in it). The host's own
   // answer where it has one; here a file is writable unless it is read-only.

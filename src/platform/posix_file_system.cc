@@ -486,16 +486,12 @@ void LookSideBySide(int fd, EntryDetail detail, std::vector<LookedAt>* entries) 
   for (std::thread& helper : helpers) helper.join();
 }
 
-}  // namespace
-
-DosError PosixFileSystem::ReadDirectory(std::string_view directory, EntryDetail detail,
-                                        DirectoryEntries* entries) {
+// Reads the host directory `path` whole, as ReadDirectory answers for it:
+// host work alone, which may go on in a thread beside the run.
+DosError ReadHostDirectory(const std::string& path, EntryDetail detail, DirectoryEntries* entries) {
   using Kind = DirectoryEntries::Kind;
   *entries = DirectoryEntries();
-  ResolvedName r = names_.Resolve(directory);
-  if (r.error != kDosOk) return r.error;
-  if (!r.exists) return kDosPathNotFound;
-  int fd = OpenHostDirectory(r.path);
+  int fd = OpenHostDirectory(path);
   if (fd < 0) return PathErrorOf(errno);
   // A directory that may be read but not searched holds names that cannot
   // be looked at: they are tested one by one, as before.
@@ -560,6 +556,56 @@ DosError PosixFileSystem::ReadDirectory(std::string_view directory, EntryDetail 
   }
   entries->set_complete(true);
   return kDosOk;
+}
+
+// A host directory read in a thread of its own; Finish waits for it, and
+// so does a read dropped unfinished.
+class HostDirectoryRead : public DirectoryRead {
+ public:
+  HostDirectoryRead(std::string path, EntryDetail detail)
+      : thread_([this, path = std::move(path), detail] {
+          error_ = ReadHostDirectory(path, detail, &entries_);
+        }) {}
+  ~HostDirectoryRead() override {
+    if (thread_.joinable()) thread_.join();
+  }
+  DosError Finish(DirectoryEntries* entries) override {
+    if (thread_.joinable()) thread_.join();
+    *entries = std::move(entries_);
+    return error_;
+  }
+
+ private:
+  DosError error_ = kDosOk;
+  DirectoryEntries entries_;
+  // Last: it starts once the answer it fills is in place.
+  std::thread thread_;
+};
+
+}  // namespace
+
+DosError PosixFileSystem::ReadDirectory(std::string_view directory, EntryDetail detail,
+                                        DirectoryEntries* entries) {
+  *entries = DirectoryEntries();
+  ResolvedName r = names_.Resolve(directory);
+  if (r.error != kDosOk) return r.error;
+  if (!r.exists) return kDosPathNotFound;
+  return ReadHostDirectory(r.path, detail, entries);
+}
+
+std::unique_ptr<DirectoryRead> PosixFileSystem::StartDirectoryRead(std::string_view directory,
+                                                                   EntryDetail detail) {
+  // The name is resolved here: what is known of the host's names is this
+  // thread's alone.
+  ResolvedName r = names_.Resolve(directory);
+  if (r.error == kDosOk && r.exists) {
+    try {
+      return std::make_unique<HostDirectoryRead>(r.path, detail);
+    } catch (const std::system_error&) {
+      // No thread to be had: read here.
+    }
+  }
+  return FileSystem::StartDirectoryRead(directory, detail);
 }
 
 bool PosixFileSystem::SameFile(std::string_view a, std::string_view b) {

@@ -43,6 +43,8 @@ class PosixFileSystem : public FileSystem {
   DosError MaySearch(std::string_view directory, bool* searchable) override;
   DosError ReadDirectory(std::string_view directory, EntryDetail detail,
                          DirectoryEntries* entries) override;
+  std::unique_ptr<DirectoryRead> StartDirectoryRead(std::string_view directory,
+                                                    EntryDetail detail) override;
   DosError Find(std::string_view pattern, uint8_t mask, std::vector<std::string>* names) override;
   bool SameFile(std::string_view a, std::string_view b) override;
   DosError CopyPermissions(std::string_view from, std::string_view to) override;

@@ -37,6 +37,11 @@ std::vector<LackingCharacter> LackingCharacters();
 // Ctrl-C (and Ctrl-Break) can no longer end the run.
 void IgnoreBreakKey();
 
+// Memory the run frees is kept for what it takes next instead of being
+// handed back to the host at once: a run lasts a moment, and memory handed
+// back and taken again costs a page fault for each of its pages.
+void KeepFreedMemory();
+
 // The console on standard output: ANSI output on a terminal (or when
 // CLICOLOR_FORCE is set and not "0"), a plain transcript otherwise;
 // NO_COLOR set and not empty leaves out the colours.

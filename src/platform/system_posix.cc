@@ -1,4 +1,7 @@
 #include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <csignal>
@@ -39,6 +42,15 @@ std::vector<std::string> ReadArguments(int argc, char** argv) {
 std::vector<LackingCharacter> LackingCharacters() { return {}; }
 
 void IgnoreBreakKey() { std::signal(SIGINT, SIG_IGN); }
+
+void KeepFreedMemory() {
+#ifdef __GLIBC__
+  // Blocks up to 64 MiB (a listing or the stores of 52999 areas) come from
+  // the heap, which is trimmed only when 128 MiB lie free at its top.
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 128 << 20);
+#endif
+}
 
 std::unique_ptr<Console> MakeConsole(const std::map<std::string, std::string>& env) {
   auto force = env.find("CLICOLOR_FORCE");

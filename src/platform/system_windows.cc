@@ -105,6 +105,9 @@ std::vector<LackingCharacter> LackingCharacters() { return lacking_characters; }
 
 void IgnoreBreakKey() { SetConsoleCtrlHandler(IgnoreBreak, TRUE); }
 
+// The Windows heap keeps what is freed by itself.
+void KeepFreedMemory() {}
+
 std::unique_ptr<Console> MakeConsole(const std::map<std::string, std::string>& env) {
   // The consoles write "\r\n" themselves; the C library must not add a "\r".
   _setmode(_fileno(stdout), _O_BINARY);

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
 
 namespace keldrix {
 namespace {
@@ -17,24 +16,21 @@ DosError ReadWholeFile(FileSystem& fs, std::string_view name, std::string* conte
   FileId id = -1;
   DosError error = fs.Open(name, OpenMode::kReadOnly, &id);
   if (error != kDosOk) return error;
-  content->clear();
-  // Read in room for the size the file has (left unfilled until the reads
-  // fill it), then in blocks should it have grown meanwhile.
+  // Read straight into room for the size the file has and a byte more, so
+  // that the read that finds its end needs no more; a file that has grown
+  // meanwhile gets more room, a block at a time.
   uint64_t size = 0;
   if (fs.Size(id, &size) != kDosOk) size = 0;
-  size_t room = std::max<size_t>(static_cast<size_t>(size) + 1, kLoadBlockSize);
-  std::unique_ptr<char[]> block(new char[room]);
+  content->resize(std::max<size_t>(static_cast<size_t>(size) + 1, kLoadBlockSize));
   size_t filled = 0;
   for (;;) {
+    if (filled == content->size()) content->resize(filled + kLoadBlockSize);
     size_t count = 0;
-    error = fs.Read(id, block.get() + filled, room - filled, &count);
+    error = fs.Read(id, content->data() + filled, content->size() - filled, &count);
     if (error != kDosOk || count == 0) break;
     filled += count;
-    if (filled < room) continue;
-    content->append(block.get(), filled);
-    filled = 0;
   }
-  content->append(block.get(), filled);
+  content->resize(filled);
   DosError close_error = fs.Close(id);
   return error != kDosOk ? error : close_error;
 }

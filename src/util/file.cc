@@ -207,6 +207,12 @@ bool File::AtEnd() {
   return position_ >= size;
 }
 
+uint64_t File::LengthHint() {
+  uint64_t size = 0;
+  if (fs_ == nullptr || fs_->Size(id_, &size) != kDosOk) return 0;
+  return size;
+}
+
 void File::Sync() {
   if (fs_ == nullptr) StopOnIoError(kDosFileNotOpen, "flush", name_);
   WriteOut();

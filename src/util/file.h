@@ -67,6 +67,9 @@ class File {
   void Seek(uint64_t position);
   // Whether the read position has reached the file's length.
   bool AtEnd();
+  // The file's length as the host tells it now, 0 where it tells none (a
+  // pipe): a hint of the room a whole read of it needs.
+  uint64_t LengthHint();
   void Sync();
   void Close();
 

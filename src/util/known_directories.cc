@@ -20,6 +20,16 @@ bool SplitName(std::string_view name, std::string_view* directory, std::string_v
   return *leaf != "." && *leaf != ".." && name.find('\0') == std::string_view::npos;
 }
 
+// The directory and the name in it that DirExists(path) tests, which is the
+// path without its separator behind it, with "\." added; false for a path
+// only a test of its name answers alike.
+bool DirTestParent(std::string_view path, std::string_view* directory, std::string_view* leaf) {
+  std::string_view name = path;
+  if (!name.empty() && name.back() == '\\') name.remove_suffix(1);
+  return path.size() <= kMaxDirTestLength && name.size() + 2 <= kMaxDirTestLength &&
+         SplitName(name, directory, leaf);
+}
+
 }  // namespace
 
 DirectoryEntries* KnownDirectories::Read(std::string_view directory) {
@@ -36,8 +46,21 @@ DirectoryEntries* KnownDirectories::Recall(std::string_view directory) {
   auto known = by_name_.find(directory);
   if (known != by_name_.end()) return known->second;
   auto entries = std::make_unique<DirectoryEntries>();
+  DosError error = kDosOk;
+  auto ahead = ahead_.find(directory);
+  if (ahead != ahead_.end()) {
+    error = ahead->second->Finish(entries.get());
+    ahead_.erase(ahead);
+  } else {
+    error = fs_.ReadDirectory(directory, detail_, entries.get());
+  }
+  return Keep(directory, error, std::move(entries));
+}
+
+DirectoryEntries* KnownDirectories::Keep(std::string_view directory, DosError error,
+                                         std::unique_ptr<DirectoryEntries> entries) {
   DirectoryEntries* result = nullptr;
-  if (fs_.ReadDirectory(directory, detail_, entries.get()) == kDosOk) {
+  if (error == kDosOk) {
     result = entries.get();
     if (!entries->identity().empty()) {
       DirectoryEntries*& same = by_identity_[entries->identity()];
@@ -54,6 +77,18 @@ DirectoryEntries* KnownDirectories::Recall(std::string_view directory) {
   }
   by_name_.emplace(directory, result);
   return result;
+}
+
+void KnownDirectories::ReadAhead(std::string_view directory) {
+  if (by_name_.count(directory) != 0 || ahead_.count(directory) != 0) return;
+  ahead_.emplace(directory, fs_.StartDirectoryRead(directory, detail_));
+}
+
+void KnownDirectories::ReadAheadParentOf(std::string_view path) {
+  std::string_view directory, leaf;
+  if (!DirTestParent(path, &directory, &leaf) || directory == last_ahead_) return;
+  last_ahead_ = directory;
+  ReadAhead(directory);
 }
 
 const DirectoryEntries* KnownDirectories::Entries(std::string_view directory) {
@@ -97,14 +132,9 @@ bool KnownDirectories::MayBeLink(std::string_view directory, std::string_view le
 }
 
 bool KnownDirectories::DirExists(std::string_view path) {
-  // The name DirExists tests is the path without its separator behind it,
-  // with "\." added.
-  std::string_view name = path;
-  if (!name.empty() && name.back() == '\\') name.remove_suffix(1);
   std::string_view directory, leaf;
   DirectoryEntries::Entry entry;
-  if (path.size() <= kMaxDirTestLength && name.size() + 2 <= kMaxDirTestLength &&
-      SplitName(name, &directory, &leaf)) {
+  if (DirTestParent(path, &directory, &leaf)) {
     Known known = Look(directory, leaf, &entry);
     if (known != Known::kAsk) return known == Known::kDirectory;
   }
@@ -128,24 +158,34 @@ bool KnownDirectories::MayWrite(std::string_view name) {
 }
 
 void KnownDirectories::Made(std::string_view name, DirectoryEntries::Kind kind) {
-  std::string_view directory, leaf;
   if (!name.empty() && name.back() == '\\') name.remove_suffix(1);
-  if (!SplitName(name, &directory, &leaf)) return;
-  auto known = by_name_.find(directory);
-  if (known == by_name_.end() || known->second == nullptr) return;
-  // Whether it may be written is asked of the file system.
-  known->second->Add(leaf, kind);
+  std::string_view leaf;
+  if (DirectoryEntries* entries = EntriesAround(name, &leaf)) {
+    // Whether it may be written is asked of the file system.
+    entries->Add(leaf, kind);
+  }
 }
 
 void KnownDirectories::Erased(std::string_view name) {
-  std::string_view directory, leaf;
-  if (!SplitName(name, &directory, &leaf)) return;
+  std::string_view leaf;
+  if (DirectoryEntries* entries = EntriesAround(name, &leaf)) entries->Remove(leaf);
+}
+
+DirectoryEntries* KnownDirectories::EntriesAround(std::string_view name, std::string_view* leaf) {
+  std::string_view directory;
+  if (!SplitName(name, &directory, leaf)) return nullptr;
+  // A read begun before the change may or may not hold it: it is finished
+  // first, so that the change is told to what it found.
+  if (ahead_.count(directory) != 0) Recall(directory);
   auto known = by_name_.find(directory);
-  if (known == by_name_.end() || known->second == nullptr) return;
-  known->second->Remove(leaf);
+  return known == by_name_.end() ? nullptr : known->second;
 }
 
 void KnownDirectories::Clear() {
+  // A read begun is waited for and dropped: it may be older than what the
+  // run has changed since.
+  ahead_.clear();
+  last_ahead_.clear();
   by_name_.clear();
   by_identity_.clear();
   read_.clear();

@@ -41,6 +41,11 @@ class KnownDirectories {
   // A file the run has erased (spelled as its directory's entry is): later
   // tests no longer find it.
   void Erased(std::string_view name);
+  // Begins the read of `directory` (spelled as the tests will spell it),
+  // which the host may carry out beside the run until a test needs it.
+  void ReadAhead(std::string_view directory);
+  // Begins the read of the directory that a DirExists(path) tests in.
+  void ReadAheadParentOf(std::string_view path);
   // Forgets every directory read: a later test reads it again.
   void Clear();
 
@@ -59,6 +64,13 @@ class KnownDirectories {
   DirectoryEntries* Read(std::string_view directory);
   // The entries known by the directory's name, else read now.
   DirectoryEntries* Recall(std::string_view directory);
+  // The entries of the directory that holds `name`, where they are known;
+  // `*leaf` is the name in it.
+  DirectoryEntries* EntriesAround(std::string_view name, std::string_view* leaf);
+  // Keeps what a read of `directory` answered: the entries, or null for a
+  // directory that could not be read.
+  DirectoryEntries* Keep(std::string_view directory, DosError error,
+                         std::unique_ptr<DirectoryEntries> entries);
 
   struct TextHash {
     using is_transparent = void;
@@ -80,6 +92,10 @@ class KnownDirectories {
   std::array<Recent, 4> recent_;
   size_t next_recent_ = 0;
   std::unordered_map<std::string, DirectoryEntries*> by_identity_;
+  // The reads begun and not yet needed, by the directory's name as spelled.
+  std::unordered_map<std::string, std::unique_ptr<DirectoryRead>, TextHash, std::equal_to<>> ahead_;
+  // The directory ReadAheadParentOf was asked for last.
+  std::string last_ahead_;
   std::vector<std::unique_ptr<DirectoryEntries>> read_;
 };
 

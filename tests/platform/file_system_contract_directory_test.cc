@@ -1,5 +1,8 @@
 // The case of the FileSystem contract about the read of a whole directory:
 // it answers for each name as a test of that name would.
+#include <algorithm>
+#include <memory>
+
 #include "platform/file_system_contract.h"
 
 namespace keldrix::testing {
@@ -66,6 +69,51 @@ TEST_P(FileSystemContract, AReadOfADirectoryAnswersAsATestOfEachName) {
   EXPECT_EQ(entry.name, "PLAIN.DAT");
   EXPECT_EQ(entry.kind, DirectoryEntries::Kind::kFile);
   ASSERT_EQ(entries.FindAlike("Sub", &entry), 1u);
+  EXPECT_EQ(entry.kind, DirectoryEntries::Kind::kDirectory);
+}
+
+// Several directories read side by side answer as a read of each would,
+// and a read dropped before it is finished leaves nothing behind.
+TEST_P(FileSystemContract, ReadsBegunTogetherAnswerAsReadsOneByOne) {
+  for (const char* directory : {"C:\\A", "C:\\B", "C:\\C"}) {
+    ASSERT_EQ(fs().MakeDirectory(directory), kDosOk);
+    for (int n = 1; n <= 300; ++n) {
+      Write(std::string(directory) + "\\FDB" + std::to_string(n) + ".HDR", "");
+    }
+  }
+  ASSERT_EQ(fs().MakeDirectory("C:\\B\\SUB"), kDosOk);
+  DirectoryEntries probe;
+  if (fs().ReadDirectory("C:\\A", EntryDetail::kKinds, &probe) == kDosInvalidFunction) {
+    GTEST_SKIP() << "this host tests its names one by one";
+  }
+  std::vector<std::unique_ptr<DirectoryRead>> reads;
+  for (const char* directory : {"C:\\A", "c:\\b\\", "C:\\C", "C:\\NONE", "C:\\A\\FDB1.HDR"}) {
+    reads.push_back(fs().StartDirectoryRead(directory, EntryDetail::kKinds));
+  }
+  // Never finished: dropped with the reads still going.
+  fs().StartDirectoryRead("C:\\C", EntryDetail::kKinds);
+  std::vector<DosError> errors;
+  std::vector<DirectoryEntries> read(reads.size());
+  for (size_t i = 0; i < reads.size(); ++i) errors.push_back(reads[i]->Finish(&read[i]));
+  EXPECT_EQ(errors,
+            (std::vector<DosError>{kDosOk, kDosOk, kDosOk, kDosPathNotFound, kDosPathNotFound}));
+  const char* spelled[] = {"C:\\A", "c:\\b\\", "C:\\C"};
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(spelled[i]);
+    DirectoryEntries one_by_one;
+    ASSERT_EQ(fs().ReadDirectory(spelled[i], EntryDetail::kKinds, &one_by_one), kDosOk);
+    EXPECT_EQ(read[i].identity(), one_by_one.identity());
+    EXPECT_TRUE(read[i].complete());
+    std::vector<std::string> names, expected;
+    read[i].ForEach([&](const DirectoryEntries::Entry& e) { names.emplace_back(e.name); });
+    one_by_one.ForEach([&](const DirectoryEntries::Entry& e) { expected.emplace_back(e.name); });
+    std::sort(names.begin(), names.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(names.size(), i == 1 ? 301u : 300u);
+  }
+  DirectoryEntries::Entry entry;
+  ASSERT_EQ(read[1].FindAlike("sub", &entry), 1u);
   EXPECT_EQ(entry.kind, DirectoryEntries::Kind::kDirectory);
 }
 

@@ -104,6 +104,39 @@ TEST(KnownDirectories, SeesWhatTheRunMadeThroughEverySpellingOfItsDirectory) {
   EXPECT_FALSE(known.FileExists("C:\\RA\\FDB\\HDR\\", "fdb8.hdr"));
 }
 
+// What the run makes and erases after a read has begun is seen by later
+// tests, whether the read found it or not.
+TEST(KnownDirectories, ChangesAfterAReadAheadAreSeen) {
+  MemoryFileSystem fs;
+  FillBoard(fs);
+  KnownDirectories known(fs);
+  known.ReadAhead("C:\\RA\\FDB\\HDR\\");
+  known.ReadAheadParentOf("C:\\FILES\\NEW\\");
+  // This disk reads at once: what follows is not in the reads.
+  FileId id = -1;
+  ASSERT_EQ(fs.Open("C:\\RA\\FDB\\HDR\\FDB9.HDR", OpenMode::kCreateNew, &id), kDosOk);
+  fs.Close(id);
+  known.Made("C:\\RA\\FDB\\HDR\\FDB9.HDR", DirectoryEntries::Kind::kFile);
+  ASSERT_EQ(fs.EraseEntry("C:\\RA\\FDB\\HDR\\FDB1.HDR"), kDosOk);
+  known.Erased("C:\\RA\\FDB\\HDR\\FDB1.HDR");
+  ASSERT_EQ(fs.MakeDirectory("C:\\FILES\\NEW"), kDosOk);
+  known.Made("C:\\FILES\\NEW\\", DirectoryEntries::Kind::kDirectory);
+
+  EXPECT_TRUE(known.FileExists("C:\\RA\\FDB\\HDR\\", "FDB9.HDR"));
+  EXPECT_FALSE(known.FileExists("C:\\RA\\FDB\\HDR\\", "FDB1.HDR"));
+  EXPECT_TRUE(known.FileExists("C:\\RA\\FDB\\HDR\\", "FDB2.HDR"));
+  EXPECT_TRUE(known.DirExists("C:\\FILES\\NEW\\"));
+  EXPECT_TRUE(known.DirExists("C:\\FILES\\AREA1"));
+  EXPECT_EQ(fs.DirectoryReads("C:\\RA\\FDB\\HDR\\"), 1u);
+  EXPECT_EQ(fs.DirectoryReads("C:\\FILES\\"), 1u);
+
+  // A read begun and forgotten before its use is not waited for by a test.
+  known.ReadAhead("C:\\RA\\FDB\\IDX\\");
+  known.Clear();
+  EXPECT_TRUE(known.FileExists("C:\\RA\\FDB\\HDR\\", "FDB9.HDR"));
+  EXPECT_EQ(fs.DirectoryReads("C:\\RA\\FDB\\HDR\\"), 2u);
+}
+
 TEST(KnownDirectories, AHostThatCannotReadADirectoryWholeHasEachNameTested) {
   // A host without its own read of a directory answers through the base class.
   class OneByOne : public MemoryFileSystem {
