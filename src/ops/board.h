@@ -28,6 +28,8 @@ struct Board {
   // The FDB directories as this run read them: the search for stale
   // temporaries, RENUM's tests and the import share one read of each.
   KnownDirectories known;
+  // The stale temporaries of the FDB directories are still to be erased.
+  bool fdb_temporaries_stale = false;
 };
 
 }  // namespace keldrix

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <exception>
 #include <optional>
 
 #include "formats/area_line.h"
@@ -18,6 +19,7 @@
 #include "ops/flag_half.h"
 #include "ops/operations.h"
 #include "ops/report_field.h"
+#include "ops/stale_temporaries.h"
 #include "platform/dos_name.h"
 #include "util/file_ops.h"
 #include "util/known_directories.h"
@@ -220,45 +222,63 @@ void Import::RefuseBlankAreaNumber(ListingReader& listing, uint16_t previous,
                                             "their place"));
 }
 
+// Reads and decodes the lines behind the header, up to the first line the
+// import refuses: that stop is kept in `*refusal`, for the lines before it
+// are tested first. Nothing here asks the disk, which reads the FDB
+// directories meanwhile.
+void Import::ParseLines(ListingReader& listing, std::exception_ptr* refusal) {
+  DecodeOptions decode = DecodeOptionsOf(board_, options_, 0);
+  // Line 1 is the header.
+  size_t line_number = 1;
+  try {
+    while (!listing.AtEnd()) {
+      const std::string& line = listing.ReadLine();
+      decode.line_number = ++line_number;
+      decode.tab_column = listing.TabColumn();
+      ParsedAreaLine parsed = ParseAreaLine(line, decode);
+      if (parsed.fault) {
+        if (parsed.fault->blank_area_number) {
+          RefuseBlankAreaNumber(listing, decode.previous_area, line_number);
+        }
+        parsed.fault->Stop();
+      }
+      CheckedLine& checked = lines_.emplace_back();
+      static_cast<DecodedAreaLine&>(checked) = parsed.line;
+      decode.previous_area = checked.area;
+    }
+  } catch (const FatalStop&) {
+    *refusal = std::current_exception();
+  }
+}
+
 // Tests every line as the import will before anything is written, and
 // keeps the lines for the import: a listing refused on any line makes no
 // directory and no FDB file.
 void Import::CheckLines(ListingReader& listing) {
+  std::exception_ptr refusal;
+  ParseLines(listing, &refusal);
+  EraseStaleFdbTemporaries(board_);
   FlagHalfCheck flag_half(options_.de_flag);
-  DecodeOptions decode = DecodeOptionsOf(board_, options_, 0);
   AreaRecord record;
-  // Line 1 is the header.
   size_t line_number = 1;
-  while (!listing.AtEnd()) {
-    const std::string& line = listing.ReadLine();
-    decode.line_number = ++line_number;
-    decode.tab_column = listing.TabColumn();
-    ParsedAreaLine parsed = ParseAreaLine(line, decode);
-    if (parsed.fault) {
-      if (parsed.fault->blank_area_number) {
-        RefuseBlankAreaNumber(listing, decode.previous_area, line_number);
-      }
-      parsed.fault->Stop();
-    }
-    CheckedLine& checked = lines_.emplace_back();
-    static_cast<DecodedAreaLine&>(checked) = parsed.line;
+  for (CheckedLine& checked : lines_) {
+    ++line_number;
+    if (checked.unused) continue;
     uint16_t number = checked.area;
-    if (!checked.unused) {
-      // Of four digits at most: no heap.
-      std::string number_text = LongToStr(number);
-      CheckFilePathForDos(board_, checked.fields, checked.path(), number_text, line_number,
-                          &dos_warnings_);
-      store_index_.Read(board_.files_ra, SourceOf(number), record);
-      flag_half.Add(checked.fields, record);
-      checked.fdb_present = RefuseDanglingFdbLinks(known_, fdb_directories_, number_text);
-      // The writing pass tests the area's directory in its parent, which
-      // the host reads meanwhile. A FilePath that starts with a separator
-      // takes the drive of RaPath, which the writing pass works out.
-      std::string_view path = checked.path();
-      if (!path.empty() && !IsDosSeparator(path[0])) known_.ReadAheadParentOf(path);
-    }
-    decode.previous_area = number;
+    // Of four digits at most: no heap.
+    std::string number_text = LongToStr(number);
+    CheckFilePathForDos(board_, checked.fields, checked.path(), number_text, line_number,
+                        &dos_warnings_);
+    store_index_.Read(board_.files_ra, SourceOf(number), record);
+    flag_half.Add(checked.fields, record);
+    checked.fdb_present = RefuseDanglingFdbLinks(known_, fdb_directories_, number_text);
+    // The writing pass tests the area's directory in its parent, which
+    // the host reads meanwhile. A FilePath that starts with a separator
+    // takes the drive of RaPath, which the writing pass works out.
+    std::string_view path = checked.path();
+    if (!path.empty() && !IsDosSeparator(path[0])) known_.ReadAheadParentOf(path);
   }
+  if (refusal) std::rethrow_exception(refusal);
   flag_half.Check(listing_name_);
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,7 @@ class Import {
   // `line_number` is the line's number in the listing file, for the detail
   // row of a refusal.
   void CheckLines(ListingReader& listing);
+  void ParseLines(ListingReader& listing, std::exception_ptr* refusal);
   [[noreturn]] void RefuseBlankAreaNumber(ListingReader& listing, uint16_t previous,
                                           size_t line_number) const;
   void ImportLine(size_t line_number);

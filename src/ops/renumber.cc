@@ -20,6 +20,7 @@
 #include "ops/flag_half.h"
 #include "ops/import.h"
 #include "ops/operations.h"
+#include "ops/stale_temporaries.h"
 #include "util/file_ops.h"
 #include "util/known_directories.h"
 #include "util/stop.h"
@@ -426,6 +427,8 @@ bool Renumbering::ResumeJournal() {
 }
 
 void Renumbering::RenumberListing() {
+  // Before a journal is finished or the FDB files are looked up.
+  EraseStaleFdbTemporaries(board_);
   base_ = AddBackslash(board_.config.FileBasePath());
   board_.config.SetFileBasePath(base_);
   journal_name_ = RenumJournalName(base_);

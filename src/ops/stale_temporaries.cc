@@ -79,19 +79,29 @@ void EraseFdbTemporaries(KnownDirectories& known, const std::string& directory) 
 
 void EraseStaleTemporaries(Board& board, const std::string& listing_name) {
   FileSystem& fs = board.fs;
-  // The FDB directories, the largest, are read side by side meanwhile.
-  FdbDirectories fdb_directories = FdbDirectoriesOf(AddBackslash(board.config.FileBasePath()));
-  for (const std::string& directory : fdb_directories) board.known.ReadAhead(directory);
-  EraseTemporaries(fs, board.ra_path, "");
-  for (const std::string& directory : fdb_directories) {
-    EraseFdbTemporaries(board.known, directory);
+  // The FDB directories, the largest, are read side by side while the run
+  // goes on; their temporaries go once the reads are needed.
+  for (const std::string& directory :
+       FdbDirectoriesOf(AddBackslash(board.config.FileBasePath()))) {
+    board.known.ReadAhead(directory);
   }
+  board.fdb_temporaries_stale = true;
+  EraseTemporaries(fs, board.ra_path, "");
   std::string directory = DirectoryPart(listing_name);
   for (const std::string& file :
        {FilePart(listing_name), FilePart(ListingBackupName(listing_name))}) {
     EraseTemporaries(fs, directory, file);
   }
   EraseTemporaries(fs, "", "keldrix.new");
+}
+
+void EraseStaleFdbTemporaries(Board& board) {
+  if (!board.fdb_temporaries_stale) return;
+  board.fdb_temporaries_stale = false;
+  for (const std::string& directory :
+       FdbDirectoriesOf(AddBackslash(board.config.FileBasePath()))) {
+    EraseFdbTemporaries(board.known, directory);
+  }
 }
 
 }  // namespace keldrix

@@ -288,11 +288,24 @@ void StartAndDispatch(Run& run) {
 
   if (Previews(run.options) && !run.preview_trial) {
     // The trial run reads the directories through its own overlay.
+    EraseStaleFdbTemporaries(run.board);
     run.board.known.Clear();
     PreviewOperations(run);
     return;
   }
-  Dispatch(run);
+  try {
+    Dispatch(run);
+  } catch (...) {
+    // A run stopped before it needed the FDB directories leaves them
+    // without stale temporaries all the same.
+    try {
+      EraseStaleFdbTemporaries(run.board);
+    } catch (...) {
+      // The stop of the run is what it reports.
+    }
+    throw;
+  }
+  EraseStaleFdbTemporaries(run.board);
   if (run.board.files_ra.is_open()) run.board.files_ra.Close();
 }
 

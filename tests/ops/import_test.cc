@@ -592,6 +592,24 @@ TEST_P(ImportFailure, StopsWithItsMessageLeavingFilesRaAndFilesRdxUnchanged) {
 INSTANTIATE_TEST_SUITE_P(Import, ImportFailure, ::testing::ValuesIn(FailureCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The lines before a refused line are tested first, as one by one: a link
+// that leads nowhere on line 2 is the refusal, not the field on line 3.
+TEST(ImportListing, TheLinesBeforeARefusedLineAreTestedFirst) {
+  Board board;
+  board.WriteAreas(PatternStore(7));
+  std::string files_ra = board.File("C:\\RA\\FILES.RA");
+  board.fs.AddLink("C:\\RA\\FDB\\HDR\\FDB1.HDR", "C:\\GONE");
+  board.WriteListing(Listing({Text(Numbered(1)), WithColumn(Text(Numbered(7)), 61, "  1 2")}));
+
+  ASSERT_EQ(board.Run({"USE"}), 1);
+
+  EXPECT_NE(board.Screen().find("\xFE Error: C:\\RA\\FDB\\HDR\\FDB1.HDR is a link to C:\\GONE"),
+            std::string::npos)
+      << board.Screen();
+  EXPECT_EQ(board.Screen().find("is no number"), std::string::npos) << board.Screen();
+  EXPECT_EQ(board.File("C:\\RA\\FILES.RA"), files_ra);
+}
+
 struct LaterRefusalCase {
   const char* name;
   std::string refused_line;  // the third line, behind areas 1 and 5

@@ -55,5 +55,20 @@ TEST(StaleTemporaries, TheSearchAndTheImportShareOneReadOfEachFdbDirectory) {
   EXPECT_EQ(board.File("C:\\RA\\FDB\\HDR\\FDB1.HDR"), FdbText("HDR", 1));
 }
 
+// A USE refused before it tests a line still erases the temporaries of the
+// FDB directories, whose reads began before the listing was read.
+TEST(StaleTemporaries, ARefusedListingLeavesNoneBehindInTheFdbDirectories) {
+  Board board;
+  board.WriteAreas({PatternArea(1, 7)});
+  board.WriteListing({"a note to myself"});
+  board.fs.AddFile("C:\\RA\\FDB\\IDX\\FDB1.IDX.kx~", "left by a stopped run");
+  board.fs.AddFile("C:\\RA\\FDB\\IDX\\FDB1.IDX", "kept");
+
+  ASSERT_EQ(board.Run({"USE"}), 1) << board.Screen();
+
+  EXPECT_FALSE(board.Exists("C:\\RA\\FDB\\IDX\\FDB1.IDX.kx~"));
+  EXPECT_EQ(board.File("C:\\RA\\FDB\\IDX\\FDB1.IDX"), "kept");
+}
+
 }  // namespace
 }  // namespace keldrix::testing
