@@ -81,8 +81,7 @@ void EraseStaleTemporaries(Board& board, const std::string& listing_name) {
   FileSystem& fs = board.fs;
   // The FDB directories, the largest, are read side by side while the run
   // goes on; their temporaries go once the reads are needed.
-  for (const std::string& directory :
-       FdbDirectoriesOf(AddBackslash(board.config.FileBasePath()))) {
+  for (const std::string& directory : FdbDirectoriesOf(AddBackslash(board.config.FileBasePath()))) {
     board.known.ReadAhead(directory);
   }
   board.fdb_temporaries_stale = true;
@@ -98,8 +97,7 @@ void EraseStaleTemporaries(Board& board, const std::string& listing_name) {
 void EraseStaleFdbTemporaries(Board& board) {
   if (!board.fdb_temporaries_stale) return;
   board.fdb_temporaries_stale = false;
-  for (const std::string& directory :
-       FdbDirectoriesOf(AddBackslash(board.config.FileBasePath()))) {
+  for (const std::string& directory : FdbDirectoriesOf(AddBackslash(board.config.FileBasePath()))) {
     EraseFdbTemporaries(board.known, directory);
   }
 }
