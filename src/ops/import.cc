@@ -315,10 +315,13 @@ void Import::ReadListing() {
   if (File::TryOpen(board_.fs, listing_name_, OpenMode::kReadOnly, &file) != kDosOk) {
     FatalError("either " + listing_name_ + " disappeared, or you made a typo!");
   }
+  // The FDB directories are read while the listing is (a run that erased
+  // their stale temporaries has begun their reads already).
+  fdb_directories_ = FdbDirectoriesOf(board_.config.FileBasePath());
+  for (const std::string& directory : fdb_directories_) known_.ReadAhead(directory);
   ListingReader listing(std::move(file));
   CheckListingStart(listing_name_, listing.header(), listing.AtEnd());
   store_index_ = AreaIndex::Build(board_.files_ra);
-  fdb_directories_ = FdbDirectoriesOf(board_.config.FileBasePath());
   CheckLines(listing);
   listing.Close();
   Commit commit(board_, options_.make_backups);

@@ -2,6 +2,10 @@
 // opens, erasures, renames, directories and searches that change or read it.
 #include "platform/overlay_file_system.h"
 
+#include <functional>
+#include <memory>
+#include <utility>
+
 #include "platform/dos_name.h"
 #include "platform/overlay_key.h"
 
@@ -278,8 +282,6 @@ DosError OverlayFileSystem::Find(std::string_view pattern, uint8_t mask,
 
 DosError OverlayFileSystem::ReadDirectory(std::string_view directory, EntryDetail detail,
                                           DirectoryEntries* entries) {
-  using Kind = DirectoryEntries::Kind;
-  using Writing = DirectoryEntries::Writing;
   *entries = DirectoryEntries();
   std::string directory_key = OverlayKeyOf(directory).key;
   if (const Entry* made = Lookup(directory_key)) {
@@ -292,6 +294,14 @@ DosError OverlayFileSystem::ReadDirectory(std::string_view directory, EntryDetai
     DosError error = disk_.ReadDirectory(directory, EntryDetail::kKinds, entries);
     if (error != kDosOk) return error;
   }
+  ApplyChanges(directory_key, detail, entries);
+  return kDosOk;
+}
+
+void OverlayFileSystem::ApplyChanges(const std::string& directory_key, EntryDetail detail,
+                                     DirectoryEntries* entries) const {
+  using Kind = DirectoryEntries::Kind;
+  using Writing = DirectoryEntries::Writing;
   std::string prefix = OverlayChildKey(directory_key, "");
   for (auto it = entries_.lower_bound(prefix);
        it != entries_.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it) {
@@ -308,7 +318,41 @@ DosError OverlayFileSystem::ReadDirectory(std::string_view directory, EntryDetai
     }
     entries->Add(name, made ? Kind::kDirectory : Kind::kFile, writing);
   }
-  return kDosOk;
+}
+
+namespace {
+
+// A directory of the disk read beside the run; what the run changed in it
+// meanwhile is laid over the read when it is finished.
+class OverlayDirectoryRead : public DirectoryRead {
+ public:
+  using ApplyChanges = std::function<void(DirectoryEntries*)>;
+  OverlayDirectoryRead(std::unique_ptr<DirectoryRead> disk_read, ApplyChanges apply)
+      : disk_read_(std::move(disk_read)), apply_(std::move(apply)) {}
+  DosError Finish(DirectoryEntries* entries) override {
+    DosError error = disk_read_->Finish(entries);
+    if (error != kDosOk) return error;
+    apply_(entries);
+    return kDosOk;
+  }
+
+ private:
+  std::unique_ptr<DirectoryRead> disk_read_;
+  ApplyChanges apply_;
+};
+
+}  // namespace
+
+std::unique_ptr<DirectoryRead> OverlayFileSystem::StartDirectoryRead(std::string_view directory,
+                                                                     EntryDetail detail) {
+  std::string directory_key = OverlayKeyOf(directory).key;
+  // A directory the run made or erased is the overlay's alone.
+  if (Lookup(directory_key) != nullptr) return FileSystem::StartDirectoryRead(directory, detail);
+  return std::make_unique<OverlayDirectoryRead>(
+      disk_.StartDirectoryRead(directory, EntryDetail::kKinds),
+      [this, directory_key, detail](DirectoryEntries* entries) {
+        ApplyChanges(directory_key, detail, entries);
+      });
 }
 
 bool OverlayFileSystem::Touched(std::string_view name) {

@@ -50,6 +50,8 @@ class OverlayFileSystem : public FileSystem {
   DosError GetEntryKind(std::string_view name, EntryKind* kind) override;
   DosError ReadDirectory(std::string_view directory, EntryDetail detail,
                          DirectoryEntries* entries) override;
+  std::unique_ptr<DirectoryRead> StartDirectoryRead(std::string_view directory,
+                                                    EntryDetail detail) override;
   DosError Find(std::string_view pattern, uint8_t mask, std::vector<std::string>* names) override;
   bool SameFile(std::string_view a, std::string_view b) override;
   bool HasOwnDrives() const override { return disk_.HasOwnDrives(); }
@@ -88,6 +90,10 @@ class OverlayFileSystem : public FileSystem {
   };
 
   Entry* Lookup(const std::string& key);
+  // Lays what the run changed in a directory over what a read of it on the
+  // disk found.
+  void ApplyChanges(const std::string& directory_key, EntryDetail detail,
+                    DirectoryEntries* entries) const;
   // Where a name the overlay holds nothing for, nor for its directory, is
   // a link on the disk: its target; empty for anything else.
   std::string DiskLinkTarget(std::string_view name);

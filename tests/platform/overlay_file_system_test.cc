@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <ostream>
 
 #include "support/memory_file_system.h"
@@ -56,9 +57,8 @@ std::string Listed(FileSystem& fs, std::string_view pattern) {
 // What one read of a directory shows: its error, then each entry with what
 // it is and whether it may be written (asked where the read leaves it
 // open), in name order.
-std::string ReadWhole(FileSystem& fs, std::string_view directory) {
-  DirectoryEntries entries;
-  DosError error = fs.ReadDirectory(directory, EntryDetail::kKindsAndWriting, &entries);
+std::string Shown(FileSystem& fs, std::string_view directory, DosError error,
+                  const DirectoryEntries& entries) {
   std::vector<std::string> shown;
   entries.ForEach([&](const DirectoryEntries::Entry& e) {
     bool writable = e.writing == DirectoryEntries::Writing::kYes;
@@ -74,6 +74,19 @@ std::string ReadWhole(FileSystem& fs, std::string_view directory) {
   std::string text = "error " + std::to_string(error) + ":";
   for (const std::string& entry : shown) text += " " + entry;
   return text;
+}
+
+std::string ReadWhole(FileSystem& fs, std::string_view directory) {
+  DirectoryEntries entries;
+  DosError error = fs.ReadDirectory(directory, EntryDetail::kKindsAndWriting, &entries);
+  return Shown(fs, directory, error, entries);
+}
+
+// The same, through a read begun by StartDirectoryRead and finished now.
+std::string FinishedRead(FileSystem& fs, std::string_view directory, DirectoryRead& read) {
+  DirectoryEntries entries;
+  DosError error = read.Finish(&entries);
+  return Shown(fs, directory, error, entries);
 }
 
 struct OverlayCase {
@@ -144,8 +157,18 @@ TEST_P(OverlayFileSystemTest, AnswersAsTheDiskWouldAndLeavesItAsItWas) {
   FillDisk(disk);
   std::vector<std::string> before = disk.List();
   OverlayFileSystem overlay(disk);
+  // Begun before the run changes anything: finished, they show the changes.
+  const char* kOnDisk[] = {"C:\\RA", "C:\\RA\\FDB\\HDR\\", "C:\\FILES"};
+  std::vector<std::unique_ptr<DirectoryRead>> begun;
+  for (const char* directory : kOnDisk) {
+    begun.push_back(overlay.StartDirectoryRead(directory, EntryDetail::kKindsAndWriting));
+  }
 
   EXPECT_EQ(GetParam().calls(overlay), GetParam().calls(direct));
+  for (size_t i = 0; i < begun.size(); ++i) {
+    EXPECT_EQ(FinishedRead(overlay, kOnDisk[i], *begun[i]), ReadWhole(direct, kOnDisk[i]))
+        << "begun before, " << kOnDisk[i];
+  }
   for (const std::string& name : kProbes) {
     EXPECT_EQ(Probe(overlay, name), Probe(direct, name)) << name;
   }
@@ -155,6 +178,9 @@ TEST_P(OverlayFileSystemTest, AnswersAsTheDiskWouldAndLeavesItAsItWas) {
   for (const char* directory : {"C:\\RA", "C:\\RA\\FDB\\HDR\\", "C:\\FILES", "C:\\FILES\\NEW",
                                 "C:\\NOWHERE", "C:\\RA\\FILES.RA"}) {
     EXPECT_EQ(ReadWhole(overlay, directory), ReadWhole(direct, directory)) << directory;
+    std::unique_ptr<DirectoryRead> read =
+        overlay.StartDirectoryRead(directory, EntryDetail::kKindsAndWriting);
+    EXPECT_EQ(FinishedRead(overlay, directory, *read), ReadWhole(direct, directory)) << directory;
   }
   EXPECT_EQ(disk.List(), before);
   MemoryFileSystem pristine;
