@@ -105,7 +105,13 @@ void File::Stop(DosError code, std::string_view operation) const {
 
 void File::EnableReadAhead() {
   read_ahead_ = true;
-  read_buffer_.resize(kBlockSize);
+  // A file of up to kMostReadWhole bytes (FILES.RA of 52999 areas is 8.9 MB)
+  // is read in one block, and every later seek and read within it answered
+  // from memory: the import reads each record more than once.
+  constexpr uint64_t kMostReadWhole = uint64_t{16} << 20;
+  uint64_t length = LengthHint();
+  read_buffer_.resize(length < kMostReadWhole ? std::max<size_t>(length + 1, kBlockSize)
+                                              : kBlockSize);
 }
 
 void File::EnableWriteBehind() {

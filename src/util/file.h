@@ -46,8 +46,8 @@ class File {
   // error, kDosLockViolation when another opening holds a conflicting lock.
   DosError TryLock(LockMode mode);
 
-  // Reads in large blocks from now on; for a file that is only read, from
-  // front to back. Its length is taken once.
+  // Reads in large blocks from now on, the whole file in one where it is
+  // not too large; for a file that is only read. Its length is taken once.
   void EnableReadAhead();
   // Collects what is written into large blocks; Sync and Close write them
   // out, and a disk that does not take them all is a disk write error.
