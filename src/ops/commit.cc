@@ -61,6 +61,7 @@ void Commit::CloseNewStore(File& store, uint16_t area_count) {
   WriteIndex(index, area_count);
   index.Sync();
   index.Close();
+  new_files_flushed_ = true;
 }
 
 bool Commit::NewStoreStands() { return FileExists(board_.fs, NewStoreName()); }
@@ -142,6 +143,15 @@ bool Commit::PutBackIndex(bool had_rdx) {
   return true;
 }
 
+void Commit::MoveNewFile(const std::string& temp, const std::string& name) {
+  if (new_files_flushed_) {
+    MoveFlushedFile(board_.fs, temp, name);
+  } else {
+    // Left by a stopped run, which flushed it; flushed again all the same.
+    MoveFile(board_.fs, temp, name);
+  }
+}
+
 void Commit::Replace() {
   std::string files_tmp = NewStoreName();
   std::string rdx_tmp = Name(kIndexTemp);
@@ -169,10 +179,10 @@ void Commit::Replace() {
     // so that the two files always belong together.
     if (new_rdx) {
       if (new_ra && had_rdx) CopyFileOver(board_.fs, files_rdx, Name(kKeptIndex));
-      MoveFile(board_.fs, rdx_tmp, files_rdx);
+      MoveNewFile(rdx_tmp, files_rdx);
       rdx_replaced = true;
     }
-    if (new_ra) MoveFile(board_.fs, files_tmp, files_ra);
+    if (new_ra) MoveNewFile(files_tmp, files_ra);
   } catch (IoStop& stop) {
     if (!new_ra) throw;
     bool put_back = !rdx_replaced || PutBackIndex(had_rdx);

@@ -49,11 +49,16 @@ class Commit {
   void KeepBackups(bool has_rdx);
   void WriteBackupRows(bool has_rdx);
   bool PutBackIndex(bool had_rdx);
+  // Puts the new store or index `temp` in the place of `name`.
+  void MoveNewFile(const std::string& temp, const std::string& name);
 
   std::string Name(std::string_view file) const { return board_.ra_path + std::string(file); }
 
   Board& board_;
   bool make_backups_;
+  // CloseNewStore of this commit flushed the new store and index: the
+  // replacement need not flush them again.
+  bool new_files_flushed_ = false;
 };
 
 }  // namespace keldrix

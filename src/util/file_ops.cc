@@ -283,7 +283,11 @@ void CheckMovableSource(FileSystem& fs, std::string_view source) {
   if (error != kDosOk) StopOnIoError(error, "open", source);
 }
 
-void MoveFile(FileSystem& fs, std::string_view source, std::string_view dest_name) {
+namespace {
+
+// MoveFile, the source flushed first where `flush` asks it.
+void MoveFileFlushing(FileSystem& fs, std::string_view source, std::string_view dest_name,
+                      bool flush) {
   // A FILES.RA that is a link is replaced through it: the new content goes
   // beside the file it leads to, which may be in another directory.
   std::string dest = FollowedName(fs, dest_name);
@@ -306,10 +310,22 @@ void MoveFile(FileSystem& fs, std::string_view source, std::string_view dest_nam
     return;
   }
   // It replaces a file: its content goes to the disk first.
-  File in = File::Open(fs, source, OpenMode::kReadWrite);
-  in.Sync();
-  in.Close();
+  if (flush) {
+    File in = File::Open(fs, source, OpenMode::kReadWrite);
+    in.Sync();
+    in.Close();
+  }
   CommitReplacement(fs, source, dest);
+}
+
+}  // namespace
+
+void MoveFile(FileSystem& fs, std::string_view source, std::string_view dest_name) {
+  MoveFileFlushing(fs, source, dest_name, true);
+}
+
+void MoveFlushedFile(FileSystem& fs, std::string_view source, std::string_view dest) {
+  MoveFileFlushing(fs, source, dest, false);
 }
 
 void RemoveLeftover(FileSystem& fs, std::string_view name) {

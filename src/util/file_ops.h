@@ -83,6 +83,9 @@ bool AreTwoNamesOfOneFile(FileSystem& fs, std::string_view a, std::string_view b
 // the file it replaces, and then erasing `source`. Source and dest
 // naming the same file stop the run with access denied before anything changes.
 void MoveFile(FileSystem& fs, std::string_view source, std::string_view dest);
+// MoveFile for a source this run has flushed and not written since (the new
+// store, the new index): its content is not flushed a second time.
+void MoveFlushedFile(FileSystem& fs, std::string_view source, std::string_view dest);
 // Renames `from` to the free name `to` of the same directory and nothing
 // more: a failure stops the run at "rename `from`".
 void RenameOrStop(FileSystem& fs, std::string_view from, std::string_view to);
