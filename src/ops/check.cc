@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <optional>
 
 #include "formats/area_store.h"
@@ -125,9 +126,9 @@ void Check::IndexPositions() {
   }
 }
 
-DirectoryEntries Check::ReadFiles(const std::string& directory, bool* exists) {
+DirectoryEntries Check::ReadFiles(const std::string& directory, DirectoryRead& read, bool* exists) {
   DirectoryEntries files;
-  DosError error = board_.fs.ReadDirectory(directory, EntryDetail::kKindsAndWriting, &files);
+  DosError error = read.Finish(&files);
   if (error != kDosOk) {
     // A host that reads no directory whole, or a directory whose names
     // cannot be looked at, lists its files in a search.
@@ -157,9 +158,14 @@ std::string Check::JournalName() const {
 
 void Check::ReadFdbDirectories() {
   fdb_names_ = FdbDirectoriesOf(AddBackslash(board_.config.FileBasePath()));
+  // The three are read side by side.
+  std::vector<std::unique_ptr<DirectoryRead>> reads;
   for (const std::string& directory : fdb_names_) {
+    reads.push_back(board_.fs.StartDirectoryRead(directory, EntryDetail::kKindsAndWriting));
+  }
+  for (size_t k = 0; k < fdb_names_.size(); ++k) {
     bool exists = false;
-    fdb_directories_.push_back(ReadFiles(directory, &exists));
+    fdb_directories_.push_back(ReadFiles(fdb_names_[k], *reads[k], &exists));
     fdb_directory_exists_.push_back(exists);
   }
 }

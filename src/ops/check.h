@@ -36,7 +36,7 @@ class Check {
   void ReadFdbDirectories();
   // The files of a directory as a search lists them: no directory, no
   // link that leads nowhere.
-  DirectoryEntries ReadFiles(const std::string& directory, bool* exists);
+  DirectoryEntries ReadFiles(const std::string& directory, DirectoryRead& read, bool* exists);
   void CheckStore();
   void CheckIndex();
   void CheckAreas();
