@@ -1,6 +1,7 @@
 #include "formats/area_line.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <iterator>
@@ -17,6 +18,30 @@ namespace keldrix {
 namespace {
 
 constexpr uint8_t kMaxArcType = 10;
+
+// Eight bytes of a text as one number, the first byte lowest, and back.
+uint64_t LoadLittleEndian(const char* bytes) {
+  uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  return word;
+}
+
+void StoreLittleEndian(uint64_t word, uint8_t* bytes) {
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  std::memcpy(bytes, &word, sizeof word);
+}
+
+// Upper-cases the ASCII letters of eight bytes at once, as FoldCase each of them.
+uint64_t FoldCaseOfWord(uint64_t word) {
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  uint64_t low = word & (kOnes * 0x7F);
+  uint64_t from_a = low + kOnes * (0x80 - 'a');      // bit 7 where the byte is 'a' or above
+  uint64_t past_z = low + kOnes * (0x80 - 'z' - 1);  // bit 7 where it is above 'z'
+  uint64_t lower = from_a & ~past_z & ~word & (kOnes * 0x80);
+  // Bit 5 makes a letter lower-case.
+  return word ^ (lower >> 2);
+}
 
 // The column as the numeric column of ParseColumn.
 constexpr NumberColumn NumberColumnOf(const ListingColumn& c) {
@@ -106,8 +131,12 @@ constexpr std::string_view kNotCfgd = " is not correctly cfg'd!";
 std::optional<uint8_t> LookUpArchiver(std::string_view line, const Archivers* archivers) {
   std::string_view text = WithoutTrailingBlanks(Columns(line, kArcCol.first, kArcCol.width()));
   if (text.empty()) return 0;
+  char first = FoldCase(text[0]);
   for (uint8_t i = 0; i < kMaxArcType; ++i) {
-    if (EqualsIgnoringCase(text, WithoutTrailingBlanks((*archivers)[i]))) {
+    const std::string& name = (*archivers)[i];
+    // Most names differ from the text in their first character.
+    if (name.empty() || FoldCase(name[0]) != first) continue;
+    if (EqualsIgnoringCase(text, WithoutTrailingBlanks(name))) {
       return static_cast<uint8_t>(i + 1);
     }
   }
@@ -511,8 +540,19 @@ namespace {
 // its end is left out.
 void KeepPath(std::string_view text, DecodedAreaLine* decoded) {
   if (!text.empty() && text.back() == '\\') text.remove_suffix(1);
-  for (size_t i = 0; i < text.size(); ++i) decoded->path_text[i] = FoldCase(text[i]);
-  decoded->path_size = static_cast<uint8_t>(text.size());
+  size_t size = text.size();
+  char* to = decoded->path_text.data();
+  if (size < 8) {
+    for (size_t i = 0; i < size; ++i) to[i] = FoldCase(text[i]);
+  } else {
+    // Eight bytes at a time, the last eight over the ones before.
+    for (size_t at = 0; at < size; at += 8) {
+      size_t from = std::min(at, size - 8);
+      uint64_t word = FoldCaseOfWord(LoadLittleEndian(text.data() + from));
+      StoreLittleEndian(word, reinterpret_cast<uint8_t*>(to + from));
+    }
+  }
+  decoded->path_size = static_cast<uint8_t>(size);
 }
 
 // Decodes column `I` of the line into `decoded`; false when the column holds
@@ -604,6 +644,196 @@ std::optional<AreaLineFault> DecodeAreaFields(std::string_view line, const Decod
   return std::nullopt;
 }
 
+namespace {
+
+// A line as MAKE writes it is read without a look at each of its bytes in
+// turn: sixteen columns are tested at once for what a fault would break,
+// and a number that stands right-aligned behind blanks is read from its
+// digits in one go. A line that fails any test is read column by column
+// (DecodeAreaFields), which names its fault.
+
+// Sixteen bytes of a line, tested side by side.
+using Lane = uint8_t __attribute__((vector_size(16)));
+constexpr size_t kLaneSize = sizeof(Lane);
+
+// What a column of a line as MAKE writes it must hold; no column holds NUL.
+enum PlainColumnRule : uint8_t {
+  kDigitOrBlank = 1,       // a column of a number
+  kNoBlankAfterDigit = 2,  // a column of a number after another of the same number
+  kBlank = 4,              // a separator
+};
+
+constexpr uint8_t PlainRuleOf(size_t column) {
+  uint8_t rule = 0;
+  for (const ListingColumn& c : kListingColumns) {
+    // A# is read before the line's layout is tested.
+    if (c.kind != ColumnKind::kWord && c.kind != ColumnKind::kByte) continue;
+    if (column < c.first || column > c.last) continue;
+    rule |= kDigitOrBlank;
+    if (column > c.first) rule |= kNoBlankAfterDigit;
+  }
+  for (uint8_t separator : kSeparatorColumns) {
+    if (column == separator) rule |= kBlank;
+  }
+  return rule;
+}
+
+// The lanes run from the column after A# to the last separator, which a
+// line must reach; the last one ends there, over the one before it.
+constexpr size_t kFirstLaneColumn = kAreaNumCol.last + 1;
+constexpr size_t kPlainLineLength = kSeparatorColumns.back();
+constexpr size_t kLaneCount = (kPlainLineLength - kFirstLaneColumn + kLaneSize) / kLaneSize;
+static_assert(kPlainLineLength - kFirstLaneColumn + 1 >= kLaneSize);
+
+constexpr size_t LaneStart(size_t lane) {
+  return std::min(kFirstLaneColumn + kLaneSize * lane, kPlainLineLength + 1 - kLaneSize);
+}
+
+// For each lane and each rule, 0xFF in the byte of each column the rule holds for.
+struct LaneRules {
+  std::array<uint8_t, kLaneSize> digit_or_blank{};
+  std::array<uint8_t, kLaneSize> no_blank_after_digit{};
+  std::array<uint8_t, kLaneSize> blank{};
+};
+
+constexpr std::array<LaneRules, kLaneCount> MakeLaneRules() {
+  std::array<LaneRules, kLaneCount> rules{};
+  for (size_t lane = 0; lane < kLaneCount; ++lane) {
+    for (size_t i = 0; i < kLaneSize; ++i) {
+      uint8_t rule = PlainRuleOf(LaneStart(lane) + i);
+      rules[lane].digit_or_blank[i] = rule & kDigitOrBlank ? 0xFF : 0;
+      rules[lane].no_blank_after_digit[i] = rule & kNoBlankAfterDigit ? 0xFF : 0;
+      rules[lane].blank[i] = rule & kBlank ? 0xFF : 0;
+    }
+  }
+  return rules;
+}
+
+constexpr std::array<LaneRules, kLaneCount> kLaneRules = MakeLaneRules();
+
+Lane LoadLane(const void* bytes) {
+  Lane lane;
+  std::memcpy(&lane, bytes, sizeof lane);
+  return lane;
+}
+
+// Whether the line reaches its last separator, holds a blank in each
+// separator, a number right-aligned behind blanks (or blanks alone) in each
+// numeric column but A#, and no NUL byte: the layout test and the reading of
+// the numbers then find no fault.
+bool HoldsPlainColumns(std::string_view line) {
+  if (line.size() < kPlainLineLength || line.size() > kMaxAreaLineLength) return false;
+  if (std::memchr(line.data(), 0, line.size()) != nullptr) return false;
+  Lane broken{};
+  for (size_t lane = 0; lane < kLaneCount; ++lane) {
+    const char* at = line.data() + LaneStart(lane) - 1;
+    Lane bytes = LoadLane(at);
+    Lane blank = reinterpret_cast<Lane>(bytes == ' ');
+    Lane digit = reinterpret_cast<Lane>(static_cast<Lane>(bytes - '0') <= 9);
+    // Where a number's column holds a digit or a blank, a blank after a
+    // column that holds none comes after a digit.
+    Lane blank_before = reinterpret_cast<Lane>(LoadLane(at - 1) == ' ');
+    const LaneRules& rules = kLaneRules[lane];
+    broken |= LoadLane(rules.digit_or_blank.data()) & ~(digit | blank);
+    broken |= LoadLane(rules.no_blank_after_digit.data()) & blank & ~blank_before;
+    broken |= LoadLane(rules.blank.data()) & ~blank;
+  }
+  uint64_t halves[2];
+  std::memcpy(halves, &broken, sizeof halves);
+  return (halves[0] | halves[1]) == 0;
+}
+
+// The number of a column HoldsPlainColumns passed, whose blanks stand before
+// its digits: its last eight columns' digits, eight at once, a blank as 0.
+template <size_t I>
+uint32_t PlainNumber(std::string_view line) {
+  static constexpr const ListingColumn& c = kListingColumns[I];
+  static_assert(c.width() <= 8 && c.last >= 8);
+  uint64_t digits = LoadLittleEndian(line.data() + c.last - 8);
+  digits &= 0x0F0F0F0F0F0F0F0Full << (8 * (8 - c.width()));
+  // Pairs, then fours, then all eight: each step joins neighbours.
+  digits = digits * 10 + (digits >> 8);
+  digits = ((digits & 0x000000FF000000FF) * (100 + (1000000ull << 32)) +
+            ((digits >> 16) & 0x000000FF000000FF) * (1 + (10000ull << 32))) >>
+           32;
+  return static_cast<uint32_t>(digits);
+}
+
+// A text's size without its trailing blanks, eight bytes looked at once.
+size_t SizeWithoutTrailingBlanks(const char* text, size_t size) {
+  constexpr uint64_t kBlanks = 0x2020202020202020;
+  for (; size >= 8; size -= 8) {
+    uint64_t differs = LoadLittleEndian(text + size - 8) ^ kBlanks;
+    if (differs != 0) return size - static_cast<size_t>(std::countl_zero(differs)) / 8;
+  }
+  while (size > 0 && text[size - 1] == ' ') --size;
+  return size;
+}
+
+// Copies the first `size` bytes of `text` to `to`, whose bytes up to
+// `width` are zero and stay so behind them: `width` bytes, a multiple of
+// eight, are read and written in words of eight.
+void CopyOverZeros(const char* text, size_t size, size_t width, uint8_t* to) {
+  for (size_t at = 0; at < width; at += 8) {
+    uint64_t word = LoadLittleEndian(text + at);
+    size_t kept = size > at ? std::min<size_t>(size - at, 8) : 0;
+    uint64_t mask = kept == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * kept)) - 1;
+    StoreLittleEndian(word & mask, to + at);
+  }
+}
+
+// Decodes column `c` of a line HoldsPlainColumns passed, as DecodeColumn
+// would; false where it would refuse the column.
+template <size_t I>
+[[gnu::always_inline]] inline bool DecodePlainColumn(std::string_view line,
+                                                     const DecodeOptions& options,
+                                                     DecodedAreaLine* decoded) {
+  static constexpr const ListingColumn& c = kListingColumns[I];
+  AreaRecord& fields = decoded->fields;
+  if constexpr (c.kind == ColumnKind::kWord || c.kind == ColumnKind::kByte) {
+    uint32_t value = PlainNumber<I>(line);
+    // Only a column whose digits may reach past the field's largest value is compared.
+    if constexpr (FitsColumn(c.max() + 1u, c.width())) {
+      if (value > c.max()) return false;
+    }
+    constexpr size_t kOffset = c.OffsetWith(false);
+    constexpr size_t kDeFlagOffset = c.OffsetWith(true);
+    uint8_t* field = &fields.bytes[options.de_flag ? kDeFlagOffset : kOffset];
+    if constexpr (c.kind == ColumnKind::kByte) {
+      *field = static_cast<uint8_t>(value);
+    } else {
+      StoreWord(field, static_cast<uint16_t>(value));
+    }
+    return true;
+  } else if constexpr (c.kind == ColumnKind::kText && &c == &kAreaNameCol) {
+    static_assert(c.width() % 8 == 0 && c.width() == area::kStringCapacity);
+    // The name's columns stand whole before the separators.
+    const char* text = line.data() + c.first - 1;
+    size_t size = SizeWithoutTrailingBlanks(text, c.width());
+    fields.SetByte(c.offset, static_cast<uint8_t>(size));
+    CopyOverZeros(text, size, c.width(), &fields.bytes[c.offset + 1]);
+    if (options.conversion_mode) {
+      ConvertName(reinterpret_cast<char*>(&fields.bytes[c.offset + 1]), size);
+    }
+    return true;
+  } else {
+    return DecodeColumn<I>(line, options, decoded);
+  }
+}
+
+// Decodes a line as MAKE writes it, as DecodeAreaFields would; false for
+// any other line, which `decoded` then holds in part.
+bool DecodePlainLine(std::string_view line, const DecodeOptions& options,
+                     DecodedAreaLine* decoded) {
+  if (!HoldsPlainColumns(line)) return false;
+  return [&]<size_t... I>(std::index_sequence<I...>) {
+    return (DecodePlainColumn<I>(line, options, decoded) && ...);
+  }
+  (std::make_index_sequence<std::size(kListingColumns)>{});
+}
+
+}  // namespace
+
 std::string_view TypedAreaNumber(std::string_view line) {
   std::string_view typed = WithoutTrailingBlanks(Columns(line, 1, kAreaNumCol.width()));
   while (!typed.empty() && typed.front() == ' ') typed.remove_prefix(1);
@@ -654,6 +884,12 @@ ParsedAreaLine ParseAreaLine(std::string_view line, const DecodeOptions& options
   }
   decoded.area = number;
   decoded.unused = IsUnusedLine(line);
+  if (!decoded.unused && number > previous && options.tab_column == 0) {
+    if (DecodePlainLine(line, options, &decoded)) return parsed;
+    // Read again column by column, which names the fault.
+    decoded = DecodedAreaLine();
+    decoded.area = number;
+  }
   Digits number_text(number);
   // The layout is tested first: a number that came out of the garbage of
   // a line that is no area line is not compared with the line before.

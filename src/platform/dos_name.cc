@@ -205,14 +205,6 @@ std::string FilePart(std::string_view name) {
   return std::string(name.substr(DirectoryPart(name).size()));
 }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
-  }
-  return true;
-}
-
 std::string FoldedName(std::string_view name) {
   std::string folded(name);
   for (char& c : folded) c = FoldCase(c);

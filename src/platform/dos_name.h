@@ -32,7 +32,13 @@ std::string DirectoryPart(std::string_view name);
 std::string FilePart(std::string_view name);
 
 inline char FoldCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c; }
-bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+inline bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+  }
+  return true;
+}
 std::string FoldedName(std::string_view name);
 
 // DOS matching of a file name against a pattern such as "FDB*.QVR": the part

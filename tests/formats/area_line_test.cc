@@ -924,6 +924,65 @@ TEST(ParseAreaLine, AnswersTheFirstFaultInTheOrderTheImportRefusesThem) {
   }
 }
 
+// What ParseAreaLine answers for a line numbered 1 after no line: the
+// layout test, then the fields read column by column.
+ParsedAreaLine ReadColumnByColumn(const std::string& line, const DecodeOptions& options) {
+  ParsedAreaLine read;
+  read.line.area = 1;
+  read.fault = AreaLineLayoutFault(line, "1", options.line_number);
+  if (!read.fault) read.fault = DecodeAreaFields(line, options, "1", &read.line);
+  return read;
+}
+
+// Lines as MAKE writes them are read by a faster road; every other line
+// must come to the same answer as the reading column by column: each
+// column of the lines below is changed to each of these bytes in turn, and
+// the lines are cut short and made too long.
+TEST(ParseAreaLine, ALineChangedInAnyColumnIsAnsweredAsColumnByColumn) {
+  const std::string bytes = std::string("x 09-+$Yy\\|\0\xFF", 13);
+  std::vector<std::string> lines;
+  for (const std::string& base : {kUploadsLine, kFullLine, kBlankNameLine + "C:\\A"}) {
+    std::string numbered = "1   " + base.substr(4);
+    lines.push_back(numbered);
+    for (size_t at = 4; at < numbered.size() + 1; ++at) {
+      for (char c : bytes) {
+        std::string changed = numbered;
+        if (at < changed.size()) {
+          changed[at] = c;
+        } else {
+          changed += c;
+        }
+        lines.push_back(changed);
+      }
+      lines.push_back(numbered.substr(0, at));
+    }
+    lines.push_back(numbered + std::string(kMaxAreaLineLength + 1 - numbered.size(), 'P'));
+  }
+  size_t faults = 0;
+  for (bool de_flag : {false, true}) {
+    DecodeOptions options = ParseOptions();
+    options.de_flag = de_flag;
+    for (const std::string& line : lines) {
+      ParsedAreaLine parsed = ParseAreaLine(line, options);
+      ParsedAreaLine expected = ReadColumnByColumn(line, options);
+      ASSERT_EQ(parsed.fault.has_value(), expected.fault.has_value()) << line;
+      if (expected.fault) {
+        ++faults;
+        EXPECT_EQ(parsed.fault->message, expected.fault->message) << line;
+        EXPECT_EQ(parsed.fault->Detail(), expected.fault->Detail()) << line;
+        continue;
+      }
+      EXPECT_EQ(parsed.line.area, 1) << line;
+      EXPECT_EQ(parsed.line.fields.bytes, expected.line.fields.bytes) << line;
+      EXPECT_EQ(parsed.line.path(), expected.line.path()) << line;
+    }
+  }
+  // Most changes break the line; some (a digit, a blank, a letter of a
+  // name) leave one that reads.
+  EXPECT_GT(faults, lines.size());
+  EXPECT_LT(faults, 2 * lines.size());
+}
+
 TEST(ParseAreaLine, AFaultNamesItsLineColumnsLabelAndWhatWasFound) {
   struct Case {
     size_t at;
