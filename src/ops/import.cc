@@ -260,6 +260,8 @@ void Import::CheckLines(ListingReader& listing) {
   EraseStaleFdbTemporaries(board_);
   FlagHalfCheck flag_half(options_.de_flag);
   AreaRecord record;
+  // The parent of the last area directory read ahead: most areas share one.
+  std::string_view read_ahead_parent;
   size_t line_number = 1;
   for (CheckedLine& checked : lines_) {
     ++line_number;
@@ -276,7 +278,11 @@ void Import::CheckLines(ListingReader& listing) {
     // the host reads meanwhile. A FilePath that starts with a separator
     // takes the drive of RaPath, which the writing pass works out.
     std::string_view path = checked.path();
-    if (!path.empty() && !IsDosSeparator(path[0])) known_.ReadAheadParentOf(path);
+    std::string_view parent = path.substr(0, path.find_last_of("\\/") + 1);
+    if (!path.empty() && !IsDosSeparator(path[0]) && parent != read_ahead_parent) {
+      known_.ReadAheadParentOf(path);
+      read_ahead_parent = parent;
+    }
   }
   if (refusal) std::rethrow_exception(refusal);
   flag_half.Check(listing_name_);
