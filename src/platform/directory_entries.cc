@@ -44,7 +44,128 @@ bool SpelledAlike(std::string_view a, std::string_view b) {
   return true;
 }
 
+// The shapes a directory keeps an index of: beyond them, its table of names
+// answers.
+constexpr size_t kMaxShapes = 4;
+// The largest number a shape holds a place for (every area number fits).
+constexpr uint32_t kMaxNumber = 65535;
+
+// A name taken apart at its first run of digits: "FDB12.HDR" is "FDB", 12
+// and ".HDR". False for a name without digits or whose digits are not a
+// number's own spelling (a leading zero) or make one above kMaxNumber.
+bool SplitAtNumber(std::string_view name, std::string_view* prefix, uint32_t* number,
+                   std::string_view* suffix) {
+  auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+  size_t first = 0;
+  while (first < name.size() && !is_digit(name[first])) ++first;
+  size_t end = first;
+  uint32_t value = 0;
+  for (; end < name.size() && is_digit(name[end]); ++end) {
+    // Five digits hold every number up to kMaxNumber.
+    if (end - first == 5) return false;
+    value = value * 10 + static_cast<uint32_t>(name[end] - '0');
+  }
+  if (end == first || (name[first] == '0' && end - first > 1) || value > kMaxNumber) return false;
+  *prefix = name.substr(0, first);
+  *number = value;
+  *suffix = name.substr(end);
+  return true;
+}
+
 }  // namespace
+
+// Whether `name` is spelled as a name of `shape` (letter case aside), and
+// its number: the prefix, the number's own digits, the suffix. It is so
+// exactly where SplitAtNumber takes it apart into the shape's prefix and
+// suffix, as neither holds a digit where the number meets it.
+bool DirectoryEntries::NumberIn(const Shape& shape, std::string_view name, uint32_t* number) {
+  size_t prefix = shape.prefix.size();
+  size_t suffix = shape.suffix.size();
+  if (name.size() <= prefix + suffix || name.size() > prefix + suffix + 5) return false;
+  for (size_t i = 0; i < prefix; ++i) {
+    if (FoldCase(name[i]) != shape.prefix[i]) return false;
+  }
+  size_t digits = name.size() - prefix - suffix;
+  if (digits > 1 && name[prefix] == '0') return false;
+  uint32_t value = 0;
+  for (size_t i = prefix; i < prefix + digits; ++i) {
+    uint32_t digit = static_cast<uint32_t>(static_cast<unsigned char>(name[i])) - '0';
+    if (digit > 9) return false;
+    value = value * 10 + digit;
+  }
+  if (value > kMaxNumber) return false;
+  for (size_t i = 0, at = prefix + digits; i < suffix; ++i, ++at) {
+    if (FoldCase(name[at]) != shape.suffix[i]) return false;
+  }
+  *number = value;
+  return true;
+}
+
+DirectoryEntries::Place* DirectoryEntries::PlaceIn(Shape& shape, const Slot& s) const {
+  uint32_t number = 0;
+  if (!NumberIn(shape, NameOf(s), &number)) return nullptr;
+  if (number >= shape.places.size()) shape.places.resize(number + 1);
+  return &shape.places[number];
+}
+
+void DirectoryEntries::Change(Place& place, const Slot& s, bool was_live) {
+  if (place.count == Count::kAsk) return;
+  bool live = !s.gone;
+  bool mine = place.count == Count::kOne && place.offset == s.offset;
+  if (live && !was_live) {
+    // A second spelling: the table of names tells them apart from now on.
+    place = place.count == Count::kNone ? Place{s.offset, s.kind, s.writing, Count::kOne}
+                                        : Place{0, s.kind, s.writing, Count::kAsk};
+  } else if (mine && !live) {
+    place.count = Count::kNone;
+  } else if (mine) {
+    place.kind = s.kind;
+    place.writing = s.writing;
+  }
+}
+
+void DirectoryEntries::TellShapes(uint32_t k, bool was_live) const {
+  for (Shape& shape : shapes_) {
+    // A name is of one shape at most.
+    if (Place* place = PlaceIn(shape, entries_[k])) {
+      Change(*place, entries_[k], was_live);
+      return;
+    }
+  }
+}
+
+bool DirectoryEntries::FindNumbered(std::string_view name, size_t* count, Entry* entry) const {
+  uint32_t number = 0;
+  const Shape* shape = nullptr;
+  for (const Shape& known : shapes_) {
+    if (NumberIn(known, name, &number)) {
+      shape = &known;
+      break;
+    }
+  }
+  if (shape == nullptr) {
+    std::string_view prefix, suffix;
+    if (shapes_.size() == kMaxShapes || !SplitAtNumber(name, &prefix, &number, &suffix)) {
+      return false;
+    }
+    Shape& made = shapes_.emplace_back(Shape{FoldedName(prefix), FoldedName(suffix), {}});
+    for (const Slot& s : entries_) {
+      if (Place* place = s.gone ? nullptr : PlaceIn(made, s)) Change(*place, s, false);
+    }
+    shape = &made;
+  }
+  *count = 0;
+  if (number >= shape->places.size()) return true;
+  const Place& place = shape->places[number];
+  if (place.count == Count::kAsk) return false;
+  if (place.count == Count::kOne) {
+    // Spelled alike, so of the same length.
+    *entry = Entry{std::string_view(names_.data() + place.offset, name.size()), place.kind,
+                   place.writing};
+    *count = 1;
+  }
+  return true;
+}
 
 template <typename Visit>
 void DirectoryEntries::VisitAlike(std::string_view name, Visit visit) const {
@@ -86,6 +207,7 @@ void DirectoryEntries::Append(std::string_view name, Kind kind, Writing writing)
   entries_.push_back(Slot{static_cast<uint32_t>(names_.size()), static_cast<uint16_t>(name.size()),
                           kind, writing, false, 0});
   names_.append(name);
+  if (!shapes_.empty()) TellShapes(static_cast<uint32_t>(entries_.size() - 1), false);
 }
 
 void DirectoryEntries::Add(std::string_view name, Kind kind, Writing writing) {
@@ -94,11 +216,14 @@ void DirectoryEntries::Add(std::string_view name, Kind kind, Writing writing) {
     uint32_t hash = FoldedHashOf(name);
     size_t mask = table_.size() - 1;
     for (size_t i = hash & mask; table_[i] != 0; i = (i + 1) & mask) {
-      Slot& s = entries_[table_[i] - 1];
+      uint32_t k = table_[i] - 1;
+      Slot& s = entries_[k];
       if (s.hash == hash && NameOf(s) == name) {
+        bool was_live = !s.gone;
         s.kind = kind;
         s.writing = writing;
         s.gone = false;
+        TellShapes(k, was_live);
         return;
       }
     }
@@ -110,6 +235,7 @@ void DirectoryEntries::Remove(std::string_view name) {
   VisitAlike(name, [&](uint32_t k) {
     if (NameOf(entries_[k]) != name) return true;
     entries_[k].gone = true;
+    TellShapes(k, true);
     return false;
   });
 }
@@ -117,12 +243,14 @@ void DirectoryEntries::Remove(std::string_view name) {
 void DirectoryEntries::RemoveAlike(std::string_view name) {
   VisitAlike(name, [&](uint32_t k) {
     entries_[k].gone = true;
+    TellShapes(k, true);
     return true;
   });
 }
 
 size_t DirectoryEntries::FindAlike(std::string_view name, Entry* entry) const {
   size_t count = 0;
+  if (FindNumbered(name, &count, entry)) return count;
   VisitAlike(name, [&](uint32_t k) {
     if (count++ == 0) *entry = Entry{NameOf(entries_[k]), entries_[k].kind, entries_[k].writing};
     return true;

@@ -77,7 +77,39 @@ class DirectoryEntries {
     uint32_t hash;  // set when the entry is put in the table
   };
 
+  // What is known of the live entries spelled as one number's name in a
+  // shape: none, one (whose name, what it is and whether it may be
+  // written are kept here), or more, which the table of names tells.
+  enum class Count : uint8_t { kNone, kOne, kAsk };
+  struct Place {
+    uint32_t offset = 0;  // of the one entry's name in `names_`
+    Kind kind = Kind::kFile;
+    Writing writing = Writing::kAsk;
+    Count count = Count::kNone;
+  };
+  // The entries whose names are a prefix, a number without leading zeros
+  // and a suffix (letter case aside), by their number: a run that tests
+  // the names of one shape in the order of their numbers ("FDB1.HDR",
+  // "FDB2.HDR", ...) walks it in order, and needs no table of names.
+  struct Shape {
+    // Their letter case folded.
+    std::string prefix;
+    std::string suffix;
+    std::vector<Place> places;
+  };
+
   std::string_view NameOf(const Slot& s) const { return {names_.data() + s.offset, s.length}; }
+  // Answers FindAlike from the shape of `name` where it can; false where
+  // the table of names must.
+  bool FindNumbered(std::string_view name, size_t* count, Entry* entry) const;
+  // Whether `name` is of `shape` (letter case aside), and its number.
+  static bool NumberIn(const Shape& shape, std::string_view name, uint32_t* number);
+  // The place of entry `s` in `shape`; null where its name is of another shape.
+  Place* PlaceIn(Shape& shape, const Slot& s) const;
+  // Tells the shapes that entry `k` has changed: it was live or not before,
+  // and may have come or gone, or be something else now.
+  void TellShapes(uint32_t k, bool was_live) const;
+  static void Change(Place& place, const Slot& s, bool was_live);
   // Hands the index of every live entry spelled alike to `visit`, which
   // answers false to stop.
   template <typename Visit>
@@ -95,6 +127,8 @@ class DirectoryEntries {
   mutable std::vector<uint32_t> table_;
   // The entries the table holds; those behind it are still to be put in.
   mutable size_t indexed_ = 0;
+  // The shapes looked up so far, each made on its first lookup.
+  mutable std::vector<Shape> shapes_;
   bool complete_ = false;
   std::string identity_;
 };

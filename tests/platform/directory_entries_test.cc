@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -89,6 +91,131 @@ TEST(DirectoryEntries, FindsEveryOneOfManyEntriesAppendedBetweenLookups) {
     ASSERT_EQ(entry.name, "FDB" + std::to_string(n) + ".TXT");
   }
   EXPECT_EQ(entries.CountAlike("FDB20001.TXT"), 0u);
+}
+
+TEST(DirectoryEntries, FindsEveryOneOfManyNamesWithoutANumber) {
+  DirectoryEntries entries;
+  DirectoryEntries::Entry entry{};
+  auto name_of = [](int n) {
+    std::string name = "F";
+    for (; n > 0; n /= 26) name += static_cast<char>('A' + n % 26);
+    return name + ".TXT";
+  };
+  for (int n = 1; n <= 20000; ++n) {
+    entries.Append(name_of(n), Kind::kFile);
+    if (n % 777 == 0) {
+      EXPECT_EQ(entries.FindAlike("fb.txt", &entry), 1u);
+    }
+  }
+  for (int n = 1; n <= 20000; ++n) {
+    std::string name = name_of(n);
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 0x20 : c);
+    ASSERT_EQ(entries.FindAlike(lower, &entry), 1u) << name;
+    ASSERT_EQ(entry.name, name);
+  }
+}
+
+// Names of one shape but for their number are looked up by the number; the
+// answers must stay those of a search through every entry, whatever was
+// added, made again or removed before or after the first lookup.
+TEST(DirectoryEntries, AnswersNumberedNamesAsASearchOfEveryEntryDoes) {
+  const std::vector<std::string> pool = {
+      "FDB7.HDR",
+      "fdb7.hdr",
+      "Fdb7.Hdr",
+      "FDB07.HDR",
+      "FDB70.HDR",
+      "FDB7.HD",
+      "FDB7.HDRX",
+      "FDB8.HDR",
+      "FDB0.HDR",
+      "FDB00.HDR",
+      "FDB65535.HDR",
+      "FDB65536.HDR",
+      "FDB123456.HDR",
+      "7",
+      "A7",
+      "a7",
+      "B1",
+      "C1",
+      "D1",
+      "E1",
+      "FDB7.QVR",
+      "fdb7.qvr",
+      "FDB\x17.HDR",
+      "FDB@7.HDR",
+      "FDB`7.HDR",
+      "FDB7.H0R",
+      "FDB7.HDR\xE9",
+      "FDB7.HDR7",
+      "FDB7A7.HDR",
+      "fdb7a7.hdr",
+  };
+  auto alike = [](const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+      auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c; };
+      if (fold(a[i]) != fold(b[i])) return false;
+    }
+    return true;
+  };
+  // Each round asks the names in another order: the first shapes asked for
+  // are the ones indexed.
+  for (uint32_t round = 0; round < 6; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<std::string> asking(pool.begin() + round * 5, pool.end());
+    asking.insert(asking.end(), pool.begin(), pool.begin() + round * 5);
+    DirectoryEntries entries;
+    // What a search through every entry would find: the live names as spelled.
+    std::map<std::string, std::pair<Kind, Writing>> live;
+    std::set<std::string> appended;
+    uint32_t seed = 12345 + round;
+    auto next = [&](uint32_t n) {
+      seed = seed * 1103515245u + 12345u;
+      return (seed >> 16) % n;
+    };
+    for (int step = 0; step < 4000; ++step) {
+      const std::string& name = pool[next(static_cast<uint32_t>(pool.size()))];
+      Kind kind = static_cast<Kind>(next(4));
+      Writing writing = static_cast<Writing>(next(3));
+      uint32_t op = next(10);
+      if (op < 3 && appended.count(name) == 0) {
+        entries.Append(name, kind, writing);
+        appended.insert(name);
+        live[name] = {kind, writing};
+      } else if (op < 6) {
+        entries.Add(name, kind, writing);
+        appended.insert(name);
+        live[name] = {kind, writing};
+      } else if (op < 8) {
+        entries.Remove(name);
+        live.erase(name);
+      } else if (op < 9) {
+        entries.RemoveAlike(name);
+        for (auto it = live.begin(); it != live.end();) {
+          it = alike(it->first, name) ? live.erase(it) : std::next(it);
+        }
+      }
+      // Lookups come now and then, so that the shapes are made at different times.
+      if (op == 9 || step % 97 == 0) {
+        for (const std::string& asked : asking) {
+          std::vector<std::string> expected;
+          for (const auto& [spelled, what] : live) {
+            if (alike(spelled, asked)) expected.push_back(spelled);
+          }
+          DirectoryEntries::Entry entry{};
+          ASSERT_EQ(entries.FindAlike(asked, &entry), expected.size()) << step << " " << asked;
+          EXPECT_EQ(entries.NamesAlike(asked), expected) << step << " " << asked;
+          if (expected.size() == 1) {
+            ASSERT_EQ(entry.name, expected[0]) << step << " " << asked;
+            EXPECT_EQ(entry.kind, live[expected[0]].first) << step << " " << asked;
+            EXPECT_EQ(entry.writing, live[expected[0]].second) << step << " " << asked;
+          }
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
