@@ -721,42 +721,81 @@ Lane LoadLane(const void* bytes) {
 // separator, a number right-aligned behind blanks (or blanks alone) in each
 // numeric column but A#, and no NUL byte: the layout test and the reading of
 // the numbers then find no fault.
+constexpr bool AnyOf(const std::array<uint8_t, kLaneSize>& bytes) {
+  for (uint8_t byte : bytes) {
+    if (byte != 0) return true;
+  }
+  return false;
+}
+
+// The bytes of lane `kLane` that break a rule; each test is made only in
+// the lanes with a column it holds for.
+template <size_t kLane>
+[[gnu::always_inline]] inline Lane BrokenInLane(const char* line) {
+  static constexpr LaneRules kRules = kLaneRules[kLane];
+  Lane broken{};
+  const char* at = line + LaneStart(kLane) - 1;
+  if constexpr (AnyOf(kRules.digit_or_blank) || AnyOf(kRules.blank)) {
+    Lane bytes = LoadLane(at);
+    Lane blank = reinterpret_cast<Lane>(bytes == ' ');
+    if constexpr (AnyOf(kRules.digit_or_blank)) {
+      Lane digit = reinterpret_cast<Lane>(static_cast<Lane>(bytes - '0') <= 9);
+      broken |= LoadLane(kRules.digit_or_blank.data()) & ~(digit | blank);
+      // Where a number's columns hold digits or blanks, a blank after a
+      // column that holds none comes after a digit.
+      Lane blank_before = reinterpret_cast<Lane>(LoadLane(at - 1) == ' ');
+      broken |= LoadLane(kRules.no_blank_after_digit.data()) & blank & ~blank_before;
+    }
+    if constexpr (AnyOf(kRules.blank)) broken |= LoadLane(kRules.blank.data()) & ~blank;
+  }
+  return broken;
+}
+
+// Whether the line reaches its last separator, holds a blank in each
+// separator, a number right-aligned behind blanks (or blanks alone) in each
+// numeric column but A#, and no NUL byte: the layout test and the reading of
+// the numbers then find no fault.
 bool HoldsPlainColumns(std::string_view line) {
   if (line.size() < kPlainLineLength || line.size() > kMaxAreaLineLength) return false;
   if (std::memchr(line.data(), 0, line.size()) != nullptr) return false;
-  Lane broken{};
-  for (size_t lane = 0; lane < kLaneCount; ++lane) {
-    const char* at = line.data() + LaneStart(lane) - 1;
-    Lane bytes = LoadLane(at);
-    Lane blank = reinterpret_cast<Lane>(bytes == ' ');
-    Lane digit = reinterpret_cast<Lane>(static_cast<Lane>(bytes - '0') <= 9);
-    // Where a number's column holds a digit or a blank, a blank after a
-    // column that holds none comes after a digit.
-    Lane blank_before = reinterpret_cast<Lane>(LoadLane(at - 1) == ' ');
-    const LaneRules& rules = kLaneRules[lane];
-    broken |= LoadLane(rules.digit_or_blank.data()) & ~(digit | blank);
-    broken |= LoadLane(rules.no_blank_after_digit.data()) & blank & ~blank_before;
-    broken |= LoadLane(rules.blank.data()) & ~blank;
+  Lane broken = [&]<size_t... kLane>(std::index_sequence<kLane...>) {
+    return (BrokenInLane<kLane>(line.data()) | ...);
   }
+  (std::make_index_sequence<kLaneCount>{});
   uint64_t halves[2];
   std::memcpy(halves, &broken, sizeof halves);
   return (halves[0] | halves[1]) == 0;
 }
 
+uint32_t LoadLittleEndian32(const char* bytes) {
+  uint32_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap32(word);
+  return word;
+}
+
 // The number of a column HoldsPlainColumns passed, whose blanks stand before
-// its digits: its last eight columns' digits, eight at once, a blank as 0.
+// its digits: the digits of its last four or eight columns joined at once,
+// a blank as 0. Each step joins neighbours: pairs, then fours, then eights.
 template <size_t I>
 uint32_t PlainNumber(std::string_view line) {
   static constexpr const ListingColumn& c = kListingColumns[I];
-  static_assert(c.width() <= 8 && c.last >= 8);
-  uint64_t digits = LoadLittleEndian(line.data() + c.last - 8);
-  digits &= 0x0F0F0F0F0F0F0F0Full << (8 * (8 - c.width()));
-  // Pairs, then fours, then all eight: each step joins neighbours.
-  digits = digits * 10 + (digits >> 8);
-  digits = ((digits & 0x000000FF000000FF) * (100 + (1000000ull << 32)) +
-            ((digits >> 16) & 0x000000FF000000FF) * (1 + (10000ull << 32))) >>
-           32;
-  return static_cast<uint32_t>(digits);
+  if constexpr (c.width() <= 4) {
+    static_assert(c.last >= 4);
+    uint32_t digits = LoadLittleEndian32(line.data() + c.last - 4);
+    digits &= 0x0F0F0F0Fu << (8 * (4 - c.width()));
+    digits = digits * 10 + (digits >> 8);
+    return ((digits & 0x00FF00FF) * (1 + (100u << 16))) >> 16;
+  } else {
+    static_assert(c.width() <= 8 && c.last >= 8);
+    uint64_t digits = LoadLittleEndian(line.data() + c.last - 8);
+    digits &= 0x0F0F0F0F0F0F0F0Full << (8 * (8 - c.width()));
+    digits = digits * 10 + (digits >> 8);
+    digits = ((digits & 0x000000FF000000FF) * (100 + (1000000ull << 32)) +
+              ((digits >> 16) & 0x000000FF000000FF) * (1 + (10000ull << 32))) >>
+             32;
+    return static_cast<uint32_t>(digits);
+  }
 }
 
 // A text's size without its trailing blanks, eight bytes looked at once.

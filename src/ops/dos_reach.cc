@@ -5,6 +5,8 @@
 namespace keldrix {
 
 std::optional<LineFault> FilePathDosFault(std::string_view path) {
+  // Most paths are told apart without a fault being made.
+  if (OpensAsPlainDosName(path)) return std::nullopt;
   std::optional<DosNameFault> fault = FindDosNameFault(path);
   if (!fault) return std::nullopt;
   return LineFault{ColumnsText("FilePath", kFilePathColumn + fault->offset, fault->length),

@@ -83,6 +83,35 @@ bool IsDosDevice(std::string_view base) {
           EqualsIgnoringCase(base.substr(0, 3), "LPT"));
 }
 
+// What a byte of a name is, for the one look at each.
+enum class ByteKind : uint8_t { kName, kSeparator, kDot, kForbidden };
+
+constexpr std::array<ByteKind, 256> kByteKinds = [] {
+  std::array<ByteKind, 256> kinds{};
+  for (int c = 0; c < 256; ++c) {
+    if (IsDosSeparator(static_cast<char>(c))) {
+      kinds[c] = ByteKind::kSeparator;
+    } else if (c == '.') {
+      kinds[c] = ByteKind::kDot;
+    } else if (kForbiddenBytes[c]) {
+      kinds[c] = ByteKind::kForbidden;
+    }
+  }
+  return kinds;
+}();
+
+// Whether a component of name bytes, whose one dot (if any) stands at
+// `dot` (npos for none), is a DOS name: 1-8 characters, a dot and 1-3
+// more, and no device.
+bool IsPlainComponent(std::string_view component, size_t dot) {
+  bool has_dot = dot != std::string_view::npos;
+  size_t base = has_dot ? dot : component.size();
+  if (base == 0 || base > 8) return false;
+  if (has_dot && (component.size() - dot < 2 || component.size() - dot > 4)) return false;
+  // Every device name has 3, 4 or 6 characters.
+  return (base != 3 && base != 4 && base != 6) || !IsDosDevice(component.substr(0, base));
+}
+
 // What DOS finds wrong with a component, in the order it is told; kByte
 // names the first forbidden byte.
 enum class ComponentFault : uint8_t { kNone, kByte, kDots, kNoBase, kEndsInDot, kTooLong, kDevice };
@@ -148,7 +177,35 @@ std::optional<std::string> DosComponentFault(std::string_view component) {
   return ComponentFaultText(component, fault, byte);
 }
 
+bool OpensAsPlainDosName(std::string_view name) {
+  const char* at = name.data() + (HasDriveLetter(name) ? 2 : 0);
+  const char* end = name.data() + name.size();
+  auto kind = [](const char* byte) { return kByteKinds[static_cast<unsigned char>(*byte)]; };
+  for (;;) {
+    // One look at each byte of the component.
+    const char* start = at;
+    const char* dot = nullptr;
+    for (;;) {
+      while (at < end && kind(at) == ByteKind::kName) ++at;
+      if (at == end || kind(at) == ByteKind::kSeparator) break;
+      if (kind(at) == ByteKind::kForbidden || dot != nullptr) return false;
+      dot = at++;
+    }
+    // An empty component is left out, as between two separators.
+    if (at > start) {
+      std::string_view component(start, static_cast<size_t>(at - start));
+      if (!IsPlainComponent(component, dot == nullptr ? std::string_view::npos
+                                                      : static_cast<size_t>(dot - start))) {
+        return false;
+      }
+    }
+    if (at == end) return true;
+    ++at;
+  }
+}
+
 std::optional<DosNameFault> FindDosNameFault(std::string_view name) {
+  if (OpensAsPlainDosName(name)) return std::nullopt;
   size_t start = HasDriveLetter(name) ? 2 : 0;
   while (start <= name.size()) {
     size_t end = start;

@@ -17,7 +17,7 @@ struct DosName {
 };
 
 // "\" and "/" both separate the components of a DOS name.
-inline bool IsDosSeparator(char c) { return c == '\\' || c == '/'; }
+constexpr bool IsDosSeparator(char c) { return c == '\\' || c == '/'; }
 
 // Whether the last component of a DOS name is "." ("C:\RA\." names the
 // directory C:\RA itself, and only when that is a directory).
@@ -65,5 +65,11 @@ std::optional<DosNameFault> FindDosNameFault(std::string_view name);
 
 // The same for one component, without its place.
 std::optional<std::string> DosComponentFault(std::string_view component);
+
+// Whether every component of the name is 1-8 bytes that DOS names hold,
+// optionally a dot and 1-3 more, and no device: the names FindDosNameFault
+// answers nothing for without judging them (it judges the others, "." and
+// ".." among them).
+bool OpensAsPlainDosName(std::string_view name);
 
 }  // namespace keldrix

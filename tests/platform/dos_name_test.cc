@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string_view>
 
 namespace keldrix {
@@ -153,6 +154,69 @@ TEST(FindDosNameFault, FindsEachRuleInTheFirstAMiddleAndTheLastComponent) {
       EXPECT_EQ(DosComponentFault(part), f.what) << name;
     }
   }
+}
+
+// The walk over a name takes a component of name bytes and at most one dot
+// for a DOS name without judging it: every name made of the components
+// below must be answered as judging each component in turn answers it.
+TEST(FindDosNameFault, AnswersAsJudgingEachComponent) {
+  const std::string_view parts[] = {
+      "",      "A",        "ABCDEFGH", "ABCDEFGHI",    "A.B",         "A.BCD",    "A.BCDE", ".",
+      "..",    "...",      ".A",       "A.",           "A..B",        "CON",      "con.x",  "COM1",
+      "LPT10", "CLOCK$",   "AUX.",     "NUL.TX",       "PRNT",        "A B",      "A;B",    "A\x07",
+      "\xFF",  "\x80\xE1", "AB.C.D",   "ABCDEFGH.ABC", "ABCDEFGHI.A", "ABC.ABCD", "C:",     "A:B",
+  };
+  // What judging component by component answers, as offset, length and text.
+  auto judged = [](std::string_view name) -> std::optional<DosNameFault> {
+    bool drive =
+        name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]));
+    size_t start = drive ? 2 : 0;
+    while (start <= name.size()) {
+      size_t end = name.find_first_of("\\/", start);
+      if (end == std::string_view::npos) end = name.size();
+      std::string_view component = name.substr(start, end - start);
+      if (!component.empty() && component != "." && component != "..") {
+        if (std::optional<std::string> what = DosComponentFault(component)) {
+          return DosNameFault{start, component.size(), *what};
+        }
+      }
+      start = end + 1;
+    }
+    return std::nullopt;
+  };
+  size_t faults = 0;
+  size_t names = 0;
+  size_t plain = 0;
+  for (std::string_view drive : {"", "C:", "c:\\"}) {
+    for (std::string_view first : parts) {
+      for (std::string_view second : parts) {
+        for (std::string_view separator : {"\\", "/"}) {
+          for (std::string_view end : {"", "\\"}) {
+            std::string name = std::string(drive) + std::string(first) + std::string(separator) +
+                               std::string(second) + std::string(end);
+            std::optional<DosNameFault> fault = FindDosNameFault(name);
+            std::optional<DosNameFault> expected = judged(name);
+            ++names;
+            if (OpensAsPlainDosName(name)) {
+              ++plain;
+              EXPECT_FALSE(expected.has_value()) << name;
+            }
+            ASSERT_EQ(fault.has_value(), expected.has_value()) << name;
+            if (!expected) continue;
+            ++faults;
+            EXPECT_EQ(fault->offset, expected->offset) << name;
+            EXPECT_EQ(fault->length, expected->length) << name;
+            EXPECT_EQ(fault->what, expected->what) << name;
+          }
+        }
+      }
+    }
+  }
+  // Both kinds are among them, and names the walk takes without judging.
+  EXPECT_GT(faults, names / 2);
+  EXPECT_LT(faults + plain, names);
+  EXPECT_GT(plain, 0u);
+  EXPECT_TRUE(OpensAsPlainDosName("C:\\FILES\\A1234\\"));
 }
 
 TEST(DosComponentFault, JudgesOneComponent) {
