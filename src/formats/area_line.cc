@@ -20,16 +20,21 @@ namespace {
 constexpr uint8_t kMaxArcType = 10;
 
 // Eight bytes of a text as one number, the first byte lowest, and back.
-uint64_t LoadLittleEndian(const char* bytes) {
+uint64_t LoadLittleEndian(const void* bytes) {
   uint64_t word;
   std::memcpy(&word, bytes, sizeof word);
   if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
   return word;
 }
 
-void StoreLittleEndian(uint64_t word, uint8_t* bytes) {
+void StoreLittleEndian(uint64_t word, void* bytes) {
   if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
   std::memcpy(bytes, &word, sizeof word);
+}
+
+// The lowest `count` bytes of a word set, all eight from 8 on.
+uint64_t LowBytes(size_t count) {
+  return count >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * count)) - 1;
 }
 
 // Upper-cases the ASCII letters of eight bytes at once, as FoldCase each of them.
@@ -62,15 +67,6 @@ struct Digits {
   char text[16];
   size_t size;
 };
-
-// Sets the String[40] at `offset` of `to` as `from` holds it: its length
-// and its characters; the bytes behind the length stay.
-void CopyString(const AreaRecord& from, AreaRecord& to, size_t offset) {
-  size_t length = std::min<size_t>(from.Byte(offset), area::kStringCapacity);
-  to.SetByte(offset, static_cast<uint8_t>(length));
-  std::copy_n(from.bytes.begin() + static_cast<std::ptrdiff_t>(offset + 1), length,
-              to.bytes.begin() + static_cast<std::ptrdiff_t>(offset + 1));
-}
 
 std::string_view Columns(std::string_view line, size_t column, size_t width) {
   if (column > line.size()) return {};
@@ -549,7 +545,7 @@ void KeepPath(std::string_view text, DecodedAreaLine* decoded) {
     for (size_t at = 0; at < size; at += 8) {
       size_t from = std::min(at, size - 8);
       uint64_t word = FoldCaseOfWord(LoadLittleEndian(text.data() + from));
-      StoreLittleEndian(word, reinterpret_cast<uint8_t*>(to + from));
+      StoreLittleEndian(word, to + from);
     }
   }
   decoded->path_size = static_cast<uint8_t>(size);
@@ -815,9 +811,7 @@ size_t SizeWithoutTrailingBlanks(const char* text, size_t size) {
 void CopyOverZeros(const char* text, size_t size, size_t width, uint8_t* to) {
   for (size_t at = 0; at < width; at += 8) {
     uint64_t word = LoadLittleEndian(text + at);
-    size_t kept = size > at ? std::min<size_t>(size - at, 8) : 0;
-    uint64_t mask = kept == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * kept)) - 1;
-    StoreLittleEndian(word & mask, to + at);
+    StoreLittleEndian(word & LowBytes(size > at ? size - at : 0), to + at);
   }
 }
 
@@ -989,22 +983,68 @@ constexpr RecordMask ListingBits(bool de_flag) {
 
 constexpr RecordMask kListingBits[2] = {ListingBits(false), ListingBits(true)};
 
+// Word `W` of kListingBits, its first byte lowest.
+template <bool kDeFlag, size_t W>
+constexpr uint64_t kListingWord = [] {
+  uint64_t word = 0;
+  for (size_t i = 8; i-- > 0;) word = word << 8 | kListingBits[kDeFlag ? 1 : 0][8 * W + i];
+  return word;
+}();
+
+// The bytes of word `W` that AreaName's length and its first `length`
+// characters take.
+template <size_t W>
+uint64_t NameBytes(size_t length) {
+  constexpr size_t kStart = kAreaNameCol.offset;
+  constexpr size_t kEnd = kStart + 1 + area::kStringCapacity;
+  if constexpr (8 * W + 8 <= kStart || 8 * W >= kEnd) {
+    return 0;
+  } else {
+    size_t end = kStart + 1 + length;
+    uint64_t before_end = end > 8 * W ? LowBytes(end - 8 * W) : 0;
+    return before_end & ~LowBytes(kStart > 8 * W ? kStart - 8 * W : 0);
+  }
+}
+
+// Lays the listing's bits of word `W` and the bytes of AreaName: a word
+// neither reaches is left alone, one the listing fills is copied.
+template <bool kDeFlag, size_t W>
+[[gnu::always_inline]] inline void LayListingWord(const AreaRecord& fields, AreaRecord& record,
+                                                  size_t name_length) {
+  constexpr uint64_t kBits = kListingWord<kDeFlag, W>;
+  uint8_t* kept = &record.bytes[8 * W];
+  const uint8_t* laid = &fields.bytes[8 * W];
+  if constexpr (kBits == ~uint64_t{0}) {
+    std::memcpy(kept, laid, 8);
+  } else {
+    uint64_t bits = kBits | NameBytes<W>(name_length);
+    if (kBits != 0 || bits != 0) {
+      StoreLittleEndian((LoadLittleEndian(kept) & ~bits) | (LoadLittleEndian(laid) & bits), kept);
+    }
+  }
+}
+
+template <bool kDeFlag>
+void LayListingBits(const AreaRecord& fields, AreaRecord& record) {
+  static_assert(AreaRecord::kSize % 8 == 0);
+  size_t name_length = std::min<size_t>(fields.Byte(kAreaNameCol.offset), area::kStringCapacity);
+  [&]<size_t... W>(std::index_sequence<W...>) {
+    (LayListingWord<kDeFlag, W>(fields, record, name_length), ...);
+  }
+  (std::make_index_sequence<AreaRecord::kSize / 8>{});
+  // The length as the characters laid count it.
+  record.SetByte(kAreaNameCol.offset, static_cast<uint8_t>(name_length));
+}
+
 }  // namespace
 
+// FilePath is stored from the path of the line's check.
 void LayListingFields(const AreaRecord& fields, AreaRecord& record, bool de_flag) {
-  const RecordMask& mask = kListingBits[de_flag ? 1 : 0];
-  // Eight bytes at a time: the record is 21 words of eight bytes.
-  static_assert(AreaRecord::kSize % 8 == 0);
-  for (size_t i = 0; i < AreaRecord::kSize; i += 8) {
-    uint64_t kept, laid, bits;
-    std::memcpy(&kept, &record.bytes[i], 8);
-    std::memcpy(&laid, &fields.bytes[i], 8);
-    std::memcpy(&bits, &mask[i], 8);
-    kept = (kept & ~bits) | (laid & bits);
-    std::memcpy(&record.bytes[i], &kept, 8);
+  if (de_flag) {
+    LayListingBits<true>(fields, record);
+  } else {
+    LayListingBits<false>(fields, record);
   }
-  // FilePath is stored from the path of the line's check.
-  CopyString(fields, record, kAreaNameCol.offset);
 }
 
 void StoreFilePath(AreaRecord& record, std::string_view path) {

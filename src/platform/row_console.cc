@@ -1,6 +1,11 @@
 #include "platform/row_console.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 namespace keldrix {
 
@@ -18,6 +23,41 @@ bool IsBlankRow(const ScreenRow& row) {
   return true;
 }
 
+namespace {
+
+// The cells of the four characters of `text` with `attributes`: each
+// character spread to the low byte of a cell's pair, the attribute laid
+// into the high one.
+uint64_t FourCells(const char* text, uint64_t attributes) {
+  uint32_t four;
+  std::memcpy(&four, text, sizeof four);
+  uint64_t cells = four;
+  cells = (cells | cells << 16) & 0x0000FFFF0000FFFF;
+  cells = (cells | cells << 8) & 0x00FF00FF00FF00FF;
+  return cells | attributes;
+}
+
+// Writes `count` characters into the cells from `cell` on, each with
+// `attribute`: four at a time, the last four over the ones before.
+void PutCells(const char* text, size_t count, uint8_t attribute, ScreenCell* cell) {
+  // A cell is two bytes, its character first, that may be copied as such.
+  static_assert(sizeof(ScreenCell) == 2 && offsetof(ScreenCell, ch) == 0);
+  static_assert(std::is_trivially_copyable_v<ScreenCell>);
+  if (std::endian::native != std::endian::little || count < 4) {
+    for (size_t i = 0; i < count; ++i)
+      cell[i] = ScreenCell{static_cast<uint8_t>(text[i]), attribute};
+    return;
+  }
+  const uint64_t attributes = uint64_t{attribute} * 0x0100010001000100;
+  for (size_t i = 0; i < count; i += 4) {
+    size_t at = std::min(i, count - 4);
+    uint64_t cells = FourCells(text + at, attributes);
+    std::memcpy(static_cast<void*>(cell + at), &cells, sizeof cells);
+  }
+}
+
+}  // namespace
+
 void RowConsole::ClearScreen() {
   row_cells_ = ScreenRow{};
   row_ = 1;
@@ -33,10 +73,7 @@ void RowConsole::PutText(std::string_view text) {
   while (!text.empty()) {
     // What fits the row from the cursor on is written in one go.
     size_t count = std::min(text.size(), static_cast<size_t>(kScreenColumns - column_ + 1));
-    ScreenCell* cell = &row_cells_[static_cast<size_t>(column_ - 1)];
-    for (size_t i = 0; i < count; ++i) {
-      cell[i] = ScreenCell{static_cast<uint8_t>(text[i]), attribute_};
-    }
+    PutCells(text.data(), count, attribute_, &row_cells_[static_cast<size_t>(column_ - 1)]);
     column_ += static_cast<int>(count);
     text.remove_prefix(count);
     if (column_ > kScreenColumns) AdvanceRow(true);
