@@ -37,6 +37,20 @@ std::string FdbFileLeaf(std::string_view kind, std::string_view number) {
   return leaf;
 }
 
+FdbLeaf::FdbLeaf(std::string_view kind, std::string_view number)
+    : size_(3 + number.size() + 1 + kind.size()) {
+  if (size_ > sizeof room_) {
+    longer_ = FdbFileLeaf(kind, number);
+    return;
+  }
+  // Byte by byte: a call to copy each of a few bytes would cost more.
+  char* at = room_;
+  for (char c : std::string_view("FDB")) *at++ = c;
+  for (char c : number) *at++ = c;
+  *at++ = '.';
+  for (char c : kind) *at++ = c;
+}
+
 std::string FdbFileName(std::string_view base, std::string_view kind, std::string_view number) {
   return FdbDirectory(base, kind) + FdbFileLeaf(kind, number);
 }

@@ -17,6 +17,22 @@ using FdbDirectories = std::array<std::string, kFdbKinds.size()>;
 FdbDirectories FdbDirectoriesOf(std::string_view base);
 // "FDB" + n + "." + kind, e.g. "FDB7.HDR": an FDB file's name in its directory.
 std::string FdbFileLeaf(std::string_view kind, std::string_view number);
+// FdbFileLeaf made in a room of its own, for the tests of many names: no
+// string is built for a name that fits it.
+class FdbLeaf {
+ public:
+  FdbLeaf(std::string_view kind, std::string_view number);
+  FdbLeaf(const FdbLeaf&) = delete;
+  FdbLeaf& operator=(const FdbLeaf&) = delete;
+  std::string_view view() const {
+    return size_ <= sizeof room_ ? std::string_view(room_, size_) : longer_;
+  }
+
+ private:
+  char room_[24];
+  size_t size_;
+  std::string longer_;  // a name longer than the room
+};
 // FileBasePath + kind + "\FDB" + n + "." + kind, e.g. "C:\RA\FDB\HDR\FDB7.HDR".
 std::string FdbFileName(std::string_view base, std::string_view kind, std::string_view number);
 // FileBasePath + kind + "\FDB" + n + ".QVR".

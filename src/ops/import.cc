@@ -132,11 +132,11 @@ void Import::CreateMissingFdbFiles() {
     // What the checking pass found is still there: the board is held alone.
     if (line_->fdb_present & (1u << k)) continue;
     const std::string& directory = fdb_directories_[k];
-    std::string leaf = FdbFileLeaf(kFdbKinds[k], area_num_text_);
-    if (known_.FileExists(directory, leaf)) continue;
+    FdbLeaf leaf(kFdbKinds[k], area_num_text_);
+    if (known_.FileExists(directory, leaf.view())) continue;
     // Created only where no file of that name exists, so that an FDB file is
     // never emptied, whatever the existence test answered.
-    std::string name = directory + leaf;
+    std::string name = directory + std::string(leaf.view());
     File fdb = File::Open(board_.fs, name, OpenMode::kCreateNew);
     fdb.Close();
     // No area comes twice: the name is not tested again, and the entries
@@ -363,11 +363,11 @@ uint8_t RefuseDanglingFdbLinks(KnownDirectories& known, const FdbDirectories& di
   uint8_t present = 0;
   for (size_t k = 0; k < kFdbKinds.size(); ++k) {
     const std::string& directory = directories[k];
-    std::string leaf = FdbFileLeaf(kFdbKinds[k], area_num_text);
-    if (known.FileExists(directory, leaf)) {
+    FdbLeaf leaf(kFdbKinds[k], area_num_text);
+    if (known.FileExists(directory, leaf.view())) {
       present |= static_cast<uint8_t>(1u << k);
-    } else if (known.MayBeLink(directory, leaf)) {
-      RefuseDanglingLink(known.fs(), directory + leaf);
+    } else if (known.MayBeLink(directory, leaf.view())) {
+      RefuseDanglingLink(known.fs(), directory + std::string(leaf.view()));
     }
   }
   return present;

@@ -34,6 +34,17 @@ uint32_t FoldedHashOf(std::string_view name) {
   return static_cast<uint32_t>(h ^ (h >> 32));
 }
 
+// Each byte of `word` with its letter case folded as FoldCase folds it.
+uint64_t FoldedWord(uint64_t word) {
+  constexpr uint64_t kHighBits = 0x8080808080808080ull;
+  uint64_t low = word & ~kHighBits;
+  // The high bit of each byte: 'a' or above, above 'z'.
+  uint64_t from_a = low + 0x1F1F1F1F1F1F1F1Full;
+  uint64_t past_z = low + 0x0505050505050505ull;
+  uint64_t small_letters = from_a & ~past_z & ~word & kHighBits;
+  return word - (small_letters >> 2);
+}
+
 // EqualsIgnoringCase, the same spelling tested first: it is the usual one.
 bool SpelledAlike(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -82,8 +93,22 @@ bool DirectoryEntries::NumberIn(const Shape& shape, std::string_view name, uint3
   size_t prefix = shape.prefix.size();
   size_t suffix = shape.suffix.size();
   if (name.size() <= prefix + suffix || name.size() > prefix + suffix + 5) return false;
-  for (size_t i = 0; i < prefix; ++i) {
-    if (FoldCase(name[i]) != shape.prefix[i]) return false;
+  if (name.size() >= 8 && prefix <= 8 && suffix <= 8) {
+    // The first and the last eight bytes hold the prefix and the suffix.
+    uint64_t head, tail;
+    std::memcpy(&head, name.data(), 8);
+    std::memcpy(&tail, name.data() + name.size() - 8, 8);
+    if ((((FoldedWord(head) ^ shape.head) & shape.head_mask) |
+         ((FoldedWord(tail) ^ shape.tail) & shape.tail_mask)) != 0) {
+      return false;
+    }
+  } else {
+    for (size_t i = 0; i < prefix; ++i) {
+      if (FoldCase(name[i]) != shape.prefix[i]) return false;
+    }
+    for (size_t i = 0, at = name.size() - suffix; i < suffix; ++i, ++at) {
+      if (FoldCase(name[at]) != shape.suffix[i]) return false;
+    }
   }
   size_t digits = name.size() - prefix - suffix;
   if (digits > 1 && name[prefix] == '0') return false;
@@ -94,11 +119,30 @@ bool DirectoryEntries::NumberIn(const Shape& shape, std::string_view name, uint3
     value = value * 10 + digit;
   }
   if (value > kMaxNumber) return false;
-  for (size_t i = 0, at = prefix + digits; i < suffix; ++i, ++at) {
-    if (FoldCase(name[at]) != shape.suffix[i]) return false;
-  }
   *number = value;
   return true;
+}
+
+DirectoryEntries::Shape DirectoryEntries::MakeShape(std::string_view prefix,
+                                                    std::string_view suffix) {
+  Shape shape;
+  shape.prefix = FoldedName(prefix);
+  shape.suffix = FoldedName(suffix);
+  // The prefix at the start of eight bytes, the suffix at their end.
+  char head[8] = {}, head_mask[8] = {}, tail[8] = {}, tail_mask[8] = {};
+  for (size_t i = 0; i < std::min<size_t>(prefix.size(), 8); ++i) {
+    head[i] = shape.prefix[i];
+    head_mask[i] = '\xFF';
+  }
+  for (size_t i = 0; i < std::min<size_t>(suffix.size(), 8); ++i) {
+    tail[8 - 1 - i] = shape.suffix[suffix.size() - 1 - i];
+    tail_mask[8 - 1 - i] = '\xFF';
+  }
+  std::memcpy(&shape.head, head, 8);
+  std::memcpy(&shape.head_mask, head_mask, 8);
+  std::memcpy(&shape.tail, tail, 8);
+  std::memcpy(&shape.tail_mask, tail_mask, 8);
+  return shape;
 }
 
 DirectoryEntries::Place* DirectoryEntries::PlaceIn(Shape& shape, const Slot& s) const {
@@ -148,7 +192,7 @@ bool DirectoryEntries::FindNumbered(std::string_view name, size_t* count, Entry*
     if (shapes_.size() == kMaxShapes || !SplitAtNumber(name, &prefix, &number, &suffix)) {
       return false;
     }
-    Shape& made = shapes_.emplace_back(Shape{FoldedName(prefix), FoldedName(suffix), {}});
+    Shape& made = shapes_.emplace_back(MakeShape(prefix, suffix));
     for (const Slot& s : entries_) {
       if (Place* place = s.gone ? nullptr : PlaceIn(made, s)) Change(*place, s, false);
     }

@@ -95,8 +95,12 @@ class DirectoryEntries {
     // Their letter case folded.
     std::string prefix;
     std::string suffix;
+    // The prefix as the first eight bytes of a name hold it, the suffix as
+    // the last eight do, and which of their bytes are theirs.
+    uint64_t head = 0, head_mask = 0, tail = 0, tail_mask = 0;
     std::vector<Place> places;
   };
+  static Shape MakeShape(std::string_view prefix, std::string_view suffix);
 
   std::string_view NameOf(const Slot& s) const { return {names_.data() + s.offset, s.length}; }
   // Answers FindAlike from the shape of `name` where it can; false where

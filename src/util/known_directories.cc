@@ -1,5 +1,7 @@
 #include "util/known_directories.h"
 
+#include <cstring>
+
 #include "platform/dos_name.h"
 #include "util/file_ops.h"
 
@@ -13,11 +15,24 @@ constexpr size_t kMaxDirTestLength = 79;
 // A name taken apart at its last separator; false for a name without one
 // or whose last component is a step ("." or "..") or holds a zero byte.
 bool SplitName(std::string_view name, std::string_view* directory, std::string_view* leaf) {
-  size_t cut = name.find_last_of("\\/");
-  if (cut == std::string_view::npos || cut + 1 == name.size()) return false;
-  *directory = name.substr(0, cut + 1);
-  *leaf = name.substr(cut + 1);
+  size_t cut = name.size();
+  while (cut > 0 && name[cut - 1] != '\\' && name[cut - 1] != '/') --cut;
+  if (cut == 0 || cut == name.size()) return false;
+  *directory = name.substr(0, cut);
+  *leaf = name.substr(cut);
   return *leaf != "." && *leaf != ".." && name.find('\0') == std::string_view::npos;
+}
+
+// What tells the names of the recent directories apart at a glance: the
+// length and the last eight bytes, where the FDB directories differ.
+uint64_t GlanceOf(std::string_view name) {
+  uint64_t last = 0;
+  if (name.size() >= 8) {
+    std::memcpy(&last, name.data() + name.size() - 8, 8);
+  } else {
+    for (char c : name) last = last << 8 | static_cast<unsigned char>(c);
+  }
+  return last ^ (static_cast<uint64_t>(name.size()) << 56);
 }
 
 // The directory and the name in it that DirExists(path) tests, which is the
@@ -33,11 +48,12 @@ bool DirTestParent(std::string_view path, std::string_view* directory, std::stri
 }  // namespace
 
 DirectoryEntries* KnownDirectories::Read(std::string_view directory) {
+  uint64_t glance = GlanceOf(directory);
   for (const Recent& r : recent_) {
-    if (r.name == directory && !r.name.empty()) return r.entries;
+    if (r.glance == glance && r.name == directory && !r.name.empty()) return r.entries;
   }
   DirectoryEntries* entries = Recall(directory);
-  recent_[next_recent_] = Recent{std::string(directory), entries};
+  recent_[next_recent_] = Recent{std::string(directory), glance, entries};
   next_recent_ = (next_recent_ + 1) % recent_.size();
   return entries;
 }

@@ -87,6 +87,7 @@ class KnownDirectories {
   // the three FDB directories take turns.
   struct Recent {
     std::string name;
+    uint64_t glance = 0;  // GlanceOf(name)
     DirectoryEntries* entries = nullptr;
   };
   std::array<Recent, 4> recent_;

@@ -36,6 +36,14 @@ TEST(FdbNames, FileTempAndPatternOfEachKind) {
     EXPECT_EQ(FdbFileName(c.base, c.kind, number), c.file);
     EXPECT_EQ(FdbTempName(c.base, c.kind, number), c.temp);
     EXPECT_EQ(FdbTempPattern(c.base, c.kind), c.pattern);
+    // The name in its directory, with or without a string of its own.
+    std::string leaf = c.file.substr(c.file.rfind('\\') + 1);
+    EXPECT_EQ(FdbFileLeaf(c.kind, number), leaf);
+    EXPECT_EQ(FdbLeaf(c.kind, number).view(), leaf);
+  }
+  // A name too long for the room still comes whole.
+  for (std::string number : {"1234567890123456", "12345678901234567", "123456789012345678"}) {
+    EXPECT_EQ(FdbLeaf("HDR", number).view(), "FDB" + number + ".HDR") << number;
   }
 }
 

@@ -151,6 +151,19 @@ TEST(DirectoryEntries, AnswersNumberedNamesAsASearchOfEveryEntryDoes) {
       "FDB7.HDR7",
       "FDB7A7.HDR",
       "fdb7a7.hdr",
+      "FDB7.HD\xC8",
+      "fdb7.hd\xE8",
+      "FDB7.HD[",
+      "fdb7.hd{",
+      "FDB7.HD@",
+      "fdb7.hd`",
+      "FDB7.HDZ",
+      "fdb7.hdz",
+      "LongPrefix7.Hdr",
+      "LONGPREFIX7.HDR",
+      "LONGPREFIX7.HD",
+      "fdb9999.hdr",
+      "FDB9999.HDR",
   };
   auto alike = [](const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
@@ -162,7 +175,7 @@ TEST(DirectoryEntries, AnswersNumberedNamesAsASearchOfEveryEntryDoes) {
   };
   // Each round asks the names in another order: the first shapes asked for
   // are the ones indexed.
-  for (uint32_t round = 0; round < 6; ++round) {
+  for (uint32_t round = 0; round * 5 < pool.size(); ++round) {
     SCOPED_TRACE(round);
     std::vector<std::string> asking(pool.begin() + round * 5, pool.end());
     asking.insert(asking.end(), pool.begin(), pool.begin() + round * 5);
