@@ -1,6 +1,7 @@
 #include "formats/area_record.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace keldrix {
 
@@ -14,7 +15,17 @@ std::string_view AreaRecord::StringView(size_t offset) const {
 void AreaRecord::SetString(size_t offset, std::string_view text) {
   size_t length = std::min(text.size(), area::kStringCapacity);
   bytes[offset] = static_cast<uint8_t>(length);
-  std::copy_n(text.begin(), length, bytes.begin() + static_cast<ptrdiff_t>(offset + 1));
+  uint8_t* to = &bytes[offset + 1];
+  if (length < 8) {
+    std::copy_n(text.begin(), length, to);
+    return;
+  }
+  // Eight characters at a time, the last eight over the ones before: only
+  // the text is read, and only its room in the record written.
+  for (size_t at = 0; at < length; at += 8) {
+    size_t from = std::min(at, length - 8);
+    std::memcpy(to + from, text.data() + from, 8);
+  }
 }
 
 }  // namespace keldrix
