@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <set>
@@ -20,8 +21,7 @@ size_t RecordCount(const std::string& bytes) { return bytes.size() / AreaRecord:
 // Record k (from 0) of a store's bytes.
 AreaRecord RecordAt(const std::string& bytes, size_t k) {
   AreaRecord r;
-  std::copy_n(bytes.begin() + static_cast<ptrdiff_t>(k * AreaRecord::kSize), AreaRecord::kSize,
-              r.bytes.begin());
+  std::memcpy(r.bytes.data(), bytes.data() + k * AreaRecord::kSize, AreaRecord::kSize);
   return r;
 }
 
@@ -31,34 +31,88 @@ bool SameRecord(const std::string& as, size_t a, const std::string& bs, size_t b
                     AreaRecord::kSize) == 0;
 }
 
+// A piece of a row to build: its text is borrowed until the row is built.
+struct RowPiece {
+  int color;
+  std::string_view text;
+};
+
+void AppendPieces(ReportRow& row, std::initializer_list<RowPiece> pieces) {
+  for (const RowPiece& piece : pieces) row.Append(piece.color, piece.text);
+}
+
+// Hands the rows of the report to the sink, each built in the same room,
+// and counts them.
+class RowWriter {
+ public:
+  explicit RowWriter(const RowSink& sink) : sink_(sink) {}
+
+  // The row to build, empty.
+  ReportRow& Start() {
+    row_.Clear();
+    return row_;
+  }
+  // Hands on the row Start gave.
+  void Write() { WriteRow(row_); }
+  void WriteRow(const ReportRow& row) {
+    ++count_;
+    sink_(row);
+  }
+  void Write(std::initializer_list<RowPiece> pieces) {
+    AppendPieces(Start(), pieces);
+    Write();
+  }
+  // Hands on a row that is not counted: the summary.
+  void WriteUncounted(std::initializer_list<RowPiece> pieces) {
+    AppendPieces(Start(), pieces);
+    sink_(row_);
+  }
+  size_t count() const { return count_; }
+
+ private:
+  const RowSink& sink_;
+  ReportRow row_;
+  size_t count_ = 0;
+};
+
 // The rows of one area: the first says the area's number and name, the
 // others its number only, so that each row stands alone for grep.
 class AreaRows {
  public:
-  AreaRows(const RowSink& rows, size_t number, std::string name)
-      : rows_(rows), number_(LongToStr(static_cast<int32_t>(number))), name_(std::move(name)) {}
+  // `name` stays readable while rows are added.
+  AreaRows(RowWriter& rows, size_t number, std::string_view name)
+      : rows_(rows), number_(number), name_(name) {}
 
-  void Add(std::initializer_list<ColoredText> pieces) {
-    // One colour from the number to the label: a terminal is told fewer colours.
-    std::string lead = "area " + number_;
-    if (!started_ && !name_.empty()) lead += " " + name_;
+  // The row to build, begun with "area 12 NAME: " in plain: one colour from
+  // the number to the label, so that a terminal is told fewer colours.
+  ReportRow& Start() {
+    ReportRow& row = rows_.Start();
+    std::string& lead = row.Piece(kReportPlain);
+    lead += "area ";
+    AppendDecimal(static_cast<uint32_t>(number_), &lead);
+    if (!started_ && !name_.empty()) {
+      lead += ' ';
+      lead += name_;
+    }
     lead += ": ";
-    auto piece = pieces.begin();
-    if (piece != pieces.end() && piece->color == kReportPlain) lead += (piece++)->text;
-    row_.clear();
-    row_.push_back({kReportPlain, std::move(lead)});
-    row_.insert(row_.end(), piece, pieces.end());
-    rows_(row_);
+    return row;
+  }
+  // Hands on the row Start gave.
+  void Write() {
+    rows_.Write();
     started_ = true;
+  }
+  void Add(std::initializer_list<RowPiece> pieces) {
+    AppendPieces(Start(), pieces);
+    Write();
   }
   bool started() const { return started_; }
 
  private:
-  const RowSink& rows_;
-  std::string number_;
-  std::string name_;
+  RowWriter& rows_;
+  size_t number_;
+  std::string_view name_;
   bool started_ = false;
-  ReportRow row_;
 };
 
 struct Counts {
@@ -100,24 +154,20 @@ class Describer {
             std::vector<std::string>* unmeant = nullptr)
       : changes_(changes),
         fields_(ListingFields(changes.de_flag)),
-        sink_(sink),
-        rows_([this](const ReportRow& row) {
-          ++rows_written_;
-          sink_(row);
-        }),
+        rows_(sink),
         unmeant_(unmeant) {}
 
   void Describe() {
     DescribeAreas();
     DescribeFiles();
-    sink_(Summary());
+    WriteSummary();
   }
 
  private:
   // Rows for every field that differs; a new area (no old record) shows its values alone.
   void DescribeFields(AreaRows& out, const AreaRecord* old_record, const AreaRecord& record) {
-    AreaRecord empty;
-    const AreaRecord& before = old_record != nullptr ? *old_record : empty;
+    static const AreaRecord kEmpty;
+    const AreaRecord& before = old_record != nullptr ? *old_record : kEmpty;
     std::array<bool, AreaRecord::kSize> unexplained{};
     for (size_t i = 0; i < AreaRecord::kSize; ++i) {
       unexplained[i] = before.bytes[i] != record.bytes[i];
@@ -126,40 +176,44 @@ class Describer {
     for (const ReportField& f : fields_) {
       if (old_record == nullptr && f.offset == area::kAreaNum) continue;
       if (SameValue(before, record, f)) continue;
-      std::string was = ShownValue(before, f, archivers);
-      std::string now = ShownValue(record, f, archivers);
-      if (was == now) {
-        was += RawByteWhenHidden(before, f).value_or("");
-        now += RawByteWhenHidden(record, f).value_or("");
+      was_.clear();
+      now_.clear();
+      AppendShownValue(before, f, archivers, &was_);
+      AppendShownValue(record, f, archivers, &now_);
+      if (was_ == now_) {
+        was_ += RawByteWhenHidden(before, f).value_or("");
+        now_ += RawByteWhenHidden(record, f).value_or("");
       }
       MarkShown(before, record, f, unexplained);
-      if (old_record == nullptr) {
-        out.Add({{kReportPlain, f.label + " "}, {kReportNew, std::move(now)}});
-      } else {
-        out.Add({{kReportPlain, f.label + " "},
-                 {kReportOld, std::move(was)},
-                 {kReportPlain, " -> "},
-                 {kReportNew, std::move(now)}});
+      ReportRow& row = out.Start();
+      std::string& label = row.Piece(kReportPlain);
+      label += f.label;
+      label += ' ';
+      if (old_record != nullptr) {
+        row.Append(kReportOld, was_);
+        row.Append(kReportPlain, " -> ");
       }
+      row.Append(kReportNew, now_);
+      out.Write();
     }
+    if (old_record == nullptr) return;
     std::string other = OffsetRanges(unexplained);
-    if (old_record != nullptr && !other.empty()) {
-      out.Add({{kReportPlain, "other bytes " + other + " change"}});
-    }
+    if (!other.empty()) out.Add({{kReportPlain, "other bytes " + other + " change"}});
   }
 
   void DescribeArea(size_t number, const AreaRecord* old_record, const AreaRecord& record) {
     if (old_record != nullptr && old_record->bytes == record.bytes) return;
     bool was_used = old_record != nullptr && !old_record->IsUnused();
     bool used = !record.IsUnused();
-    std::string name = was_used ? old_record->String(area::kAreaName)
-                                : (used ? record.String(area::kAreaName) : "");
+    std::string_view name = was_used ? old_record->StringView(area::kAreaName)
+                                     : (used ? record.StringView(area::kAreaName) : "");
     AreaRows out(rows_, number, name);
     if (was_used && !used) {
       out.Add({{kReportStatus, "becomes unused"}});
       ++counts_.unused;
       bool listed = number < changes_.listed.size() && changes_.listed[number];
-      Unmeant("area " + LongToStr(static_cast<int32_t>(number)) + " " + name + " is now unused (" +
+      Unmeant("area " + LongToStr(static_cast<int32_t>(number)) + " " + std::string(name) +
+              " is now unused (" +
               (listed ? "an UNUSED line in the listing" : "no line in the listing") + ")");
       return;
     }
@@ -214,7 +268,7 @@ class Describer {
       if (paired[k]) continue;
       AreaRecord dropped = RecordAt(old_store, k);
       bool was_used = !dropped.IsUnused();
-      AreaRows out(rows_, k + 1, was_used ? dropped.String(area::kAreaName) : "");
+      AreaRows out(rows_, k + 1, was_used ? dropped.StringView(area::kAreaName) : "");
       out.Add({{kReportStatus, was_used ? "dropped" : "dropped, unused"}});
       ++counts_.dropped;
       if (!was_used) continue;
@@ -290,7 +344,8 @@ class Describer {
       bool fdb = ParseFdbName(c.name, &number, &kind);
       switch (c.kind) {
         case FileChange::kDirectoryToMake:
-          rows_({{kReportPlain, "directory "}, {kReportName, c.name}, {kReportPlain, " to make"}});
+          rows_.Write(
+              {{kReportPlain, "directory "}, {kReportName, c.name}, {kReportPlain, " to make"}});
           ++counts_.directories;
           Unmeant("made the directory " + c.name +
                   (c.area != 0 ? " for area " + LongToStr(c.area) : std::string()));
@@ -338,7 +393,7 @@ class Describer {
                 {kReportNew, "#" + LongToStr(static_cast<int32_t>(numbers.first))},
                 {kReportPlain, " (" + Joined(kinds) + ")"}});
     }
-    for (const ReportRow& row : others) rows_(row);
+    for (const ReportRow& row : others) rows_.WriteRow(row);
   }
 
   // A new area whose FDB files were there before the run takes over what
@@ -363,8 +418,11 @@ class Describer {
     return LongToStr(static_cast<int32_t>(n)) + " " + std::string(n == 1 ? one : many);
   }
 
-  ReportRow Summary() const {
-    if (rows_written_ == 0) return {{kReportSummary, "nothing to change"}};
+  void WriteSummary() {
+    if (rows_.count() == 0) {
+      rows_.WriteUncounted({{kReportSummary, "nothing to change"}});
+      return;
+    }
     std::string text = Counted(counts_.changed, "area", "areas") + " changed, " +
                        LongToStr(static_cast<int32_t>(counts_.created)) + " new, " +
                        LongToStr(static_cast<int32_t>(counts_.unused)) + " unused, " +
@@ -374,15 +432,16 @@ class Describer {
     if (counts_.fdb_moves != 0) {
       text += ", " + Counted(counts_.fdb_moves, "FDB file", "FDB files") + " to move";
     }
-    return {{kReportSummary, text}};
+    rows_.WriteUncounted({{kReportSummary, text}});
   }
 
   const BoardChanges& changes_;
   std::vector<ReportField> fields_;
-  const RowSink& sink_;
-  RowSink rows_;  // counts every row but the summary
-  size_t rows_written_ = 0;
+  RowWriter rows_;  // counts every row but the summary
   Counts counts_;
+  // The old and the new value of the field being told.
+  std::string was_;
+  std::string now_;
   std::vector<std::string>* unmeant_;
   std::vector<size_t> new_areas_;
 };

@@ -23,7 +23,7 @@ enum ReportColor : int {
   kReportSummary = 11  // light cyan
 };
 
-using ReportRow = std::vector<ColoredText>;
+using ReportRow = ColoredLine;
 
 // A name the run changes besides FILES.RA, against the disk.
 struct FileChange {

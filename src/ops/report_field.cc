@@ -1,16 +1,11 @@
 #include "ops/report_field.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "util/text.h"
 
 namespace keldrix {
-namespace {
-
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
-
-}  // namespace
-
 namespace {
 
 FieldKind ReportKindOf(const ListingColumn& c) {
@@ -43,36 +38,46 @@ std::vector<ReportField> ListingFields(bool de_flag) {
   return fields;
 }
 
-std::string ShownValue(const AreaRecord& r, const ReportField& f, const Archivers& archivers) {
-  switch (f.kind) {
-    case FieldKind::kWord:
-      return LongToStr(r.Word(f.offset));
-    case FieldKind::kByte:
-      return LongToStr(r.Byte(f.offset));
-    case FieldKind::kText:
-      return Quoted(r.String(f.offset));
-    case FieldKind::kBit:
-      return (r.Byte(f.offset) & f.bit) ? "Y" : "N";
-    case FieldKind::kAllGroups:
-      return r.Byte(f.offset) == 1 ? "Y" : "N";
-    case FieldKind::kArc: {
-      uint8_t type = r.Byte(f.offset);
-      return Quoted(type >= 1 && type <= archivers.size() ? archivers[type - 1] : "");
-    }
-  }
-  return {};
+void AppendDecimal(uint32_t value, std::string* text) {
+  char digits[kMaxDigitCount];
+  size_t count = DigitCount(value);
+  WriteDigitsBefore(digits + count, value);
+  text->append(digits, count);
 }
 
-bool SameValue(const AreaRecord& a, const AreaRecord& b, const ReportField& f) {
+namespace {
+
+void AppendQuoted(std::string_view value, std::string* text) {
+  *text += '"';
+  *text += value;
+  *text += '"';
+}
+
+}  // namespace
+
+void AppendShownValue(const AreaRecord& r, const ReportField& f, const Archivers& archivers,
+                      std::string* text) {
   switch (f.kind) {
     case FieldKind::kWord:
-      return a.Word(f.offset) == b.Word(f.offset);
+      AppendDecimal(r.Word(f.offset), text);
+      return;
+    case FieldKind::kByte:
+      AppendDecimal(r.Byte(f.offset), text);
+      return;
     case FieldKind::kText:
-      return a.String(f.offset) == b.String(f.offset);
+      AppendQuoted(r.StringView(f.offset), text);
+      return;
     case FieldKind::kBit:
-      return ((a.Byte(f.offset) ^ b.Byte(f.offset)) & f.bit) == 0;
-    default:
-      return a.Byte(f.offset) == b.Byte(f.offset);
+      *text += (r.Byte(f.offset) & f.bit) ? 'Y' : 'N';
+      return;
+    case FieldKind::kAllGroups:
+      *text += r.Byte(f.offset) == 1 ? 'Y' : 'N';
+      return;
+    case FieldKind::kArc: {
+      uint8_t type = r.Byte(f.offset);
+      AppendQuoted(type >= 1 && type <= archivers.size() ? archivers[type - 1] : "", text);
+      return;
+    }
   }
 }
 
@@ -88,7 +93,7 @@ void MarkShown(const AreaRecord& a, const AreaRecord& b, const ReportField& f,
   size_t size = 1;
   if (f.kind == FieldKind::kWord) size = 2;
   if (f.kind == FieldKind::kText) {
-    size_t length = std::max(a.String(f.offset).size(), b.String(f.offset).size());
+    size_t length = std::max(a.StringView(f.offset).size(), b.StringView(f.offset).size());
     size = 1 + length;
   }
   for (size_t i = 0; i < size; ++i) unexplained[f.offset + i] = false;
@@ -96,14 +101,21 @@ void MarkShown(const AreaRecord& a, const AreaRecord& b, const ReportField& f,
 
 std::string OffsetRanges(const std::array<bool, AreaRecord::kSize>& marked) {
   std::string text;
-  for (size_t i = 0; i < marked.size(); ++i) {
-    if (!marked[i]) continue;
-    size_t end = i;
-    while (end + 1 < marked.size() && marked[end + 1]) ++end;
+  // Most records have no offset left: the marks are looked for as bytes.
+  static_assert(sizeof(bool) == 1);
+  const bool* begin = marked.data();
+  const bool* end = begin + marked.size();
+  for (const bool* from = begin; from != end;) {
+    from = static_cast<const bool*>(std::memchr(from, true, static_cast<size_t>(end - from)));
+    if (from == nullptr) break;
+    const bool* to = std::find(from, end, false);
     if (!text.empty()) text += ", ";
-    text += LongToStr(static_cast<int32_t>(i));
-    if (end > i) text += "-" + LongToStr(static_cast<int32_t>(end));
-    i = end;
+    AppendDecimal(static_cast<uint32_t>(from - begin), &text);
+    if (to - from > 1) {
+      text += '-';
+      AppendDecimal(static_cast<uint32_t>(to - 1 - begin), &text);
+    }
+    from = to;
   }
   return text;
 }

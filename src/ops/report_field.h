@@ -27,10 +27,24 @@ struct ReportField {
 
 // The fields in the listing's column order; with /D the flag columns are NotFlags.
 std::vector<ReportField> ListingFields(bool de_flag);
-// The value as the listing writes it.
-std::string ShownValue(const AreaRecord& r, const ReportField& f, const Archivers& archivers);
+// Appends the value as the listing writes it to `*text`.
+void AppendShownValue(const AreaRecord& r, const ReportField& f, const Archivers& archivers,
+                      std::string* text);
+// Appends the decimal digits of a number to `*text`.
+void AppendDecimal(uint32_t value, std::string* text);
 // Whether the field holds the same in both records, tested on its bytes.
-bool SameValue(const AreaRecord& a, const AreaRecord& b, const ReportField& f);
+inline bool SameValue(const AreaRecord& a, const AreaRecord& b, const ReportField& f) {
+  switch (f.kind) {
+    case FieldKind::kWord:
+      return a.Word(f.offset) == b.Word(f.offset);
+    case FieldKind::kText:
+      return a.StringView(f.offset) == b.StringView(f.offset);
+    case FieldKind::kBit:
+      return ((a.Byte(f.offset) ^ b.Byte(f.offset)) & f.bit) == 0;
+    default:
+      return a.Byte(f.offset) == b.Byte(f.offset);
+  }
+}
 // The byte a value that shows alike stands on: AllGroups 2 and 0 both show N.
 std::optional<std::string> RawByteWhenHidden(const AreaRecord& r, const ReportField& f);
 // Clears in `unexplained` the bytes of a record that a field's row accounts for.

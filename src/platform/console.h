@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,37 @@ constexpr int kScreenColumns = 80;
 struct ColoredText {
   int color;
   std::string text;
+};
+
+// A line of code page 437 text in pieces of colour, kept as one text and
+// where each piece begins: built piece by piece into the same room, row
+// after row, without a string for each piece.
+class ColoredLine {
+ public:
+  ColoredLine() = default;
+  ColoredLine(std::initializer_list<ColoredText> pieces);
+
+  void Clear() {
+    text_.clear();
+    pieces_.clear();
+  }
+  // The text of a piece in `color` to append to: the last piece when it has
+  // that colour already, a new one otherwise (empty pieces count too).
+  std::string& Piece(int color);
+  void Append(int color, std::string_view text) { Piece(color) += text; }
+
+  std::string_view text() const { return text_; }
+  size_t piece_count() const { return pieces_.size(); }
+  int color(size_t piece) const { return pieces_[piece].color; }
+  std::string_view piece_text(size_t piece) const;
+
+ private:
+  struct Start {
+    int color;
+    size_t at;
+  };
+  std::string text_;
+  std::vector<Start> pieces_;
 };
 
 class Console {
@@ -53,7 +85,7 @@ class Console {
   // Writes the pieces in their colours and a line end. A screen wraps the
   // line at column 80 as any text; a transcript keeps it one line, however
   // long, so that each line of a report stays one line for grep and diff.
-  virtual void WriteLongLine(const std::vector<ColoredText>& pieces);
+  virtual void WriteLongLine(const ColoredLine& line);
 };
 
 // Text-mode colour: N of 0 to 15 sets that foreground, N of 16 or more sets

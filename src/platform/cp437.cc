@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -30,10 +31,29 @@ constexpr std::array<std::string_view, 129> kHighGlyphs = {
 
 // clang-format on
 
-constexpr std::array<char, 95> kAscii = [] {
-  std::array<char, 95> chars{};
-  for (int i = 0; i < 95; ++i) chars[i] = static_cast<char>(0x20 + i);
-  return chars;
+// The UTF-8 bytes of a byte's glyph, at most three.
+struct Utf8Glyph {
+  std::array<char, 3> bytes;
+  uint8_t size;
+};
+
+// The glyph of every byte, read from the tables above once, at compile time.
+constexpr std::array<Utf8Glyph, 256> kUtf8OfBytes = [] {
+  std::array<Utf8Glyph, 256> table{};
+  for (int b = 0; b < 256; ++b) {
+    std::string_view glyph = b < 0x20    ? kControlGlyphs[b]
+                             : b >= 0x7F ? kHighGlyphs[b - 0x7F]
+                                         : std::string_view();
+    Utf8Glyph& g = table[b];
+    if (glyph.empty()) {
+      g.bytes[0] = static_cast<char>(b);
+      g.size = 1;
+      continue;
+    }
+    for (size_t i = 0; i < glyph.size(); ++i) g.bytes[i] = glyph[i];
+    g.size = static_cast<uint8_t>(glyph.size());
+  }
+  return table;
 }();
 
 // For every character up to the highest glyph, the byte that shows it; 0
@@ -71,15 +91,25 @@ const std::array<wchar_t, 256>& WideOfBytes() {
 }  // namespace
 
 std::string_view Cp437GlyphUtf8(uint8_t ch) {
-  if (ch < 0x20) return kControlGlyphs[ch];
-  if (ch >= 0x7F) return kHighGlyphs[ch - 0x7F];
-  return std::string_view(&kAscii[ch - 0x20], 1);
+  const Utf8Glyph& g = kUtf8OfBytes[ch];
+  return std::string_view(g.bytes.data(), g.size);
+}
+
+char* WriteCp437AsUtf8(std::string_view text, char* out) {
+  // Each glyph is written with the byte after it, which the next one
+  // overwrites: a copy of the same four bytes for every character.
+  static_assert(sizeof(Utf8Glyph) == 4);
+  for (char c : text) {
+    const Utf8Glyph& g = kUtf8OfBytes[static_cast<uint8_t>(c)];
+    std::memcpy(out, &g, sizeof g);
+    out += g.size;
+  }
+  return out;
 }
 
 std::string Cp437ToUtf8(std::string_view text) {
-  std::string utf8;
-  utf8.reserve(text.size());
-  for (char c : text) utf8 += Cp437GlyphUtf8(static_cast<uint8_t>(c));
+  std::string utf8(Utf8RoomFor(text.size()), '\0');
+  utf8.resize(static_cast<size_t>(WriteCp437AsUtf8(text, utf8.data()) - utf8.data()));
   return utf8;
 }
 

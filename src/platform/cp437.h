@@ -13,6 +13,12 @@ namespace keldrix {
 std::string_view Cp437GlyphUtf8(uint8_t ch);
 // The UTF-8 text of a string of code page 437 bytes.
 std::string Cp437ToUtf8(std::string_view text);
+// The room the UTF-8 text of `size` code page 437 bytes may need as
+// WriteCp437AsUtf8 writes it.
+constexpr size_t Utf8RoomFor(size_t size) { return 3 * size + 1; }
+// Writes the UTF-8 text of the code page 437 bytes at `out`, which has
+// Utf8RoomFor(text.size()) bytes of room; answers where the text ends.
+char* WriteCp437AsUtf8(std::string_view text, char* out);
 // The byte whose glyph is the character, or none when code page 437 lacks
 // it. Characters below U+0080 stand for their own byte, so a control
 // character and its glyph (U+0001 and U+263A "☺") both give 0x01.

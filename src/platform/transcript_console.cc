@@ -5,12 +5,24 @@
 namespace keldrix {
 
 void TranscriptConsole::WriteTextLine(std::string_view text) {
-  std::string line = Cp437ToUtf8(text);
-  line += '\n';
-  std::fwrite(line.data(), 1, line.size(), out_);
+  // The room only grows: a line is written into it without clearing it first.
+  size_t room = Utf8RoomFor(text.size()) + 1;
+  if (utf8_line_.size() < room) utf8_line_.resize(room);
+  char* end = WriteCp437AsUtf8(text, utf8_line_.data());
+  *end++ = '\n';
+  std::fwrite(utf8_line_.data(), 1, static_cast<size_t>(end - utf8_line_.data()), out_);
+}
+
+void TranscriptConsole::PutText(std::string_view text) {
+  RowConsole::PutText(text);
+  // The row holds text now, or is blank again after a wrap at its end: only
+  // then WriteUnfinishedRow needs to look at its cells.
+  row_put_ = row_put_ || !text.empty();
 }
 
 void TranscriptConsole::RowFinished(const ScreenRow& row) {
+  // The row being written is blanked next; KeepRowEnd finishes another.
+  if (&row == &current_row()) row_put_ = false;
   std::string text = wrapped_text_ + TrimmedRowText(row);
   wrapped_text_.clear();
   while (!text.empty() && text.back() == ' ') text.pop_back();
@@ -18,6 +30,7 @@ void TranscriptConsole::RowFinished(const ScreenRow& row) {
 }
 
 void TranscriptConsole::RowWrapped(const ScreenRow& row) {
+  row_put_ = false;
   for (const ScreenCell& cell : row) wrapped_text_ += static_cast<char>(cell.ch);
 }
 
@@ -29,10 +42,11 @@ void TranscriptConsole::ClearScreen() {
   // The rows before were written on the screen that is cleared.
   KeepRowEnd();
   RowConsole::ClearScreen();
+  row_put_ = false;
 }
 
 void TranscriptConsole::WriteUnfinishedRow() {
-  if (!wrapped_text_.empty() || !IsBlankRow(current_row())) NewLine();
+  if (!wrapped_text_.empty() || (row_put_ && !IsBlankRow(current_row()))) NewLine();
 }
 
 void TranscriptConsole::WriteStdoutLine(std::string_view text) {
@@ -43,13 +57,11 @@ void TranscriptConsole::WriteStdoutLine(std::string_view text) {
   std::fflush(out_);
 }
 
-void TranscriptConsole::WriteLongLine(const std::vector<ColoredText>& pieces) {
+void TranscriptConsole::WriteLongLine(const ColoredLine& line) {
   WriteUnfinishedRow();
-  std::string text;
-  for (const ColoredText& piece : pieces) text += piece.text;
   // The colour the screen would be left in.
-  if (!pieces.empty()) SetColor(*this, pieces.back().color);
-  WriteTextLine(text);
+  if (line.piece_count() != 0) SetColor(*this, line.color(line.piece_count() - 1));
+  WriteTextLine(line.text());
 }
 
 void TranscriptConsole::Finish() {

@@ -15,10 +15,11 @@ class TranscriptConsole : public RowConsole {
   explicit TranscriptConsole(std::FILE* out) : out_(out) {}
 
   void ClearScreen() override;
+  void PutText(std::string_view text) override;
   void KeepRowEnd() override;
   void WriteStdoutLine(std::string_view text) override;
   void Finish() override;
-  void WriteLongLine(const std::vector<ColoredText>& pieces) override;
+  void WriteLongLine(const ColoredLine& line) override;
 
  protected:
   void RowFinished(const ScreenRow& row) override;
@@ -33,6 +34,11 @@ class TranscriptConsole : public RowConsole {
   // The rows cut at column 80 that the line being written began with, all
   // 80 characters of each, blanks included.
   std::string wrapped_text_;
+  // Whether text was put since the row being written began; a row nothing
+  // was put in is blank.
+  bool row_put_ = false;
+  // The UTF-8 line being written, its room kept from line to line.
+  std::string utf8_line_;
 };
 
 }  // namespace keldrix

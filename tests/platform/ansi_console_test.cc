@@ -151,6 +151,42 @@ INSTANTIATE_TEST_SUITE_P(
                    kCyan + "A\r\nB" + kReset + "\r\n"}),
     CaseName);
 
+// A report row: each piece in its colour, wrapped at column 80 as any text.
+const std::string kLightRed = "\x1b[0;91;40m";
+INSTANTIATE_TEST_SUITE_P(
+    AnsiLongLine, AnsiConsoleOutputTest,
+    ::testing::Values(
+        ScriptCase{
+            "PiecesInTheirColours", true,
+            [](AnsiConsole& c) {
+              c.WriteLongLine({{3, "a "}, {12, "\"\xC4\x81\""}, {3, " -> "}, {11, "b"}});
+            },
+            kCyan + "a " + kLightRed + "\"─ü\"" + kCyan + " -> " + kLightCyan + "b\r\n" + kReset},
+        ScriptCase{"PiecesOfOneColourAreOneRun", true,
+                   [](AnsiConsole& c) {
+                     c.WriteLongLine({{3, "a"}, {3, "b"}});
+                   },
+                   kCyan + "ab\r\n" + kReset},
+        ScriptCase{"AnEmptyPieceStillSetsItsColour", true,
+                   [](AnsiConsole& c) {
+                     c.WriteLongLine({{3, "a"}, {12, ""}, {3, "b"}});
+                   },
+                   kCyan + "a" + kLightRed + kCyan + "b\r\n" + kReset},
+        ScriptCase{"ALongLineWrapsAtColumn80", true,
+                   [](AnsiConsole& c) {
+                     c.WriteLongLine({{3, Repeat('x', 70)}, {12, Repeat('y', 20)}});
+                   },
+                   kCyan + Repeat('x', 70) + kLightRed + Repeat('y', 10) + "\r\n" +
+                       Repeat('y', 10) + "\r\n" + kReset},
+        ScriptCase{"ALineOfEightyColumnsEndsOnce", true,
+                   [](AnsiConsole& c) {
+                     c.WriteLongLine({{3, Repeat('x', 80)}});
+                   },
+                   kCyan + Repeat('x', 80) + "\r\n" + kReset},
+        ScriptCase{"AnEmptyLineIsALineEnd", true, [](AnsiConsole& c) { c.WriteLongLine({}); },
+                   "\r\n"}),
+    CaseName);
+
 INSTANTIATE_TEST_SUITE_P(
     AnsiCursor, AnsiConsoleOutputTest,
     ::testing::Values(

@@ -16,6 +16,44 @@ TEST(Cp437FromUnicode, GivesBackTheByteOfEveryGlyph) {
   }
 }
 
+TEST(Cp437ToUtf8, WritesEachByteAsTheGlyphOfTheDosScreen) {
+  struct Case {
+    std::string_view bytes;
+    std::string_view utf8;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"Benchmark 1: DLsec 59 -> 60", "Benchmark 1: DLsec 59 -> 60"},
+      {"Benchmark \xA0rea 1 \xC4 M\x81sik", "Benchmark área 1 ─ Müsik"},
+      // Box characters and shades: three bytes each in UTF-8.
+      {"\xDA\xC4\xBF\xB3\xC0\xD9\xC9\xCD\xBB\xB0\xB1\xB2\xDB", "┌─┐│└┘╔═╗░▒▓█"},
+      {"\x80\x9A\xE1\xE0\xFE", "ÇÜßα■"},
+      // The glyphs of control bytes, of 0x7F and of 0xFF, the no-break space.
+      {std::string_view("\x00\x01\x1A\x7F\xFF", 5), " ☺→⌂\u00A0"},
+      // A glyph last, after a run of ASCII.
+      {"abcdefghijklmnop\xC4", "abcdefghijklmnop─"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Cp437ToUtf8(c.bytes), c.utf8) << c.utf8;
+}
+
+TEST(Cp437ToUtf8, GivesEveryGlyphItsBytesInAnyText) {
+  // A text of every byte in turn, then each byte 300 times over: each
+  // glyph as Cp437GlyphUtf8 names it, and nothing else.
+  std::string all;
+  std::string expected;
+  for (int b = 0; b < 256; ++b) {
+    all += static_cast<char>(b);
+    expected += Cp437GlyphUtf8(static_cast<uint8_t>(b));
+  }
+  EXPECT_EQ(Cp437ToUtf8(all), expected);
+  for (int b = 0; b < 256; ++b) {
+    std::string glyph(Cp437GlyphUtf8(static_cast<uint8_t>(b)));
+    std::string many;
+    for (int i = 0; i < 300; ++i) many += glyph;
+    ASSERT_EQ(Cp437ToUtf8(std::string(300, static_cast<char>(b))), many) << b;
+  }
+}
+
 TEST(Cp437FromUnicode, TakesCharactersBelowU0080AsTheirOwnByte) {
   for (char32_t c = 0; c < 0x80; ++c) EXPECT_EQ(Cp437FromUnicode(c), c) << static_cast<unsigned>(c);
 }

@@ -254,6 +254,74 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.name);
     });
 
+// A report row in its colours: one line however long, after the row the
+// screen was writing.
+INSTANTIATE_TEST_SUITE_P(
+    TranscriptLongLine, TranscriptConsoleTest,
+    ::testing::Values(TranscriptCase{"PiecesAreOneLineInUtf8",
+                                     [](TranscriptConsole& c) {
+                                       c.WriteLongLine({{3, "area 1 \x9A: "},
+                                                        {12, "\"\xC4\xC4\""},
+                                                        {3, " -> "},
+                                                        {10, Repeat('x', 200)}});
+                                     },
+                                     false, "area 1 Ü: \"──\" -> " + Repeat('x', 200) + "\n"},
+                      TranscriptCase{"AnEmptyLine",
+                                     [](TranscriptConsole& c) { c.WriteLongLine({}); }, false,
+                                     "\n"},
+                      TranscriptCase{"TheUnfinishedRowComesFirst",
+                                     [](TranscriptConsole& c) {
+                                       WriteText(c, "building area #7");
+                                       c.WriteLongLine({{3, "row"}});
+                                     },
+                                     false, "building area #7\nrow\n"},
+                      TranscriptCase{"AProgressRowComesFirstAsItFinallyReads",
+                                     [](TranscriptConsole& c) {
+                                       Progress(c, 3);
+                                       c.WriteLongLine({{3, "row"}});
+                                     },
+                                     false, "building area #3\nrow\n"},
+                      TranscriptCase{"AClearedRowIsNoLine",
+                                     [](TranscriptConsole& c) {
+                                       WriteText(c, "abc");
+                                       c.MoveToColumn(1);
+                                       c.ClearToEndOfRow();
+                                       c.WriteLongLine({{3, "row"}});
+                                     },
+                                     false, "row\n"},
+                      TranscriptCase{"ARowCutAtColumn80ComesFirst",
+                                     [](TranscriptConsole& c) {
+                                       WriteText(c, Repeat('x', 80));
+                                       c.WriteLongLine({{3, "row"}});
+                                     },
+                                     false, Repeat('x', 80) + "\nrow\n"},
+                      TranscriptCase{"TextAfterARowEndKeptComesFirst",
+                                     [](TranscriptConsole& c) {
+                                       WriteText(c, Repeat('x', 80));
+                                       c.KeepRowEnd();
+                                       WriteText(c, "ab");
+                                       c.WriteLongLine({{3, "row"}});
+                                     },
+                                     false, Repeat('x', 80) + "\nab\nrow\n"},
+                      TranscriptCase{"RowsAfterTheLineStartBlank",
+                                     [](TranscriptConsole& c) {
+                                       c.WriteLongLine({{3, "one"}});
+                                       c.WriteLongLine({{3, "two"}});
+                                       WriteLine(c, "three");
+                                     },
+                                     true, "one\ntwo\nthree\n"}),
+    [](const ::testing::TestParamInfo<TranscriptCase>& info) {
+      return std::string(info.param.name);
+    });
+
+TEST(TranscriptConsoleLongLineTest, LeavesTheColourOfTheLastPiece) {
+  testing::CapturedStream stream;
+  TranscriptConsole console(stream.file());
+  console.SetAttribute(0x17);
+  console.WriteLongLine({{3, "a"}, {12, "b"}, {10, ""}});
+  EXPECT_EQ(console.Attribute(), 0x1A);
+}
+
 TEST(TranscriptConsoleFlushTest, FinishedRowIsFlushedByWriteStdoutLineAndFinish) {
   testing::CapturedStream stream;
   ASSERT_NE(stream.file(), nullptr);
