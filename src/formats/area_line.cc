@@ -434,6 +434,10 @@ std::string BuildUnusedLine(uint16_t number, std::string_view ra_path) {
 }
 
 bool IsUnusedLine(std::string_view line) {
+  // A name seldom starts as the UNUSED text does.
+  if (line.size() < kAreaNameCol.first || line[kAreaNameCol.first - 1] != kUnusedText[0]) {
+    return false;
+  }
   return Columns(line, kAreaNameCol.first, kUnusedText.size()) == kUnusedText;
 }
 
@@ -794,6 +798,67 @@ uint32_t PlainNumber(std::string_view line) {
   }
 }
 
+// Whether column `i` is read together with the one after it: both numbers
+// of up to four columns, the second ending four columns after the first,
+// and column `i` not read with the one before.
+constexpr std::array<bool, std::size(kListingColumns)> PairedWithNext() {
+  std::array<bool, std::size(kListingColumns)> paired{};
+  auto short_number = [](const ListingColumn& c) {
+    return (c.kind == ColumnKind::kWord || c.kind == ColumnKind::kByte) && c.width() <= 4;
+  };
+  for (size_t i = 0; i + 1 < paired.size(); ++i) {
+    const ListingColumn& c = kListingColumns[i];
+    const ListingColumn& next = kListingColumns[i + 1];
+    paired[i] = short_number(c) && short_number(next) && next.last == c.last + 4 &&
+                (i == 0 || !paired[i - 1]);
+  }
+  return paired;
+}
+
+constexpr auto kPairedWithNext = PairedWithNext();
+
+struct PlainNumbers {
+  uint32_t first;
+  uint32_t second;
+};
+
+// The numbers of column `I` and the one after it, as PlainNumber reads
+// each: the four columns ending with each, joined side by side in one word.
+template <size_t I>
+PlainNumbers PlainPair(std::string_view line) {
+  static constexpr const ListingColumn& c = kListingColumns[I];
+  static constexpr const ListingColumn& next = kListingColumns[I + 1];
+  static_assert(c.last >= 4 && next.last == c.last + 4);
+  uint64_t digits = LoadLittleEndian(line.data() + c.last - 4);
+  digits &= uint64_t{0x0F0F0F0Fu << (8 * (4 - c.width()))} |
+            uint64_t{0x0F0F0F0Fu << (8 * (4 - next.width()))} << 32;
+  digits = digits * 10 + (digits >> 8);
+  digits = (digits & 0x00FF00FF00FF00FF) * (1 + (100u << 16));
+  return {static_cast<uint32_t>(digits >> 16) & 0xFFFF, static_cast<uint32_t>(digits >> 48)};
+}
+
+// Stores the number read of column `I` in its field; false when it is above
+// the field's largest value.
+template <size_t I>
+[[gnu::always_inline]] inline bool StorePlainNumber(uint32_t value, const DecodeOptions& options,
+                                                    AreaRecord& fields) {
+  static constexpr const ListingColumn& c = kListingColumns[I];
+  static_assert(c.kind == ColumnKind::kWord || c.kind == ColumnKind::kByte);
+  // Only a column whose digits may reach past the field's largest value is compared.
+  if constexpr (FitsColumn(c.max() + 1u, c.width())) {
+    if (value > c.max()) return false;
+  }
+  constexpr size_t kOffset = c.OffsetWith(false);
+  constexpr size_t kDeFlagOffset = c.OffsetWith(true);
+  uint8_t* field = &fields.bytes[options.de_flag ? kDeFlagOffset : kOffset];
+  if constexpr (c.kind == ColumnKind::kByte) {
+    *field = static_cast<uint8_t>(value);
+  } else {
+    StoreWord(field, static_cast<uint16_t>(value));
+  }
+  return true;
+}
+
 // A text's size without its trailing blanks, eight bytes looked at once.
 size_t SizeWithoutTrailingBlanks(const char* text, size_t size) {
   constexpr uint64_t kBlanks = 0x2020202020202020;
@@ -823,21 +888,15 @@ template <size_t I>
                                                      DecodedAreaLine* decoded) {
   static constexpr const ListingColumn& c = kListingColumns[I];
   AreaRecord& fields = decoded->fields;
-  if constexpr (c.kind == ColumnKind::kWord || c.kind == ColumnKind::kByte) {
-    uint32_t value = PlainNumber<I>(line);
-    // Only a column whose digits may reach past the field's largest value is compared.
-    if constexpr (FitsColumn(c.max() + 1u, c.width())) {
-      if (value > c.max()) return false;
-    }
-    constexpr size_t kOffset = c.OffsetWith(false);
-    constexpr size_t kDeFlagOffset = c.OffsetWith(true);
-    uint8_t* field = &fields.bytes[options.de_flag ? kDeFlagOffset : kOffset];
-    if constexpr (c.kind == ColumnKind::kByte) {
-      *field = static_cast<uint8_t>(value);
-    } else {
-      StoreWord(field, static_cast<uint16_t>(value));
-    }
+  if constexpr (kPairedWithNext[I]) {
+    PlainNumbers numbers = PlainPair<I>(line);
+    return StorePlainNumber<I>(numbers.first, options, fields) &&
+           StorePlainNumber<I + 1>(numbers.second, options, fields);
+  } else if constexpr (I > 0 && kPairedWithNext[I > 0 ? I - 1 : 0]) {
+    // Read with the column before.
     return true;
+  } else if constexpr (c.kind == ColumnKind::kWord || c.kind == ColumnKind::kByte) {
+    return StorePlainNumber<I>(PlainNumber<I>(line), options, fields);
   } else if constexpr (c.kind == ColumnKind::kText && &c == &kAreaNameCol) {
     static_assert(c.width() % 8 == 0 && c.width() == area::kStringCapacity);
     // The name's columns stand whole before the separators.
