@@ -169,13 +169,24 @@ void DirectoryEntries::Change(Place& place, const Slot& s, bool was_live) {
 }
 
 void DirectoryEntries::TellShapes(uint32_t k, bool was_live) const {
+  const Slot& s = entries_[k];
   for (Shape& shape : shapes_) {
     // A name is of one shape at most.
-    if (Place* place = PlaceIn(shape, entries_[k])) {
-      Change(*place, entries_[k], was_live);
+    if (Place* place = PlaceIn(shape, s)) {
+      Change(*place, s, was_live);
       return;
     }
   }
+  // The first entry of a shape: its shape is kept from now on, while there
+  // is room for it. No entry of it came before, or its shape would be kept.
+  std::string_view prefix, suffix;
+  uint32_t number = 0;
+  if (s.gone || shapes_.size() == kMaxShapes ||
+      !SplitAtNumber(NameOf(s), &prefix, &number, &suffix)) {
+    return;
+  }
+  Shape& made = shapes_.emplace_back(MakeShape(prefix, suffix));
+  if (Place* place = PlaceIn(made, s)) Change(*place, s, was_live);
 }
 
 bool DirectoryEntries::FindNumbered(std::string_view name, size_t* count, Entry* entry) const {
@@ -188,15 +199,14 @@ bool DirectoryEntries::FindNumbered(std::string_view name, size_t* count, Entry*
     }
   }
   if (shape == nullptr) {
+    // A shape that no entry had while there was room for it: no entry is
+    // spelled alike.
     std::string_view prefix, suffix;
     if (shapes_.size() == kMaxShapes || !SplitAtNumber(name, &prefix, &number, &suffix)) {
       return false;
     }
-    Shape& made = shapes_.emplace_back(MakeShape(prefix, suffix));
-    for (const Slot& s : entries_) {
-      if (Place* place = s.gone ? nullptr : PlaceIn(made, s)) Change(*place, s, false);
-    }
-    shape = &made;
+    *count = 0;
+    return true;
   }
   *count = 0;
   if (number >= shape->places.size()) return true;
@@ -251,7 +261,7 @@ void DirectoryEntries::Append(std::string_view name, Kind kind, Writing writing)
   entries_.push_back(Slot{static_cast<uint32_t>(names_.size()), static_cast<uint16_t>(name.size()),
                           kind, writing, false, 0});
   names_.append(name);
-  if (!shapes_.empty()) TellShapes(static_cast<uint32_t>(entries_.size() - 1), false);
+  TellShapes(static_cast<uint32_t>(entries_.size() - 1), false);
 }
 
 void DirectoryEntries::Add(std::string_view name, Kind kind, Writing writing) {

@@ -131,7 +131,8 @@ class DirectoryEntries {
   mutable std::vector<uint32_t> table_;
   // The entries the table holds; those behind it are still to be put in.
   mutable size_t indexed_ = 0;
-  // The shapes looked up so far, each made on its first lookup.
+  // The shapes of the entries' names, each kept from its first entry on
+  // while there is room for it; a shape without room is left to the table.
   mutable std::vector<Shape> shapes_;
   bool complete_ = false;
   std::string identity_;

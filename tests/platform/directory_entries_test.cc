@@ -118,7 +118,7 @@ TEST(DirectoryEntries, FindsEveryOneOfManyNamesWithoutANumber) {
 
 // Names of one shape but for their number are looked up by the number; the
 // answers must stay those of a search through every entry, whatever was
-// added, made again or removed before or after the first lookup.
+// added, made again or removed, and in whatever order.
 TEST(DirectoryEntries, AnswersNumberedNamesAsASearchOfEveryEntryDoes) {
   const std::vector<std::string> pool = {
       "FDB7.HDR",
@@ -173,8 +173,9 @@ TEST(DirectoryEntries, AnswersNumberedNamesAsASearchOfEveryEntryDoes) {
     }
     return true;
   };
-  // Each round asks the names in another order: the first shapes asked for
-  // are the ones indexed.
+  // Each round makes and asks the names in another order: the shapes of the
+  // first names made are the ones indexed, those after them left to the
+  // table of names.
   for (uint32_t round = 0; round * 5 < pool.size(); ++round) {
     SCOPED_TRACE(round);
     std::vector<std::string> asking(pool.begin() + round * 5, pool.end());
@@ -189,7 +190,7 @@ TEST(DirectoryEntries, AnswersNumberedNamesAsASearchOfEveryEntryDoes) {
       return (seed >> 16) % n;
     };
     for (int step = 0; step < 4000; ++step) {
-      const std::string& name = pool[next(static_cast<uint32_t>(pool.size()))];
+      const std::string& name = asking[next(static_cast<uint32_t>(asking.size()))];
       Kind kind = static_cast<Kind>(next(4));
       Writing writing = static_cast<Writing>(next(3));
       uint32_t op = next(10);
