@@ -17,18 +17,24 @@ constexpr std::string_view kResetColors = "\x1b[0m";
 constexpr size_t kFlushBytes = 32768;
 constexpr std::chrono::milliseconds kFlushInterval{40};
 
-// The sequence that makes the terminal show the attribute; SGR 0 first, so
-// that blinking is switched off again as well.
-std::string SgrFor(uint8_t attribute) {
+// Appends the sequence that makes the terminal show the attribute; SGR 0
+// first, so that blinking is switched off again as well. Every colour code
+// has two digits: 30 to 37 and 90 to 97 the foreground, 40 to 47 the background.
+void AppendSgr(uint8_t attribute, std::string* out) {
   int foreground = attribute & 0x0F;
   int background = (attribute >> 4) & 0x07;
   int foreground_code =
       foreground < 8 ? 30 + kAnsiColor[foreground] : 90 + kAnsiColor[foreground - 8];
-  std::string sgr = "\x1b[0;" + std::to_string(foreground_code) + ";" +
-                    std::to_string(40 + kAnsiColor[background]);
-  if (attribute & 0x80) sgr += ";5";
-  sgr += 'm';
-  return sgr;
+  char sgr[] = "\x1b[0;FF;4B;5m";
+  sgr[4] = static_cast<char>('0' + foreground_code / 10);
+  sgr[5] = static_cast<char>('0' + foreground_code % 10);
+  sgr[8] = static_cast<char>('0' + kAnsiColor[background]);
+  if (attribute & 0x80) {
+    out->append(sgr, sizeof sgr - 1);
+  } else {
+    sgr[9] = 'm';
+    out->append(sgr, 10);
+  }
 }
 
 }  // namespace
@@ -37,7 +43,7 @@ AnsiConsole::AnsiConsole(std::FILE* out, bool colors) : out_(out), colors_(color
 
 void AnsiConsole::SyncAttribute() {
   if (!colors_ || shown_attribute_ == attribute_) return;
-  pending_ += SgrFor(attribute_);
+  AppendSgr(attribute_, &pending_);
   shown_attribute_ = attribute_;
 }
 
@@ -78,16 +84,12 @@ void AnsiConsole::Put(uint8_t ch) {
 void AnsiConsole::PutText(std::string_view text) {
   SyncAttribute();
   while (!text.empty()) {
-    // What fits the row from the cursor on: runs of printable ASCII as they
-    // stand, the other bytes as their glyphs.
+    // What fits the row from the cursor on, each byte as its glyph.
     std::string_view row = text.substr(0, static_cast<size_t>(kScreenColumns - column_ + 1));
-    for (size_t at = 0; at < row.size(); ++at) {
-      size_t run = SkipPrintableAscii(row, at);
-      pending_.append(row.data() + at, run - at);
-      at = run;
-      if (at == row.size()) break;
-      pending_ += Cp437GlyphUtf8(static_cast<uint8_t>(row[at]));
-    }
+    size_t at = pending_.size();
+    pending_.resize(at + Utf8RoomFor(row.size()));
+    char* end = WriteCp437AsUtf8(row, pending_.data() + at);
+    pending_.resize(static_cast<size_t>(end - pending_.data()));
     column_ += static_cast<int>(row.size());
     text.remove_prefix(row.size());
     // The terminal may be wider than the DOS screen: end the row ourselves.
