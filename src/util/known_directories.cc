@@ -35,6 +35,18 @@ uint64_t GlanceOf(std::string_view name) {
   return last ^ (static_cast<uint64_t>(name.size()) << 56);
 }
 
+// Whether two names of one glance are the same: of one length, their last
+// eight bytes are, and a name of up to sixteen needs only its first eight
+// compared besides.
+bool SameAtAGlance(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  if (a.size() < 8 || a.size() > 16) return a == b;
+  uint64_t head_a, head_b;
+  std::memcpy(&head_a, a.data(), 8);
+  std::memcpy(&head_b, b.data(), 8);
+  return head_a == head_b;
+}
+
 // The directory and the name in it that DirExists(path) tests, which is the
 // path without its separator behind it, with "\." added; false for a path
 // only a test of its name answers alike.
@@ -50,7 +62,9 @@ bool DirTestParent(std::string_view path, std::string_view* directory, std::stri
 DirectoryEntries* KnownDirectories::Read(std::string_view directory) {
   uint64_t glance = GlanceOf(directory);
   for (const Recent& r : recent_) {
-    if (r.glance == glance && r.name == directory && !r.name.empty()) return r.entries;
+    if (r.glance == glance && !r.name.empty() && SameAtAGlance(r.name, directory)) {
+      return r.entries;
+    }
   }
   DirectoryEntries* entries = Recall(directory);
   recent_[next_recent_] = Recent{std::string(directory), glance, entries};
