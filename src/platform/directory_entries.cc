@@ -89,7 +89,9 @@ bool SplitAtNumber(std::string_view name, std::string_view* prefix, uint32_t* nu
 // its number: the prefix, the number's own digits, the suffix. It is so
 // exactly where SplitAtNumber takes it apart into the shape's prefix and
 // suffix, as neither holds a digit where the number meets it.
-bool DirectoryEntries::NumberIn(const Shape& shape, std::string_view name, uint32_t* number) {
+[[gnu::always_inline]] inline bool DirectoryEntries::NumberIn(const Shape& shape,
+                                                              std::string_view name,
+                                                              uint32_t* number) {
   size_t prefix = shape.prefix.size();
   size_t suffix = shape.suffix.size();
   if (name.size() <= prefix + suffix || name.size() > prefix + suffix + 5) return false;
@@ -145,7 +147,8 @@ DirectoryEntries::Shape DirectoryEntries::MakeShape(std::string_view prefix,
   return shape;
 }
 
-DirectoryEntries::Place* DirectoryEntries::PlaceIn(Shape& shape, const Slot& s) const {
+[[gnu::always_inline]] inline DirectoryEntries::Place* DirectoryEntries::PlaceIn(
+    Shape& shape, const Slot& s) const {
   uint32_t number = 0;
   if (!NumberIn(shape, NameOf(s), &number)) return nullptr;
   if (number >= shape.places.size()) shape.places.resize(number + 1);
