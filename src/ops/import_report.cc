@@ -86,10 +86,12 @@ void ShowUnmeantChanges(Console& console, const std::vector<std::string>& rows) 
 
 }  // namespace
 
-void ReportImport(Board& board, const Import& import, const std::string& new_store) {
+void ReportImport(Board& board, const Import& import, const std::string& new_store,
+                  bool unmeant_rows) {
   WriteLine(board.console, ", finished..");
   if (import.index_files_made()) ReportIndexFiles(board, import);
   ShowWarnings(board.console, import.dos_warnings());
+  if (!unmeant_rows) return;
   ShowUnmeantChanges(board.console, DescribeUnmeantChanges(ChangesOf(board, import, new_store)));
 }
 

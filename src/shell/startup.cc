@@ -226,7 +226,9 @@ void Dispatch(Run& run) {
     Commit commit(board, options.make_backups);
     try {
       commit.CloseNewStore(import.files_tmp(), import.area_count());
-      ReportImport(board, import, commit.NewStoreName());
+      // The trial of a preview shows nothing of its own: the preview's
+      // report names every change.
+      ReportImport(board, import, commit.NewStoreName(), !run.preview_trial);
       run.dos_warnings = import.dos_warnings();
       renumbering.MarkCommitting();
       commit.Replace();
