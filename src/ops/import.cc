@@ -257,6 +257,8 @@ void Import::ParseLines(ListingReader& listing, std::exception_ptr* refusal) {
 void Import::CheckLines(ListingReader& listing) {
   std::exception_ptr refusal;
   ParseLines(listing, &refusal);
+  // What the tests and the writing pass need of the text is in the lines.
+  listing.Close();
   EraseStaleFdbTemporaries(board_);
   FlagHalfCheck flag_half(options_.de_flag);
   AreaRecord record;
@@ -329,7 +331,6 @@ void Import::ReadListing() {
   CheckListingStart(listing_name_, listing.header(), listing.AtEnd());
   store_index_ = AreaIndex::Build(board_.files_ra);
   CheckLines(listing);
-  listing.Close();
   Commit commit(board_, options_.make_backups);
   commit.ClearNames();
   files_tmp_ = commit.CreateNewStore();

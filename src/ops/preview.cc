@@ -57,8 +57,10 @@ void WritePreviewReport(Board& board, OverlayFileSystem& overlay, const Board& t
   std::string files_ra = trial.ra_path + "files.ra";
   BoardChanges changes;
   ReadWholeFile(board.fs, files_ra, &changes.old_files_ra);
-  changes.new_files_ra = changes.old_files_ra;
-  ReadWholeFile(overlay, files_ra, &changes.new_files_ra);
+  // A run that leaves no FILES.RA to read changes none.
+  if (ReadWholeFile(overlay, files_ra, &changes.new_files_ra) != kDosOk) {
+    changes.new_files_ra = changes.old_files_ra;
+  }
   // Only a renumbering that changed numbers asks for the import of RENUM.
   changes.old_numbers = renumbered_from;
   changes.files = FileChangesOf(overlay, board.fs, trial.ra_path);

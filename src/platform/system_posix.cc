@@ -49,6 +49,9 @@ void KeepFreedMemory() {
   // the heap, which is trimmed only when 128 MiB lie free at its top.
   mallopt(M_MMAP_THRESHOLD, 64 << 20);
   mallopt(M_TRIM_THRESHOLD, 128 << 20);
+  // The threads that read directories take their memory from the one heap
+  // too, so that what they free serves the rest of the run.
+  mallopt(M_ARENA_MAX, 1);
 #endif
 }
 

@@ -229,6 +229,11 @@ void File::Sync() {
 void File::Close() {
   if (fs_ == nullptr) StopOnIoError(kDosFileNotOpen, "close", name_);
   WriteOut();
+  // The blocks go with the file: FILES.RA's is the whole store.
+  std::vector<uint8_t>().swap(read_buffer_);
+  std::vector<uint8_t>().swap(write_buffer_);
+  read_next_ = 0;
+  read_filled_ = 0;
   FileSystem* fs = std::exchange(fs_, nullptr);
   DosError error = fs->Close(std::exchange(id_, -1));
   if (error != kDosOk) StopOnIoError(error, "close", name_);
