@@ -225,9 +225,12 @@ void Import::RefuseBlankAreaNumber(ListingReader& listing, uint16_t previous,
 // Reads and decodes the lines behind the header, up to the first line the
 // import refuses: that stop is kept in `*refusal`, for the lines before it
 // are tested first. Nothing here asks the disk, which reads the FDB
-// directories meanwhile.
+// directories meanwhile, but to begin the reads of the area directories'
+// parents.
 void Import::ParseLines(ListingReader& listing, std::exception_ptr* refusal) {
   DecodeOptions decode = DecodeOptionsOf(board_, options_, 0);
+  // The parent of the last area directory read ahead: most areas share one.
+  std::string_view read_ahead_parent;
   // Line 1 is the header.
   size_t line_number = 1;
   try {
@@ -245,6 +248,16 @@ void Import::ParseLines(ListingReader& listing, std::exception_ptr* refusal) {
       CheckedLine& checked = lines_.emplace_back();
       static_cast<DecodedAreaLine&>(checked) = parsed.line;
       decode.previous_area = checked.area;
+      // The writing pass tests the area's directory in its parent, which
+      // the host reads meanwhile. A FilePath that starts with a separator
+      // takes the drive of RaPath, which the writing pass works out.
+      std::string_view path = checked.path();
+      std::string_view parent = path.substr(0, path.find_last_of("\\/") + 1);
+      if (!checked.unused && !path.empty() && !IsDosSeparator(path[0]) &&
+          parent != read_ahead_parent) {
+        known_.ReadAheadParentOf(path);
+        read_ahead_parent = parent;
+      }
     }
   } catch (const FatalStop&) {
     *refusal = std::current_exception();
@@ -262,8 +275,6 @@ void Import::CheckLines(ListingReader& listing) {
   EraseStaleFdbTemporaries(board_);
   FlagHalfCheck flag_half(options_.de_flag);
   AreaRecord record;
-  // The parent of the last area directory read ahead: most areas share one.
-  std::string_view read_ahead_parent;
   size_t line_number = 1;
   for (CheckedLine& checked : lines_) {
     ++line_number;
@@ -276,15 +287,6 @@ void Import::CheckLines(ListingReader& listing) {
     store_index_.Read(board_.files_ra, SourceOf(number), record);
     flag_half.Add(checked.fields, record);
     checked.fdb_present = RefuseDanglingFdbLinks(known_, fdb_directories_, number_text);
-    // The writing pass tests the area's directory in its parent, which
-    // the host reads meanwhile. A FilePath that starts with a separator
-    // takes the drive of RaPath, which the writing pass works out.
-    std::string_view path = checked.path();
-    std::string_view parent = path.substr(0, path.find_last_of("\\/") + 1);
-    if (!path.empty() && !IsDosSeparator(path[0]) && parent != read_ahead_parent) {
-      known_.ReadAheadParentOf(path);
-      read_ahead_parent = parent;
-    }
   }
   if (refusal) std::rethrow_exception(refusal);
   flag_half.Check(listing_name_);
