@@ -55,9 +55,13 @@ class BoundedRead {
 
   std::string Take() {
     for (;;) {
+      // Into the room taken, a block at most; more room only once it is
+      // full (a file that grew, or a pipe).
       size_t had = bytes_.size();
-      bytes_.resize(had + kReadBlockSize);
-      size_t count = file_.ReadSome(bytes_.data() + had, kReadBlockSize);
+      size_t block = std::min(bytes_.capacity() - had, kReadBlockSize);
+      if (block == 0) block = kReadBlockSize;
+      bytes_.resize(had + block);
+      size_t count = file_.ReadSome(bytes_.data() + had, block);
       bytes_.resize(had + count);
       if (unit_ == 0 && (bytes_.size() >= 2 || count == 0)) {
         order_ = Utf16OrderOf(bytes_);
