@@ -3,6 +3,7 @@
 // what changed that the sysop may not have meant.
 #include "ops/import_report.h"
 
+#include <bit>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,13 @@ BoardChanges ChangesOf(Board& board, const Import& import, const std::string& ne
   if (const std::vector<uint16_t>* old_numbers = import.old_numbers()) {
     changes.old_numbers.assign(old_numbers->begin() + 1, old_numbers->end());
   }
+  // One change for each directory and FDB file made: up to 40000 at 9999
+  // areas, whose room is taken once.
+  size_t made_files = 0;
+  for (uint32_t k = 1; k <= import.area_count(); ++k) {
+    made_files += static_cast<size_t>(std::popcount(import.FdbFilesMade(k)));
+  }
+  changes.files.reserve(import.made_directories().size() + made_files);
   for (const Import::MadeDirectory& made : import.made_directories()) {
     changes.files.push_back({FileChange::kDirectoryToMake, made.name, {}, made.area});
   }
