@@ -116,9 +116,7 @@ void KnownDirectories::ReadAhead(std::string_view directory) {
 
 void KnownDirectories::ReadAheadParentOf(std::string_view path) {
   std::string_view directory, leaf;
-  if (!DirTestParent(path, &directory, &leaf) || directory == last_ahead_) return;
-  last_ahead_ = directory;
-  ReadAhead(directory);
+  if (DirTestParent(path, &directory, &leaf)) ReadAhead(directory);
 }
 
 const DirectoryEntries* KnownDirectories::Entries(std::string_view directory) {
@@ -215,7 +213,6 @@ void KnownDirectories::Clear() {
   // A read begun is waited for and dropped: it may be older than what the
   // run has changed since.
   ahead_.clear();
-  last_ahead_.clear();
   by_name_.clear();
   by_identity_.clear();
   read_.clear();

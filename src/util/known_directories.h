@@ -95,8 +95,6 @@ class KnownDirectories {
   std::unordered_map<std::string, DirectoryEntries*> by_identity_;
   // The reads begun and not yet needed, by the directory's name as spelled.
   std::unordered_map<std::string, std::unique_ptr<DirectoryRead>, TextHash, std::equal_to<>> ahead_;
-  // The directory ReadAheadParentOf was asked for last.
-  std::string last_ahead_;
   std::vector<std::unique_ptr<DirectoryEntries>> read_;
 };
 
