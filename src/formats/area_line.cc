@@ -943,11 +943,41 @@ AreaLineFault NotAscendingFault(uint16_t number, uint16_t previous, size_t line_
                       NotAscendingText(number, previous));
 }
 
+// The layout (not of an UNUSED line), a number below the line before, then
+// the fields, of a line whose A# reads `number`.
+void ParseNumberedLine(std::string_view line, const DecodeOptions& options, uint16_t number,
+                       ParsedAreaLine& parsed) {
+  DecodedAreaLine& decoded = parsed.line;
+  size_t line_number = options.line_number;
+  uint16_t previous = options.previous_area;
+  decoded.area = number;
+  decoded.unused = IsUnusedLine(line);
+  if (!decoded.unused && number >= previous && options.tab_column == 0) {
+    if (DecodePlainLine(line, options, &decoded)) return;
+    // Read again column by column, which names the fault.
+    decoded = DecodedAreaLine();
+    decoded.area = number;
+  }
+  Digits number_text(number);
+  // The layout is tested first: a number that came out of the garbage of
+  // a line that is no area line is not compared with the line before.
+  if (!decoded.unused) {
+    parsed.fault = AreaLineLayoutFault(line, number_text.View(), line_number);
+    if (parsed.fault) return;
+  }
+  if (number < previous) {
+    parsed.fault = NotAscendingFault(number, previous, line_number);
+    return;
+  }
+  if (!decoded.unused) {
+    parsed.fault = DecodeAreaFields(line, options, number_text.View(), &decoded);
+  }
+}
+
 }  // namespace
 
 ParsedAreaLine ParseAreaLine(std::string_view line, const DecodeOptions& options) {
   ParsedAreaLine parsed;
-  DecodedAreaLine& decoded = parsed.line;
   size_t line_number = options.line_number;
   std::string_view typed = TypedAreaNumber(line);
   if (!line.empty() && typed.empty()) {
@@ -974,28 +1004,16 @@ ParsedAreaLine ParseAreaLine(std::string_view line, const DecodeOptions& options
     parsed.fault = NotAscendingFault(number, previous, line_number);
     return parsed;
   }
-  decoded.area = number;
-  decoded.unused = IsUnusedLine(line);
-  if (!decoded.unused && number > previous && options.tab_column == 0) {
-    if (DecodePlainLine(line, options, &decoded)) return parsed;
-    // Read again column by column, which names the fault.
-    decoded = DecodedAreaLine();
-    decoded.area = number;
-  }
-  Digits number_text(number);
-  // The layout is tested first: a number that came out of the garbage of
-  // a line that is no area line is not compared with the line before.
-  if (!decoded.unused) {
-    parsed.fault = AreaLineLayoutFault(line, number_text.View(), line_number);
-    if (parsed.fault) return parsed;
-  }
-  if (number < previous) {
-    parsed.fault = NotAscendingFault(number, previous, line_number);
-    return parsed;
-  }
-  if (!decoded.unused) {
-    parsed.fault = DecodeAreaFields(line, options, number_text.View(), &decoded);
-  }
+  ParseNumberedLine(line, options, number, parsed);
+  return parsed;
+}
+
+ParsedAreaLine ParseRenumberedLine(std::string_view line, const DecodeOptions& options,
+                                   uint16_t number) {
+  ParsedAreaLine parsed;
+  DecodeOptions in_any_order = options;
+  in_any_order.previous_area = 0;
+  ParseNumberedLine(line, in_any_order, number, parsed);
   return parsed;
 }
 

@@ -131,6 +131,12 @@ struct ParsedAreaLine {
   std::optional<AreaLineFault> fault;
 };
 ParsedAreaLine ParseAreaLine(std::string_view line, const DecodeOptions& options);
+// A line of RENUM's listing, which numbers its lines by their place: its A#
+// read already as `number` (0 when blank), the layout (not of an UNUSED
+// line), then the fields, with no test against the line before. Reads
+// nothing but its arguments and throws nothing.
+ParsedAreaLine ParseRenumberedLine(std::string_view line, const DecodeOptions& options,
+                                   uint16_t number);
 
 // Decodes every field but FilePath into the record, in column order; the
 // bytes no column carries keep what the record held, and so do bits 1 to 7

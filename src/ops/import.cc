@@ -29,15 +29,6 @@
 namespace keldrix {
 namespace {
 
-DecodeOptions DecodeOptionsOf(const Board& board, const Options& options, size_t line_number) {
-  DecodeOptions decode;
-  decode.line_number = line_number;
-  decode.de_flag = options.de_flag;
-  decode.conversion_mode = board.config.IsConversionSysop();
-  decode.archivers = &board.archivers;
-  return decode;
-}
-
 // Empties the listing's fields of a record; every other byte stays as the
 // record held them, the flag half the listing does not carry too.
 void ClearListingFields(AreaRecord& r, bool de_flag) {
@@ -74,9 +65,16 @@ std::string MakeDirectoryFault(FileSystem& fs, std::string_view path, DosError e
   return "DOS error " + LongToStr(error);
 }
 
-// A FilePath DOS cannot open: the import would make its directory, which
-// the BBS could never enter, so the line is refused; a directory the board
-// already has is only warned of, in `warnings` (when given).
+}  // namespace
+
+DecodeOptions DecodeOptionsOf(const Board& board, const Options& options) {
+  DecodeOptions decode;
+  decode.de_flag = options.de_flag;
+  decode.conversion_mode = board.config.IsConversionSysop();
+  decode.archivers = &board.archivers;
+  return decode;
+}
+
 void CheckFilePathForDos(const Board& board, const AreaRecord& fields, std::string_view path,
                          std::string_view area_num_text, size_t line_number,
                          std::vector<std::string>* warnings) {
@@ -93,8 +91,6 @@ void CheckFilePathForDos(const Board& board, const AreaRecord& fields, std::stri
                         FaultDetail(0, UnreachableFault(path, std::move(*fault))));
   }
 }
-
-}  // namespace
 
 // The record an area starts from: FILES.RA's record of the same area (of
 // its number before a renumbering), or zero bytes when FILES.RA holds none.
@@ -130,7 +126,7 @@ void Import::WriteGapRecord() {
 void Import::CreateMissingFdbFiles() {
   for (size_t k = 0; k < kFdbKinds.size(); ++k) {
     // What the checking pass found is still there: the board is held alone.
-    if (line_->fdb_present & (1u << k)) continue;
+    if (line_fdb_present_ & (1u << k)) continue;
     const std::string& directory = fdb_directories_[k];
     FdbLeaf leaf(kFdbKinds[k], area_num_text_);
     if (known_.FileExists(directory, leaf.view())) continue;
@@ -228,8 +224,7 @@ void Import::RefuseBlankAreaNumber(ListingReader& listing, uint16_t previous,
 // directories meanwhile, but to begin the reads of the area directories'
 // parents.
 void Import::ParseLines(ListingReader& listing, std::exception_ptr* refusal) {
-  DecodeOptions decode = DecodeOptionsOf(board_, options_, 0);
-  // The parent of the last area directory read ahead: most areas share one.
+  DecodeOptions decode = DecodeOptionsOf(board_, options_);
   std::string_view read_ahead_parent;
   // Line 1 is the header.
   size_t line_number = 1;
@@ -245,38 +240,50 @@ void Import::ParseLines(ListingReader& listing, std::exception_ptr* refusal) {
         }
         parsed.fault->Stop();
       }
-      CheckedLine& checked = lines_.emplace_back();
-      static_cast<DecodedAreaLine&>(checked) = parsed.line;
-      decode.previous_area = checked.area;
-      // The writing pass tests the area's directory in its parent, which
-      // the host reads meanwhile. A FilePath that starts with a separator
-      // takes the drive of RaPath, which the writing pass works out.
-      std::string_view path = checked.path();
-      std::string_view parent = path.substr(0, path.find_last_of("\\/") + 1);
-      if (!checked.unused && !path.empty() && !IsDosSeparator(path[0]) &&
-          parent != read_ahead_parent) {
-        known_.ReadAheadParentOf(path);
-        read_ahead_parent = parent;
-      }
+      const DecodedAreaLine& decoded = lines_.emplace_back(parsed.line);
+      decode.previous_area = decoded.area;
+      ReadAheadParentOf(decoded, &read_ahead_parent);
     }
   } catch (const FatalStop&) {
     *refusal = std::current_exception();
   }
 }
 
+// The writing pass tests the area's directory in its parent, which the
+// host reads meanwhile; most areas share one. A FilePath that starts with a
+// separator takes the drive of RaPath, which the writing pass works out.
+void Import::ReadAheadParentOf(const DecodedAreaLine& line, std::string_view* last) {
+  std::string_view path = line.path();
+  std::string_view parent = path.substr(0, path.find_last_of("\\/") + 1);
+  if (line.unused || path.empty() || IsDosSeparator(path[0]) || parent == *last) return;
+  known_.ReadAheadParentOf(path);
+  *last = parent;
+}
+
+void Import::SetDecodedLines(std::deque<DecodedAreaLine> lines) {
+  lines_ = std::move(lines);
+  lines_given_ = true;
+}
+
 // Tests every line as the import will before anything is written, and
 // keeps the lines for the import: a listing refused on any line makes no
-// directory and no FDB file.
-void Import::CheckLines(ListingReader& listing) {
+// directory and no FDB file. Without `listing` the lines are given already.
+void Import::CheckLines(ListingReader* listing) {
   std::exception_ptr refusal;
-  ParseLines(listing, &refusal);
-  // What the tests and the writing pass need of the text is in the lines.
-  listing.Close();
+  if (listing != nullptr) {
+    ParseLines(*listing, &refusal);
+    // What the tests and the writing pass need of the text is in the lines.
+    listing->Close();
+  } else {
+    std::string_view read_ahead_parent;
+    for (const DecodedAreaLine& line : lines_) ReadAheadParentOf(line, &read_ahead_parent);
+  }
   EraseStaleFdbTemporaries(board_);
   FlagHalfCheck flag_half(options_.de_flag);
   AreaRecord record;
+  fdb_present_.assign(lines_.size(), 0);
   size_t line_number = 1;
-  for (CheckedLine& checked : lines_) {
+  for (const DecodedAreaLine& checked : lines_) {
     ++line_number;
     if (checked.unused) continue;
     uint16_t number = checked.area;
@@ -286,7 +293,7 @@ void Import::CheckLines(ListingReader& listing) {
                         &dos_warnings_);
     store_index_.Read(board_.files_ra, SourceOf(number), record);
     flag_half.Add(checked.fields, record);
-    checked.fdb_present = RefuseDanglingFdbLinks(known_, fdb_directories_, number_text);
+    fdb_present_[line_number - 2] = RefuseDanglingFdbLinks(known_, fdb_directories_, number_text);
   }
   if (refusal) std::rethrow_exception(refusal);
   flag_half.Check(listing_name_);
@@ -321,29 +328,34 @@ void Import::ReadListing() {
     FatalError("a renumbering was broken off, run RENUM again to finish it!",
                std::string(kRunCheckRow));
   }
-  File file;
-  if (File::TryOpen(board_.fs, listing_name_, OpenMode::kReadOnly, &file) != kDosOk) {
-    FatalError("either " + listing_name_ + " disappeared, or you made a typo!");
+  std::optional<ListingReader> listing;
+  if (!lines_given_) {
+    File file;
+    if (File::TryOpen(board_.fs, listing_name_, OpenMode::kReadOnly, &file) != kDosOk) {
+      FatalError("either " + listing_name_ + " disappeared, or you made a typo!");
+    }
+    listing.emplace(std::move(file));
   }
   // The FDB directories are read while the listing is (a run that erased
   // their stale temporaries has begun their reads already).
   fdb_directories_ = FdbDirectoriesOf(board_.config.FileBasePath());
   for (const std::string& directory : fdb_directories_) known_.ReadAhead(directory);
-  ListingReader listing(std::move(file));
-  CheckListingStart(listing_name_, listing.header(), listing.AtEnd());
+  if (listing) CheckListingStart(listing_name_, listing->header(), listing->AtEnd());
   store_index_ = AreaIndex::Build(board_.files_ra);
-  CheckLines(listing);
+  CheckLines(listing ? &*listing : nullptr);
   Commit commit(board_, options_.make_backups);
   commit.ClearNames();
   files_tmp_ = commit.CreateNewStore();
   // Line 1 is the header.
   size_t line_number = 1;
-  for (const CheckedLine& line : lines_) {
-    line_ = &line;
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    line_ = &lines_[i];
+    line_fdb_present_ = fdb_present_[i];
     ImportLine(++line_number);
   }
   line_ = nullptr;
   lines_.clear();
+  std::vector<uint8_t>().swap(fdb_present_);
   known_.Clear();
   if (old_numbers_ == nullptr) KeepUnusedRecordsBehindTheLastLine();
 }
@@ -374,21 +386,6 @@ uint8_t RefuseDanglingFdbLinks(KnownDirectories& known, const FdbDirectories& di
     }
   }
   return present;
-}
-
-AreaRecord CheckListingLine(const Board& board, const Options& options, std::string_view line,
-                            std::string_view area_num_text, size_t line_number, size_t tab_column,
-                            std::vector<std::string>* warnings) {
-  DecodedAreaLine decoded;
-  if (IsUnusedLine(line)) return decoded.fields;
-  DecodeOptions decode = DecodeOptionsOf(board, options, line_number);
-  decode.tab_column = tab_column;
-  if (std::optional<AreaLineFault> fault =
-          DecodeAreaFields(line, decode, area_num_text, &decoded)) {
-    fault->Stop();
-  }
-  CheckFilePathForDos(board, decoded.fields, decoded.path(), area_num_text, line_number, warnings);
-  return decoded.fields;
 }
 
 void CheckListingStart(const std::string& listing_name, const std::string& header,

@@ -35,6 +35,9 @@ class Import {
   // record of `old_numbers[n]`, 0 standing for a new area that starts from
   // zero bytes. An area it does not reach is merged with its own record.
   void SetOldNumbers(const std::vector<uint16_t>* old_numbers) { old_numbers_ = old_numbers; }
+  // After a renumbering: the renumbered listing's lines behind its header,
+  // as the renumbering decoded them; the listing file is not read again.
+  void SetDecodedLines(std::deque<DecodedAreaLine> lines);
 
   // Reads FILES.RA's area numbers, then builds "files.tmp" from the listing; a fault ends the run
   // through FatalError.
@@ -79,8 +82,11 @@ class Import {
   }
   // `line_number` is the line's number in the listing file, for the detail
   // row of a refusal.
-  void CheckLines(ListingReader& listing);
+  void CheckLines(ListingReader* listing);
   void ParseLines(ListingReader& listing, std::exception_ptr* refusal);
+  // Begins the read of the parent of the line's area directory, unless it
+  // is `*last`, the parent read ahead last.
+  void ReadAheadParentOf(const DecodedAreaLine& line, std::string_view* last);
   [[noreturn]] void RefuseBlankAreaNumber(ListingReader& listing, uint16_t previous,
                                           size_t line_number) const;
   void ImportLine(size_t line_number);
@@ -106,16 +112,16 @@ class Import {
   AreaRecord record_;
   // The lines of the listing behind its header as the checking pass read
   // them: the area number, and the fields and FilePath it decoded, which
-  // the writing pass lays over the area's record.
-  struct CheckedLine : DecodedAreaLine {
-    // The FDB files the area had when its line was checked, bit k for kFdbKinds[k].
-    uint8_t fdb_present = 0;
-  };
-  // In blocks: a growing list is never copied whole, so that peak memory
-  // stays with the lines themselves.
-  std::deque<CheckedLine> lines_;
-  // The line being imported.
-  const CheckedLine* line_ = nullptr;
+  // the writing pass lays over the area's record. In blocks: a growing list
+  // is never copied whole, so that peak memory stays with the lines themselves.
+  std::deque<DecodedAreaLine> lines_;
+  bool lines_given_ = false;
+  // By line, as lines_: the FDB files the area had when its line was
+  // checked, bit k for kFdbKinds[k].
+  std::vector<uint8_t> fdb_present_;
+  // The line being imported, and its FDB files.
+  const DecodedAreaLine* line_ = nullptr;
+  uint8_t line_fdb_present_ = 0;
   uint16_t area_count_ = 0;
   uint16_t current_area_ = 0;
   std::string area_num_text_;

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/area_line.h"
 #include "formats/area_record.h"
 #include "formats/fdb_names.h"
 #include "formats/renum_journal.h"
@@ -17,16 +18,15 @@ namespace keldrix {
 
 class Import;
 
-// Tests a listing line whose layout CheckAreaLineLayout has passed as the
-// import will, without writing anything: every field, a tab at
-// `tab_column` (as ListingReader::TabColumn gives it) and a FilePath whose
-// directory would be made under a name DOS cannot open; a fault ends the
-// run through FatalError, whose detail row names line `line_number` of the
-// listing. An existing directory DOS cannot reach adds a row to `warnings`
-// (when given). Answers the line's fields over zero bytes.
-AreaRecord CheckListingLine(const Board& board, const Options& options, std::string_view line,
-                            std::string_view area_num_text, size_t line_number, size_t tab_column,
-                            std::vector<std::string>* warnings);
+// How the listing's lines are decoded on the board, with the command's /D.
+DecodeOptions DecodeOptionsOf(const Board& board, const Options& options);
+// A FilePath DOS cannot open: the import would make its directory, which
+// the BBS could never enter, so the line is refused through FatalError,
+// whose detail row names line `line_number` of the listing; a directory the
+// board already has is only warned of, in `warnings` (when given).
+void CheckFilePathForDos(const Board& board, const AreaRecord& fields, std::string_view path,
+                         std::string_view area_num_text, size_t line_number,
+                         std::vector<std::string>* warnings);
 // Stops the run where an FDB file of the area that the import would make is
 // a link that leads nowhere, naming it and where it points. Answers the FDB
 // files the area has: bit k for kFdbKinds[k].

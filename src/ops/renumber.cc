@@ -157,8 +157,23 @@ bool SameContent(File a, File b) {
   return same;
 }
 
-// The Upld and Move columns: which area's files go where.
+// The Upld and Move columns: which area's files go where; their fields.
 constexpr const ListingColumn* kAreaLinkColumns[] = {&kUpldCol, &kMoveCol};
+constexpr size_t kAreaLinkOffsets[] = {area::kUploadArea, area::kMoveArea};
+
+// The Upld (0) or Move (1) of a decoded line.
+uint16_t AreaLink(const DecodedAreaLine& line, size_t c) {
+  return line.fields.Word(kAreaLinkOffsets[c]);
+}
+
+// By old number: the new number of its line, 0 for a number no line held.
+std::vector<uint16_t> NewNumbersOf(const RenumJournal& journal) {
+  std::vector<uint16_t> new_of_old(0x10000);
+  for (size_t n = 1; n < journal.old_numbers.size(); ++n) {
+    new_of_old[journal.old_numbers[n]] = static_cast<uint16_t>(n);
+  }
+  return new_of_old;
+}
 
 // Rewrites an Upld or Move column that names a renumbered area with the
 // area's new number, right-aligned as the export writes it.
@@ -200,8 +215,8 @@ void Renumbering::Plan() {
   std::optional<FatalStop> refused;
   // By old number: the position of its line.
   std::vector<uint16_t> line_of(0x10000);
-  // By position: the Upld and Move of its line.
-  std::vector<std::array<uint16_t, 2>> links = {{0, 0}};
+  DecodeOptions decode = DecodeOptionsOf(board_, options_);
+  lines_.clear();
   while (!listing.AtEnd()) {
     std::string line = listing.ReadLine();
     if (++position > kMaxRenumberedAreas) {
@@ -213,15 +228,18 @@ void Renumbering::Plan() {
     uint16_t old_number = ParseField(line, c.column, c.width, c.label, line_number);
     journal_.old_numbers.push_back(old_number);
     changed = changed || old_number != position;
-    links.push_back({0, 0});
     if (refused) continue;
     try {
+      decode.line_number = line_number;
+      decode.tab_column = listing.TabColumn();
+      ParsedAreaLine parsed = ParseRenumberedLine(line, decode, old_number);
+      if (parsed.fault) parsed.fault->Stop();
+      const DecodedAreaLine& decoded = lines_.emplace_back(parsed.line);
       // Its import tells what DOS cannot reach.
-      if (!IsUnusedLine(line)) CheckAreaLineLayout(line, LongToStr(old_number), line_number);
-      AreaRecord record = CheckListingLine(board_, options_, line, LongToStr(old_number),
-                                           line_number, listing.TabColumn(), nullptr);
-      links.back() = {record.Word(area::kUploadArea), record.Word(area::kMoveArea)};
-      if (old_number != 0 && !IsUnusedLine(line)) planned_fields_.emplace_back(old_number, record);
+      if (!decoded.unused) {
+        CheckFilePathForDos(board_, decoded.fields, decoded.path(), LongToStr(old_number),
+                            line_number, nullptr);
+      }
     } catch (const FatalStop& stop) {
       refused = stop;
       continue;
@@ -241,12 +259,13 @@ void Renumbering::Plan() {
   // A listing with nothing to renumber is not imported, whatever its lines hold.
   if (!changed) {
     journal_.old_numbers.clear();
+    lines_.clear();
     return;
   }
   if (refused) throw *refused;
   for (uint32_t n = 1; n <= position; ++n) {
     for (size_t c = 0; c < 2; ++c) {
-      uint16_t target = links[n][c];
+      uint16_t target = AreaLink(lines_[n - 1], c);
       if (target == 0 || line_of[target] != 0) continue;
       uint16_t old_number = journal_.old_numbers[n];
       std::string line_number = LongToStr(static_cast<int32_t>(n + 1));
@@ -268,21 +287,35 @@ void Renumbering::Plan() {
 void Renumbering::RefuseOtherFlagHalf(const AreaIndex& store_index) {
   FlagHalfCheck flag_half(options_.de_flag);
   AreaRecord record;
-  for (const auto& [old_number, fields] : planned_fields_) {
+  for (size_t n = 1; n < journal_.old_numbers.size(); ++n) {
+    uint16_t old_number = journal_.old_numbers[n];
+    const DecodedAreaLine& line = lines_[n - 1];
+    if (old_number == 0 || line.unused) continue;
     store_index.Read(board_.files_ra, old_number, record);
-    flag_half.Add(fields, record);
+    flag_half.Add(line.fields, record);
   }
-  std::vector<std::pair<uint16_t, AreaRecord>>().swap(planned_fields_);
   flag_half.Check(listing_name_);
+}
+
+std::deque<DecodedAreaLine> Renumbering::TakeRenumberedLines() {
+  std::vector<uint16_t> new_of_old = NewNumbersOf(journal_);
+  uint16_t position = 0;
+  for (DecodedAreaLine& line : lines_) {
+    line.area = ++position;
+    if (line.unused) continue;
+    for (size_t c = 0; c < std::size(kAreaLinkOffsets); ++c) {
+      uint16_t value = AreaLink(line, c);
+      uint16_t renumbered = new_of_old[value];
+      if (value != 0 && renumbered != 0) line.fields.SetWord(kAreaLinkOffsets[c], renumbered);
+    }
+  }
+  return std::move(lines_);
 }
 
 // Writes the renumbered listing from the journal's copy to the work file,
 // then puts it in the place of the listing.
 void Renumbering::WriteRenumberedListing() {
-  std::vector<uint16_t> new_of_old(0x10000);
-  for (size_t n = 1; n < journal_.old_numbers.size(); ++n) {
-    new_of_old[journal_.old_numbers[n]] = static_cast<uint16_t>(n);
-  }
+  std::vector<uint16_t> new_of_old = NewNumbersOf(journal_);
   // A work file a stopped run left is removed first, whatever its mode.
   File work_file = CreateAnew(board_.fs, kWorkFile);
   ListingReader listing(OpenJournalListing(board_.fs, journal_name_, journal_));

@@ -4,12 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "formats/area_index.h"
+#include "formats/area_line.h"
 #include "formats/area_record.h"
 #include "formats/renum_journal.h"
 #include "ops/board.h"
@@ -44,6 +46,11 @@ class Renumbering {
   const std::string& listing_name() const { return listing_name_; }
   // By new area number: the area's number before the renumbering, 0 for a new area.
   const std::vector<uint16_t>& old_numbers() const { return journal_.old_numbers; }
+  // The lines of the renumbered listing as the plan decoded them, each with
+  // its new number and its Upld and Move renumbered; empty for a
+  // renumbering that was broken off and finished now, whose listing is
+  // read anew. Called once.
+  std::deque<DecodedAreaLine> TakeRenumberedLines();
 
   // Records that the new FILES.RA and FILES.RDX are about to replace the old.
   void MarkCommitting();
@@ -82,9 +89,10 @@ class Renumbering {
   std::string base_;
   std::string journal_name_;
   RenumJournal journal_;
-  // The decoded fields of every used line with its old number, for the test
-  // of the flag half before anything moves.
-  std::vector<std::pair<uint16_t, AreaRecord>> planned_fields_;
+  // By position from 1 (lines_[0] the first line): every line as the plan
+  // decoded it, for the test of the flag half before anything moves and
+  // for the import of the renumbered listing.
+  std::deque<DecodedAreaLine> lines_;
   bool renumbered_ = false;
 };
 

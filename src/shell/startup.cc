@@ -1,5 +1,6 @@
 // Start-up and dispatch: the command line, RaPath, the FILES.RA test, the
 // CONFIG.RA record, the start-up lines, then the jobs, or their preview on an overlay.
+#include <deque>
 #include <string>
 
 #include "formats/fdb_names.h"
@@ -202,7 +203,13 @@ void Dispatch(Run& run) {
   if (options.command == Command::kRenum) renumbering.RenumberListing();
   if (options.command == Command::kUse || renumbering.renumbered()) {
     Import import(board, options, renumbering.listing_name());
-    if (renumbering.renumbered()) import.SetOldNumbers(&renumbering.old_numbers());
+    if (renumbering.renumbered()) {
+      import.SetOldNumbers(&renumbering.old_numbers());
+      // The renumbered lines need no second read (unless the renumbering
+      // was broken off and is finished now).
+      std::deque<DecodedAreaLine> lines = renumbering.TakeRenumberedLines();
+      if (!lines.empty()) import.SetDecodedLines(std::move(lines));
+    }
     try {
       import.ReadListing();
     } catch (const FatalStop& stop) {

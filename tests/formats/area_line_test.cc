@@ -977,10 +977,43 @@ TEST(ParseAreaLine, ALineChangedInAnyColumnIsAnsweredAsColumnByColumn) {
       EXPECT_EQ(parsed.line.path(), expected.line.path()) << line;
     }
   }
+  // RENUM's lines come in any order: a line numbered 1 after one numbered
+  // 9000 reads as the first line of a listing does.
+  for (const std::string& line : lines) {
+    DecodeOptions after_9000 = ParseOptions(9000);
+    ParsedAreaLine renumbered = ParseRenumberedLine(line, after_9000, 1);
+    ParsedAreaLine expected = ReadColumnByColumn(line, after_9000);
+    ASSERT_EQ(renumbered.fault.has_value(), expected.fault.has_value()) << line;
+    if (expected.fault) {
+      EXPECT_EQ(renumbered.fault->Detail(), expected.fault->Detail()) << line;
+      continue;
+    }
+    EXPECT_EQ(renumbered.line.area, 1) << line;
+    EXPECT_EQ(renumbered.line.fields.bytes, expected.line.fields.bytes) << line;
+    EXPECT_EQ(renumbered.line.path(), expected.line.path()) << line;
+  }
   // Most changes break the line; some (a digit, a blank, a letter of a
   // name) leave one that reads.
   EXPECT_GT(faults, lines.size());
   EXPECT_LT(faults, 2 * lines.size());
+}
+
+TEST(ParseRenumberedLine, ABlankAreaNumberIsANewAreaAndTheOrderIsNotTested) {
+  std::string blank = "    " + kUploadsLine.substr(4);
+  ParsedAreaLine parsed = ParseRenumberedLine(blank, ParseOptions(5), 0);
+  ASSERT_FALSE(parsed.fault) << parsed.fault->Detail();
+  EXPECT_EQ(parsed.line.area, 0);
+  EXPECT_EQ(parsed.line.fields.bytes,
+            ParseAreaLine(kUploadsLine, ParseOptions()).line.fields.bytes);
+  std::string unused_below = "4    " + kUnused;
+  parsed = ParseRenumberedLine(unused_below, ParseOptions(5), 4);
+  ASSERT_FALSE(parsed.fault) << parsed.fault->Detail();
+  EXPECT_TRUE(parsed.line.unused);
+  blank[45] = '|';
+  parsed = ParseRenumberedLine(blank, ParseOptions(), 0);
+  ASSERT_TRUE(parsed.fault);
+  EXPECT_EQ(parsed.fault->message, "Area 0 is not correctly cfg'd!");
+  EXPECT_EQ(parsed.fault->Detail(), "line 9, column 46: a '|' where a blank belongs");
 }
 
 TEST(ParseAreaLine, AFaultNamesItsLineColumnsLabelAndWhatWasFound) {
