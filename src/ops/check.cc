@@ -279,6 +279,14 @@ DosError Check::ReadIndex(std::vector<uint8_t>* bytes) {
 }
 
 void Check::CheckIndex() {
+  // A named pipe would keep CHECK waiting for a writer, a device give it
+  // bytes for ever; neither is an index the BBS can read.
+  NodeKind kind = NodeKind::kFile;
+  if (board_.fs.GetNodeKind(board_.ra_path + "files.rdx", &kind) == kDosOk &&
+      kind != NodeKind::kFile && kind != NodeKind::kDirectory) {
+    findings_.AddError(0, "FILES.RDX is " + NodeKindText(kind) + ", the BBS cannot find its areas");
+    return;
+  }
   std::vector<uint8_t> bytes;
   DosError error = ReadIndex(&bytes);
   if (error == kDosFileNotFound) {

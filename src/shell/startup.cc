@@ -71,11 +71,24 @@ OpenMode BoardFileMode(const Run& run) {
   return reads_only ? OpenMode::kReadOnly : OpenMode::kReadWrite;
 }
 
+// A named pipe or a device in the place of a board file would keep the run
+// waiting for a writer, or hand it bytes for ever: the run stops naming
+// what stands there. A name that cannot be looked at is left to the open,
+// which says why.
+void RefuseBoardFileThatIsNoFile(Run& run, const std::string& name, std::string_view shown) {
+  NodeKind kind = NodeKind::kFile;
+  if (run.fs.GetNodeKind(name, &kind) != kDosOk) return;
+  if (kind == NodeKind::kFile || kind == NodeKind::kDirectory) return;
+  std::string shown_name = run.board.ra_path + std::string(shown);
+  FatalError(shown_name + " is not available!", shown_name + " is " + NodeKindText(kind));
+}
+
 // Opens the board file `file` in RaPath, shown as `shown` (FILES.RA,
 // CONFIG.RA); one that cannot be opened stops the run, saying why.
 File OpenBoardFile(Run& run, std::string_view file, std::string_view shown) {
   File opened;
   std::string name = run.board.ra_path + std::string(file);
+  RefuseBoardFileThatIsNoFile(run, name, shown);
   DosError error = File::TryOpen(run.fs, name, BoardFileMode(run), &opened);
   if (error != kDosOk) {
     FatalError(run.board.ra_path + std::string(shown) + " is not available!",

@@ -1,12 +1,16 @@
 // The real program on a board on disk whose files a sysop has set up his
-// own way: a read-only FILES.RDX, and FILES.RA with a mode and group of its
-// own, which the backups take over.
+// own way: a read-only FILES.RDX, FILES.RA with a mode and group of its
+// own, which the backups take over, and board files that are no files.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <iostream>
+#include <map>
 
 #include "formats/area_line.h"
 #include "formats/listing_layout.h"
@@ -415,6 +419,105 @@ TEST_F(BoardFilesOnDisk, TheRaDirectoryWorksWhereRemoteAccessCould) {
   }
   EXPECT_TRUE(fs::exists(root_ / "MADE.LST"));
   EXPECT_TRUE(fs::exists(Ra() / "FILESRA.QVR"));
+}
+
+// The board and the listing, the lock a run leaves left out.
+std::map<std::string, std::string> BoardTree(const fs::path& root) {
+  std::map<std::string, std::string> tree = HostTree(root);
+  tree.erase("c/RA/keldrix.lck");
+  return tree;
+}
+
+// FILES.RA, CONFIG.RA or FILES.RDX that is a named pipe or a device (a
+// sysop's mistake, or a link to one) would keep the run waiting for a
+// writer or reading zero bytes for ever: it is refused at once, by name,
+// and the board is left as it was.
+TEST_F(BoardFilesOnDisk, ABoardFileThatIsNoFileIsRefusedByName) {
+  struct Case {
+    const char* name;
+    const char* file;  // in RaPath
+    bool pipe;         // a named pipe, else the device of /dev/zero
+    std::vector<std::string> args;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"UseOfAPipe",
+       "FILES.RA",
+       true,
+       {"USE"},
+       "Error: C:\\RA\\FILES.RA is not available!\n  C:\\RA\\FILES.RA is a named pipe\n"},
+      {"MakeOfAPipe",
+       "FILES.RA",
+       true,
+       {"MAKE", "MADE.LST"},
+       "Error: C:\\RA\\FILES.RA is not available!\n  C:\\RA\\FILES.RA is a named pipe\n"},
+      {"CheckOfAPipe",
+       "FILES.RA",
+       true,
+       {"CHECK"},
+       "Error: C:\\RA\\FILES.RA is not available!\n  C:\\RA\\FILES.RA is a named pipe\n"},
+      {"UseOfADevice",
+       "FILES.RA",
+       false,
+       {"USE"},
+       "Error: C:\\RA\\FILES.RA is not available!\n  C:\\RA\\FILES.RA is a character "
+       "device\n"},
+      {"MakeOfADevice",
+       "FILES.RA",
+       false,
+       {"MAKE", "MADE.LST"},
+       "Error: C:\\RA\\FILES.RA is not available!\n  C:\\RA\\FILES.RA is a character "
+       "device\n"},
+      {"ConfigAsAPipe",
+       "CONFIG.RA",
+       true,
+       {"MAKE", "MADE.LST"},
+       "Error: C:\\RA\\CONFIG.RA is not available!\n  C:\\RA\\CONFIG.RA is a named pipe\n"},
+      {"ConfigAsADevice",
+       "CONFIG.RA",
+       false,
+       {"USE"},
+       "Error: C:\\RA\\CONFIG.RA is not available!\n  C:\\RA\\CONFIG.RA is a character "
+       "device\n"},
+      {"CheckOfAPipeIndex",
+       "FILES.RDX",
+       true,
+       {"CHECK"},
+       "Error: FILES.RDX is a named pipe, the BBS cannot find its areas\n"},
+      {"CheckOfADeviceIndex",
+       "FILES.RDX",
+       false,
+       {"CHECK"},
+       "Error: FILES.RDX is a character device, the BBS cannot find its areas\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::path node = Ra() / c.file;
+    const std::string bytes = ReadHostFile(node);
+    fs::remove(node);
+    if (c.pipe) {
+      ASSERT_EQ(mkfifo(node.c_str(), 0644), 0);
+    } else if (geteuid() != 0 || mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 5)) != 0) {
+      WriteHostFile(node, bytes);
+      std::cout << "skipped " << c.name << ": a device node is made by root only\n";
+      continue;
+    }
+    const auto before = BoardTree(root_);
+
+    test_support::RunOptions options;
+    options.args = c.args;
+    options.env = {"RA=C:\\RA", "KELDRIX_DRIVE_C=" + (root_ / "c").string()};
+    options.cwd = root_.string();
+    options.timeout = std::chrono::milliseconds(5000);
+    test_support::RunResult run = test_support::RunOnPipe(KELDRIX_BINARY, options);
+
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(run.exit_code, 1) << run.output;
+    EXPECT_NE(run.output.find(c.shown), std::string::npos) << run.output;
+    EXPECT_TRUE(BoardTree(root_) == before) << run.output;
+    fs::remove(node);
+    WriteHostFile(node, bytes);
+  }
 }
 
 }  // namespace

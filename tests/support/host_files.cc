@@ -22,7 +22,10 @@ std::map<std::string, std::string> HostTree(const std::filesystem::path& root) {
   std::map<std::string, std::string> tree;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
     std::string name = std::filesystem::relative(entry.path(), root).string();
-    tree[name] = entry.is_directory() ? "<directory>" : ReadHostFile(entry.path());
+    // A named pipe or a device is named, not read: a read could wait for ever.
+    tree[name] = entry.is_directory()                         ? "<directory>"
+                 : entry.is_regular_file() || !entry.exists() ? ReadHostFile(entry.path())
+                                                              : "<node>";
   }
   return tree;
 }

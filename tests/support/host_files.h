@@ -14,7 +14,8 @@ std::string ReadHostFile(const std::filesystem::path& path);
 // Writes the bytes, making the directories above the file first.
 void WriteHostFile(const std::filesystem::path& path, const std::string& content);
 
-// Every name below the directory, with the content of each file.
+// Every name below the directory, with the content of each file; a named
+// pipe or a device stands as "<node>".
 std::map<std::string, std::string> HostTree(const std::filesystem::path& root);
 // The lines of a text file of CR LF lines, without their ends.
 std::vector<std::string> ReadHostLines(const std::filesystem::path& path);
