@@ -126,7 +126,8 @@ void Check::IndexPositions() {
   }
 }
 
-DirectoryEntries Check::ReadFiles(const std::string& directory, DirectoryRead& read, bool* exists) {
+DirectoryEntries Check::ReadFiles(const std::string& directory, DirectoryRead& read, bool* exists,
+                                  DirectoryEntries* no_files) {
   DirectoryEntries files;
   DosError error = read.Finish(&files);
   if (error != kDosOk) {
@@ -148,7 +149,10 @@ DirectoryEntries Check::ReadFiles(const std::string& directory, DirectoryRead& r
           kind == EntryKind::kDirectory));
     if (directory_or_nothing) left_out.emplace_back(entry.name);
   });
-  for (const std::string& name : left_out) files.Remove(name);
+  for (const std::string& name : left_out) {
+    files.Remove(name);
+    no_files->Append(name, DirectoryEntries::Kind::kOther);
+  }
   return files;
 }
 
@@ -165,7 +169,8 @@ void Check::ReadFdbDirectories() {
   }
   for (size_t k = 0; k < fdb_names_.size(); ++k) {
     bool exists = false;
-    fdb_directories_.push_back(ReadFiles(fdb_names_[k], *reads[k], &exists));
+    fdb_no_files_.emplace_back();
+    fdb_directories_.push_back(ReadFiles(fdb_names_[k], *reads[k], &exists, &fdb_no_files_[k]));
     fdb_directory_exists_.push_back(exists);
   }
 }
@@ -315,6 +320,27 @@ void Check::CheckIndex() {
   }
 }
 
+bool Check::HoldsNoFile(size_t k, std::string_view leaf, const DirectoryEntries::Entry* entry,
+                        std::string* what) {
+  if (entry == nullptr) {
+    if (fdb_no_files_[k].CountAlike(leaf) == 0) return false;
+  } else if (entry->kind == DirectoryEntries::Kind::kFile) {
+    return false;
+  }
+  std::string name = fdb_names_[k] + std::string(leaf);
+  NodeKind kind = NodeKind::kFile;
+  std::string target;
+  if (board_.fs.GetNodeKind(name, &kind) == kDosOk) {
+    if (kind == NodeKind::kFile) return false;
+    *what = NodeKindText(kind) + ", not a file: remove it";
+  } else if (board_.fs.LinkTarget(name, &target) == kDosOk && !target.empty()) {
+    *what = "a link to " + target + " that does not exist; remove it";
+  } else {
+    return false;
+  }
+  return true;
+}
+
 void Check::CheckFdbFiles(uint32_t area) {
   std::vector<std::string> missing;
   std::vector<std::string> read_only;
@@ -324,6 +350,13 @@ void Check::CheckFdbFiles(uint32_t area) {
     std::string leaf = FdbFileLeaf(kFdbKinds[k], number);
     DirectoryEntries::Entry entry{};
     size_t spellings = fdb_directories_[k].FindAlike(leaf, &entry);
+    // A directory, a named pipe or a device in its place: USE cannot make
+    // the file, nor the BBS open it.
+    std::string what;
+    if (spellings <= 1 && HoldsNoFile(k, leaf, spellings == 0 ? nullptr : &entry, &what)) {
+      findings_.AddError(area, "its FDB file " + fdb_names_[k] + leaf + " is " + what);
+      continue;
+    }
     if (spellings == 0) {
       missing.push_back(fdb_names_[k] + leaf);
       continue;

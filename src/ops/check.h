@@ -35,8 +35,13 @@ class Check {
   void ReadStore();
   void ReadFdbDirectories();
   // The files of a directory as a search lists them: no directory, no
-  // link that leads nowhere.
-  DirectoryEntries ReadFiles(const std::string& directory, DirectoryRead& read, bool* exists);
+  // link that leads nowhere; those go to `*no_files`.
+  DirectoryEntries ReadFiles(const std::string& directory, DirectoryRead& read, bool* exists,
+                             DirectoryEntries* no_files);
+  // Whether what stands at `leaf` in FDB directory `k` (`entry`, null where
+  // the read found no file there) is no file; `*what` says what it is.
+  bool HoldsNoFile(size_t k, std::string_view leaf, const DirectoryEntries::Entry* entry,
+                   std::string* what);
   void CheckStore();
   void CheckIndex();
   void CheckAreas();
@@ -77,6 +82,8 @@ class Check {
   // whether each exists.
   FdbDirectories fdb_names_;
   std::vector<DirectoryEntries> fdb_directories_;
+  // The entries of each that are no files: directories, links that lead nowhere.
+  std::vector<DirectoryEntries> fdb_no_files_;
   std::vector<bool> fdb_directory_exists_;
   // By area: the FDB kinds (bit k for kFdbKinds[k]) whose file the
   // directory holds in two or more spellings.

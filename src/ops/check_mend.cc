@@ -106,6 +106,8 @@ void Check::MendFdbFiles(std::vector<std::string>& done) {
       if (!fdb_directory_exists_[k]) continue;
       std::string leaf = FdbFileLeaf(kFdbKinds[k], Num(area));
       if (fdb_directories_[k].CountAlike(leaf) != 0) continue;
+      // What stands there is no file, and no file can be made over it.
+      if (fdb_no_files_[k].CountAlike(leaf) != 0) continue;
       std::string name = fdb_names_[k] + leaf;
       File::Open(board_.fs, name, OpenMode::kCreateNew).Close();
       fdb_directories_[k].Add(leaf, DirectoryEntries::Kind::kFile);

@@ -223,6 +223,32 @@ std::vector<FaultCase> FaultCases() {
        {kError + "area 2 Games: its FDB file C:\\RA\\FDB\\IDX\\FDB2.IDX is missing"},
        1,
        true},
+      // USE cannot make the FDB file where something else holds its name,
+      // and CHECK /F makes nothing there either.
+      {"FdbFileIsADirectory",
+       [](CheckFaults& t) {
+         fs::remove(t.Fdb("HDR", "FDB2.HDR"));
+         fs::create_directory(t.Fdb("HDR", "FDB2.HDR"));
+       },
+       {kError + "area 2 Games: its FDB file C:\\RA\\FDB\\HDR\\FDB2.HDR is a directory, not a "
+                 "file: remove it"},
+       1},
+      {"FdbFileIsANamedPipe",
+       [](CheckFaults& t) {
+         fs::remove(t.Fdb("TXT", "FDB3.TXT"));
+         mkfifo(t.Fdb("TXT", "FDB3.TXT").c_str(), 0644);
+       },
+       {kError + "area 3 Utilities: its FDB file C:\\RA\\FDB\\TXT\\FDB3.TXT is a named pipe, "
+                 "not a file: remove it"},
+       1},
+      {"FdbFileIsALinkLeadingNowhere",
+       [](CheckFaults& t) {
+         fs::remove(t.Fdb("IDX", "FDB1.IDX"));
+         fs::create_symlink("/nonexistent/FDB1.IDX", t.Fdb("IDX", "FDB1.IDX"));
+       },
+       {kError + "area 1 Uploads: its FDB file C:\\RA\\FDB\\IDX\\FDB1.IDX is a link to "
+                 "/nonexistent/FDB1.IDX that does not exist; remove it"},
+       1},
       {"DirectoryMissing",
        [](CheckFaults& t) { fs::remove(t.Root() / "c" / "FILES" / "A3"); },
        {kError + "area 3 Utilities: its directory C:\\FILES\\A3\\ does not exist"},
