@@ -376,6 +376,13 @@ class Describer {
           continue;
       }
     }
+    for (size_t area_number = 1; area_number < changes_.fdb_made.size(); ++area_number) {
+      for (size_t k = 0; k < kFdbKinds.size(); ++k) {
+        if ((changes_.fdb_made[area_number] & (1u << k)) == 0) continue;
+        to_make[static_cast<uint32_t>(area_number)].push_back(std::string(kFdbKinds[k]));
+        ++counts_.fdb_files;
+      }
+    }
     for (const auto& [area_number, kinds] : to_make) {
       AreaRows(rows_, area_number, "")
           .Add({{kReportPlain, "FDB files " + Joined(kinds) + " to make"}});

@@ -43,6 +43,10 @@ struct BoardChanges {
   std::vector<uint16_t> old_numbers;
   // Every other name whose content or existence the run changes.
   std::vector<FileChange> files;
+  // By area number: FDB files the run makes that `files` does not name, bit
+  // k for kFdbKinds[k]. The import tells its own so: up to 30000 names
+  // need not be made and kept.
+  std::vector<uint8_t> fdb_made;
   std::string file_base_path;
   const Archivers* archivers = nullptr;
   bool de_flag = false;

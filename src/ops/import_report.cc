@@ -3,11 +3,9 @@
 // what changed that the sysop may not have meant.
 #include "ops/import_report.h"
 
-#include <bit>
 #include <string>
 #include <vector>
 
-#include "formats/fdb_names.h"
 #include "ops/change_report.h"
 #include "ops/dos_reach.h"
 #include "ops/import.h"
@@ -46,28 +44,13 @@ BoardChanges ChangesOf(Board& board, const Import& import, const std::string& ne
   if (const std::vector<uint16_t>* old_numbers = import.old_numbers()) {
     changes.old_numbers.assign(old_numbers->begin() + 1, old_numbers->end());
   }
-  // One change for each directory and FDB file made: up to 40000 at 9999
-  // areas, whose room is taken once.
-  size_t made_files = 0;
-  for (uint32_t k = 1; k <= import.area_count(); ++k) {
-    made_files += static_cast<size_t>(std::popcount(import.FdbFilesMade(k)));
-  }
-  changes.files.reserve(import.made_directories().size() + made_files);
+  changes.files.reserve(import.made_directories().size());
   for (const Import::MadeDirectory& made : import.made_directories()) {
     changes.files.push_back({FileChange::kDirectoryToMake, made.name, {}, made.area});
   }
+  changes.fdb_made.resize(import.area_count() + 1u);
+  for (uint32_t k = 1; k <= import.area_count(); ++k) changes.fdb_made[k] = import.FdbFilesMade(k);
   std::string base = board.config.FileBasePath();
-  for (uint32_t k = 1; k <= import.area_count(); ++k) {
-    uint8_t made = import.FdbFilesMade(k);
-    for (size_t i = 0; i < kFdbKinds.size(); ++i) {
-      if (made & (1u << i)) {
-        changes.files.push_back(
-            {FileChange::kToMake,
-             FdbFileName(base, kFdbKinds[i], LongToStr(static_cast<int32_t>(k))),
-             {}});
-      }
-    }
-  }
   changes.file_base_path = base;
   changes.archivers = &board.archivers;
   changes.listed = import.listed();
