@@ -148,6 +148,18 @@ void Export::WriteListing() {
     FatalError(name + " would replace its own backup, name the listing otherwise!");
   }
   RefuseDirectoryAt(board_.fs, previous);
+  // A listing or a backup the sysop made read-only is not replaced: the run
+  // is refused before the new listing is written.
+  if (kind) {
+    for (const std::string& kept : {target, previous}) {
+      uint8_t attributes = 0;
+      if (board_.fs.GetAttributes(kept, &attributes) == kDosOk &&
+          (attributes & kAttrReadOnly) != 0) {
+        FatalError((kept == target ? name : kept) +
+                   " may not be written, no listing has been made!");
+      }
+    }
+  }
   // The listing is written beside its name and put in its place when whole,
   // so a run that stops leaves the old listing as it was.
   std::string temp;
@@ -170,8 +182,15 @@ void Export::WriteListing() {
       throw;
     }
   }
-  if (replaces) KeepByLink(board_.fs, target, previous);
-  CommitReplacement(board_.fs, temp, target);
+  try {
+    if (replaces) KeepByLink(board_.fs, target, previous);
+    CommitReplacement(board_.fs, temp, target);
+  } catch (...) {
+    // The old listing stands, and the new one that could not take its
+    // place is no leftover for the next run to step around.
+    board_.fs.EraseEntry(temp);
+    throw;
+  }
   WriteLine(board_.console,
             name + " has been created.. " + LongToStr(area_count_) + " areas processed..");
   if (replaces)

@@ -573,6 +573,67 @@ TEST(ExportListing, RefusesAListingThatIsItsOwnBackupBeforeAnythingIsWritten) {
   EXPECT_EQ(board.ListingLines("AREAS.BAK").size(), 2u);
 }
 
+// A listing, or its backup, that the sysop made read-only is not replaced:
+// the run is refused before the new listing is written, and leaves the
+// older backup as it was and no temporary behind.
+TEST(ExportListing, LeavesAReadOnlyListingOrBackupAndNoTemporary) {
+  struct Case {
+    const char* name;
+    const char* read_only;
+    int exit_code;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"ReadOnlyListing", "KELDRIX.LST", 1,
+       "Error: KELDRIX.LST may not be written, no listing has been made!"},
+      {"ReadOnlyBackup", "KELDRIX.BAK", 1,
+       "Error: KELDRIX.BAK may not be written, no listing has been made!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board board;
+    board.WriteAreas({Area(1, "Uploads")});
+    board.fs.AddFile("KELDRIX.LST", Crlf({kHeader, "1    Edited but not imported yet"}));
+    board.fs.AddFile("KELDRIX.BAK", "an older backup");
+    board.fs.SetAttributes(c.read_only, kAttrReadOnly);
+    const auto before = DiskState(board.fs);
+
+    EXPECT_EQ(board.Run({"MAKE"}), c.exit_code);
+
+    // The screen, and the line of a runtime error on standard output.
+    std::string shown = board.Screen();
+    for (const std::string& line : board.screen().stdout_lines()) shown += "\n" + line;
+    EXPECT_NE(shown.find(c.shown), std::string::npos) << shown;
+    EXPECT_TRUE(DiskState(board.fs) == before) << shown;
+  }
+}
+
+// A disk that fills up at any point of MAKE, with second names or without
+// (the backup then a copy): the old listing and its older backup stand as
+// they were and no temporary is left; with room enough the listing is made.
+TEST(ExportListing, AFullDiskAnywhereLeavesTheListingAsItWas) {
+  for (bool links : {true, false}) {
+    bool made = false;
+    for (uint64_t room = 0; !made && room < 20000; room += 16) {
+      SCOPED_TRACE((links ? "second names, room " : "copies, room ") + std::to_string(room));
+      Board board;
+      board.WriteAreas({Area(1, "Uploads"), Area(2, "Games")});
+      board.fs.AddFile("KELDRIX.LST", Crlf({kHeader, "1    Edited but not imported yet"}));
+      board.fs.AddFile("KELDRIX.BAK", "an older backup");
+      board.fs.SetLinksSupported(links);
+      const auto before = DiskState(board.fs);
+      board.fs.SetDiskSpace(board.fs.UsedSpace() + room);
+
+      int code = board.Run({"MAKE"});
+      made = code == 0;
+      if (made) break;
+      ASSERT_EQ(code, 101) << board.Screen();
+      ASSERT_TRUE(DiskState(board.fs) == before) << board.Screen();
+    }
+    EXPECT_TRUE(made);
+  }
+}
+
 class PartialRecord : public ::testing::TestWithParam<size_t> {};
 
 TEST_P(PartialRecord, StopsWithReadError100) {

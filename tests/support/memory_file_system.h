@@ -73,6 +73,8 @@ class MemoryFileSystem : public FileSystem {
   std::vector<std::string> List() const;
   // Writes beyond this many bytes in all files are not accepted (a full disk).
   void SetDiskSpace(uint64_t bytes) { disk_space_ = bytes; }
+  // The bytes the files hold, as the disk space is counted.
+  uint64_t UsedSpace() const;
   size_t OpenFileCount() const { return open_.size(); }
   // How many times ReadDirectory has read the directory `name` (spelled
   // with the separator behind it).
@@ -111,7 +113,6 @@ class MemoryFileSystem : public FileSystem {
   // The entry a key leads to at the end of a chain of links (the key's own
   // for any other entry), with its resolution; nullptr where a link leads nowhere.
   const Node* Followed(const std::string& key, Resolved* r) const;
-  uint64_t UsedSpace() const;
   // Whether another program holds the file of a node open (SetHeld).
   bool IsHeld(const Node* node) const { return node != nullptr && held_.count(node->data) != 0; }
 
