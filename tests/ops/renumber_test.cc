@@ -894,5 +894,56 @@ TEST_F(RenumberTest, AListingOfTheOtherFlagHalfIsRefusedBeforeAnythingMoves) {
   }
 }
 
+// RENUM imports the lines its plan decoded, each with its new number: the
+// FILES.RA it leaves is the one a USE of the renumbered listing makes, byte
+// for byte, for an UNUSED line, a new area, Upld and Move naming renumbered
+// areas, and the flag half of /D alike.
+TEST(RenumberImport, FilesRaIsWhatAUseOfTheRenumberedListingMakes) {
+  for (bool de_flag : {false, true}) {
+    SCOPED_TRACE(de_flag ? "/D" : "without /D");
+    Board board;
+    std::vector<AreaRecord> records;
+    for (uint16_t k = 1; k <= 4; ++k) {
+      AreaRecord r = PatternArea(k, static_cast<uint8_t>(40 * k));
+      r.SetByte(area::kArcType, 2);
+      r.SetByte(area::kDevice, 1);
+      r.SetWord(area::kUploadArea, 0);
+      r.SetWord(area::kMoveArea, 0);
+      records.push_back(r);
+    }
+    records[0].SetWord(area::kUploadArea, 3);
+    records[0].SetWord(area::kMoveArea, 4);
+    records[2].SetWord(area::kUploadArea, 1);
+    board.WriteAreas(records);
+    auto line = [&](std::string_view number, int source) {
+      std::string typed(number);
+      typed.resize(4, ' ');
+      return typed + BuildAreaLine(records[source - 1], kArchivers, de_flag).substr(4);
+    };
+    // Area 3 comes first, a new area second, area 2 made unused third.
+    board.WriteListing({ListingHeaderLine(), line("3", 3), line("", 2),
+                        BuildUnusedLine(2, "C:\\RA\\"), line("4", 4), line("1", 1)});
+    std::vector<std::string> flag =
+        de_flag ? std::vector<std::string>{"/D"} : std::vector<std::string>{};
+    std::vector<std::string> renum = {"RENUM"};
+    std::vector<std::string> use = {"USE"};
+    renum.insert(renum.end(), flag.begin(), flag.end());
+    use.insert(use.end(), flag.begin(), flag.end());
+
+    ASSERT_EQ(board.Run(renum), 0) << board.Screen();
+    std::string renumbered = board.File("C:\\RA\\FILES.RA");
+    std::vector<AreaRecord> areas = board.Areas();
+    ASSERT_EQ(areas.size(), 5u);
+    EXPECT_EQ(areas[0].Word(area::kUploadArea), 5);  // area 1, now 5
+    EXPECT_EQ(areas[4].Word(area::kUploadArea), 1);  // area 3, now 1
+    EXPECT_EQ(areas[4].Word(area::kMoveArea), 4);
+    EXPECT_EQ(areas[1].String(area::kAreaName), records[1].String(area::kAreaName));
+    EXPECT_TRUE(areas[2].IsUnused());
+
+    ASSERT_EQ(board.Run(use), 0) << board.Screen();
+    EXPECT_EQ(board.File("C:\\RA\\FILES.RA"), renumbered);
+  }
+}
+
 }  // namespace
 }  // namespace keldrix::testing
