@@ -102,9 +102,16 @@ std::string RuntimeErrorReason(FileSystem& fs, const IoStop& stop) {
   if (stop.code == kDosSharingViolation) return HeldFileRow(ShownName(stop.name));
   std::string drive = UnmappedDriveReason(fs, stop.name);
   if (!drive.empty() || stop.code != kDosAccessDenied) return drive;
-  std::string reason =
-      DirectoryAccessReason(fs, DirectoryPart(stop.name), stop.location.rfind("create ", 0) == 0);
+  bool creating = stop.location.rfind("create ", 0) == 0;
+  std::string reason = DirectoryAccessReason(fs, DirectoryPart(stop.name), creating);
   if (!reason.empty()) return reason;
+  // A file to be made (an FDB file) whose name a directory, a named pipe or
+  // a device holds.
+  NodeKind kind = NodeKind::kFile;
+  if (creating && fs.GetNodeKind(stop.name, &kind) == kDosOk && kind != NodeKind::kFile) {
+    return stop.name + " is " + NodeKindText(kind) +
+           " where KELDRIX makes a file of its own; remove it";
+  }
   std::string file = FilePart(stop.name);
   for (std::string_view board_file : kBoardFiles) {
     if (EqualsIgnoringCase(file, board_file)) return AccessDeniedReason(UpperCase(file));

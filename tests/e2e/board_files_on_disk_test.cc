@@ -520,5 +520,46 @@ TEST_F(BoardFilesOnDisk, ABoardFileThatIsNoFileIsRefusedByName) {
   }
 }
 
+// An FDB file that USE is to make, where a directory or a named pipe holds
+// its name: the run stops naming it and what stands there, FILES.RA and
+// FILES.RDX as before, and takes back the FDB files it had made.
+TEST_F(BoardFilesOnDisk, AnFdbFileThatIsNoFileStopsUseNamingIt) {
+  struct Case {
+    const char* name;
+    bool pipe;  // else a directory
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"Directory", false,
+       "Runtime error 005 at create C:\\RA\\FDB\\TXT\\FDB3.TXT.\nC:\\RA\\FDB\\TXT\\FDB3.TXT is a "
+       "directory where KELDRIX makes a file of its own; remove it\n"},
+      {"NamedPipe", true,
+       "Runtime error 005 at create C:\\RA\\FDB\\TXT\\FDB3.TXT.\nC:\\RA\\FDB\\TXT\\FDB3.TXT is a "
+       "named pipe where KELDRIX makes a file of its own; remove it\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::path node = Ra() / "FDB" / "TXT" / "FDB3.TXT";
+    if (c.pipe) {
+      ASSERT_EQ(mkfifo(node.c_str(), 0644), 0);
+    } else {
+      ASSERT_TRUE(fs::create_directory(node));
+    }
+    const std::string files_ra = ReadHostFile(Ra() / "FILES.RA");
+    const std::string files_rdx = ReadHostFile(Ra() / "FILES.RDX");
+
+    test_support::RunResult run = RunShown({"USE"});
+
+    EXPECT_EQ(run.exit_code, 5) << run.output;
+    EXPECT_NE(run.output.find(c.shown), std::string::npos) << run.output;
+    EXPECT_EQ(ReadHostFile(Ra() / "FILES.RA"), files_ra);
+    EXPECT_EQ(ReadHostFile(Ra() / "FILES.RDX"), files_rdx);
+    EXPECT_FALSE(fs::exists(Ra() / "FDB" / "HDR" / "FDB3.HDR"));
+    EXPECT_EQ(fs::symlink_status(node).type(),
+              c.pipe ? fs::file_type::fifo : fs::file_type::directory);
+    fs::remove(node);
+  }
+}
+
 }  // namespace
 }  // namespace keldrix::testing
