@@ -49,7 +49,7 @@ int ReportIoStop(Run& run, const IoStop& stop) {
                               ".");
   // A name on a drive that stands for nothing fails whatever is done to it.
   // Each line of the reason is a line of its own.
-  std::string reason = RuntimeErrorReason(run.fs, stop);
+  std::string reason = RuntimeErrorReason(run, stop);
   for (size_t begin = 0; begin < reason.size();) {
     size_t end = std::min(reason.find('\n', begin), reason.size());
     run.console.WriteStdoutLine(reason.substr(begin, end - begin));

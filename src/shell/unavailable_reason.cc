@@ -25,18 +25,36 @@ std::string AccessDeniedReason(std::string_view shown) {
   return std::string(shown) + " may not be read or written (access denied)";
 }
 
-// Why nothing in `directory` may be opened or made: it may not be
-// searched, or (when `making` a name in it) not written; empty when it may.
-std::string DirectoryAccessReason(FileSystem& fs, const std::string& directory, bool making) {
-  if (directory.empty()) return {};
-  bool allowed = true;
-  if (fs.MaySearch(directory, &allowed) == kDosOk && !allowed) {
-    return directory + " may not be searched (no x permission)";
+// What the command that stopped makes in a directory it may not write.
+std::string UnwritableDirectoryRow(const std::string& shown, Command command) {
+  switch (command) {
+    case Command::kMake:
+      return shown + " may not be written, MAKE makes the listing there";
+    case Command::kCheck:
+      return shown +
+             " may not be written: CHECK /F needs to write there; CHECK alone works on a board you "
+             "may only read";
+    default:
+      return shown +
+             " may not be written: USE and RENUM need to write there; MAKE works on a board you "
+             "may only read";
   }
-  if (making && fs.MayWrite(directory, &allowed) == kDosOk && !allowed) {
-    return directory +
-           " may not be written: USE and RENUM need to write there; MAKE works on a board you may "
-           "only read";
+}
+
+// Why nothing in `directory` may be opened or made: it may not be
+// searched, or (when `making` a name in it) not written by `command`;
+// empty when it may. The current directory is asked for by making only.
+std::string DirectoryAccessReason(FileSystem& fs, const std::string& directory, bool making,
+                                  Command command) {
+  if (directory.empty() && !making) return {};
+  std::string asked = directory.empty() ? "." : directory;
+  std::string shown = directory.empty() ? "the current directory" : directory;
+  bool allowed = true;
+  if (fs.MaySearch(asked, &allowed) == kDosOk && !allowed) {
+    return shown + " may not be searched (no x permission)";
+  }
+  if (making && fs.MayWrite(asked, &allowed) == kDosOk && !allowed) {
+    return UnwritableDirectoryRow(shown, command);
   }
   return {};
 }
@@ -88,14 +106,15 @@ std::string UnavailableReason(const Run& run, std::string_view name, std::string
   if (DirExists(run.fs, name)) return directory + std::string(shown) + " is a directory";
   if (error == kDosSharingViolation) return HeldFileRow(directory + std::string(shown));
   if (error == kDosAccessDenied) {
-    std::string reason = DirectoryAccessReason(run.fs, directory, false);
+    std::string reason = DirectoryAccessReason(run.fs, directory, false, run.options.command);
     return reason.empty() ? AccessDeniedReason(shown) : reason;
   }
   if (error == kDosFileNotFound) return directory + " holds no " + std::string(shown);
   return "DOS error " + LongToStr(error) + " on " + std::string(name);
 }
 
-std::string RuntimeErrorReason(FileSystem& fs, const IoStop& stop) {
+std::string RuntimeErrorReason(const Run& run, const IoStop& stop) {
+  FileSystem& fs = run.fs;
   // FILES.RA or CONFIG.RA read short: a partial record at its end, which
   // CHECK names too.
   if (stop.code == kDosDiskReadError) return ShortFileReason(fs, stop);
@@ -103,7 +122,8 @@ std::string RuntimeErrorReason(FileSystem& fs, const IoStop& stop) {
   std::string drive = UnmappedDriveReason(fs, stop.name);
   if (!drive.empty() || stop.code != kDosAccessDenied) return drive;
   bool creating = stop.location.rfind("create ", 0) == 0;
-  std::string reason = DirectoryAccessReason(fs, DirectoryPart(stop.name), creating);
+  std::string reason =
+      DirectoryAccessReason(fs, DirectoryPart(stop.name), creating, run.options.command);
   if (!reason.empty()) return reason;
   // A file to be made (an FDB file) whose name a directory, a named pipe or
   // a device holds.

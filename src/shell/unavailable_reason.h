@@ -16,8 +16,9 @@ namespace keldrix {
 std::string UnavailableReason(const Run& run, std::string_view name, std::string_view shown,
                               DosError error);
 
-// The row below a runtime error: the name's drive is not mapped, or FILES.RA,
-// FILES.RDX or CONFIG.RA may not be read or written; empty otherwise.
-std::string RuntimeErrorReason(FileSystem& fs, const IoStop& stop);
+// The row below a runtime error: the name's drive is not mapped, its
+// directory may not be searched or (for a name the command makes) written,
+// or FILES.RA, FILES.RDX or CONFIG.RA may not be read or written; empty otherwise.
+std::string RuntimeErrorReason(const Run& run, const IoStop& stop);
 
 }  // namespace keldrix

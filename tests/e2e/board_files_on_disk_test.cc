@@ -428,6 +428,54 @@ std::map<std::string, std::string> BoardTree(const fs::path& root) {
   return tree;
 }
 
+// A directory the sysop may not write, where the command that stopped
+// makes a file: the row below the runtime error names it, the current
+// directory by that name, and says what that command makes there.
+TEST_F(BoardFilesOnDisk, AnUnwritableDirectoryIsNamedForTheCommandThatWritesThere) {
+  if (!CanRunAsSysop()) GTEST_SKIP() << "no setpriv to run as nobody";
+  OpenBoardToEveryone();
+  fs::create_directory(root_ / "READONLY");
+  struct Case {
+    const char* name;
+    fs::path unwritable;
+    std::vector<std::string> args;
+    std::string shown;
+  };
+  const fs::path readonly = root_ / "READONLY";
+  const Case cases[] = {
+      {"MakeInTheCurrentDirectory",
+       root_,
+       {"MAKE"},
+       "Runtime error 005 at create KELDRIX.LST.kx~.\nthe current directory may not be written, "
+       "MAKE makes the listing there\n"},
+      {"MakeInAnotherDirectory",
+       readonly,
+       {"MAKE", (readonly / "NEW.LST").string()},
+       "Runtime error 005 at create " + (readonly / "NEW.LST").string() + ".kx~.\n" +
+           (readonly / "").string() + " may not be written, MAKE makes the listing there\n"},
+      {"CheckFInTheRemoteAccessDirectory",
+       Ra(),
+       {"CHECK", "/F"},
+       "Runtime error 005 at create C:\\RA\\keldrix.lck.\nC:\\RA\\ may not be written: CHECK /F "
+       "needs to write there; CHECK alone works on a board you may only read\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // CHECK /F then makes the lock file first.
+    fs::remove(Ra() / "keldrix.lck");
+    const auto before = BoardTree(root_);
+    fs::permissions(c.unwritable, fs::perms::owner_all | fs::perms::group_read |
+                                      fs::perms::group_exec | fs::perms::others_read |
+                                      fs::perms::others_exec);
+    test_support::RunResult run = RunAsSysop(c.args);
+    fs::permissions(c.unwritable, fs::perms::all);
+
+    EXPECT_EQ(run.exit_code, 5) << run.output;
+    EXPECT_NE(run.output.find(c.shown), std::string::npos) << run.output;
+    EXPECT_TRUE(BoardTree(root_) == before) << run.output;
+  }
+}
+
 // FILES.RA, CONFIG.RA or FILES.RDX that is a named pipe or a device (a
 // sysop's mistake, or a link to one) would keep the run waiting for a
 // writer or reading zero bytes for ever: it is refused at once, by name,
