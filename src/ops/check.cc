@@ -470,7 +470,11 @@ void Check::CheckFdbDirectories() {
     std::string kind(kFdbKinds[k]);
     const std::string& directory = fdb_names_[k];
     if (!fdb_directory_exists_[k]) {
-      findings_.AddError(0, "the FDB directory " + directory + " does not exist");
+      // One that is there but may not be read hides which files it holds.
+      findings_.AddError(0, "the FDB directory " + directory +
+                                (DirExists(board_.fs, directory)
+                                     ? " may not be read, its FDB files cannot be checked"
+                                     : " does not exist"));
       continue;
     }
     bool writable = false;

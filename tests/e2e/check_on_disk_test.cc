@@ -356,6 +356,14 @@ std::vector<FaultCase> FaultCases() {
        1,
        false,
        true},
+      // Its names cannot be read, though it is there and may be searched.
+      {"FdbDirectoryNotReadable",
+       [](CheckFaults& t) { chmod((t.Ra() / "FDB" / "HDR").c_str(), 0333); },
+       {kError + "the FDB directory C:\\RA\\FDB\\HDR\\ may not be read, its FDB files cannot be "
+                 "checked"},
+       1,
+       false,
+       true},
       // Its names can be read but not looked at: each FDB file is there and
       // may not be written, none is missing.
       {"FdbDirectoryNotSearchable",
