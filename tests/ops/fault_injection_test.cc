@@ -1,6 +1,7 @@
-// Runs MAKE, USE /B and RENUM once for every file operation they carry out,
-// making that operation fail or ending the run there as a kill would, and
-// checks after each that nothing of the board was lost or half written.
+// Runs MAKE, USE /B, RENUM and CHECK /F once for every file operation they
+// carry out, making that operation fail or ending the run there as a kill
+// would, and checks after each that nothing of the board was lost or half
+// written.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -352,7 +353,9 @@ TEST_P(FaultInjection, EveryFailingOperationLeavesTheBoardWhole) {
                     // directory test of a CD-ROM area, may let the run complete.
                     EXPECT_EQ(EndState(Snapshot(board)), EndState(after_clean)) << where << "\n"
                                                                                 << outcome.report;
-                  } else {
+                  } else if (scenario.args[0] != "CHECK" ||
+                             outcome.report.find("\n\xFE Error: ") == std::string::npos) {
+                    // CHECK may tell what it could not read as an error row of its report.
                     ExpectTheFaultReported(outcome, where);
                   }
                   CheckNothingLost(scenario, before, after_clean, Snapshot(board), kill, where);
@@ -401,7 +404,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Scenario{"Make", {"MAKE"}, {}},
         Scenario{"UseWithBackups", {"USE", "/B"}, {{1, 1}, {2, 2}, {3, 3}, {5, 5}, {6, 6}}},
-        Scenario{"Renum", {"RENUM"}, {{2, 2}, {1, 1}, {3, 3}, {5, 5}, {6, 6}}}),
+        Scenario{"Renum", {"RENUM"}, {{2, 2}, {1, 1}, {3, 3}, {5, 5}, {6, 6}}},
+        // FILES.RDX names two of the six records: CHECK /F writes it anew.
+        Scenario{"CheckFix", {"CHECK", "/F"}, {}}),
     [](const ::testing::TestParamInfo<Scenario>& info) { return std::string(info.param.name); });
 
 }  // namespace
