@@ -220,6 +220,28 @@ TEST(StartUp, ErrorsAboutTheRemoteAccessFiles) {
   }
 }
 
+// A drive whose variable maps it to what is no directory (a board moved,
+// a typo in the path) is named with its mapping, not as a drive not mapped.
+TEST(StartUp, ADriveMappedToNoDirectoryIsNamedWithItsMapping) {
+  struct Case {
+    const char* variable;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"KELDRIX_DRIVE_D",
+       "drive D: stands for /srv/moved (KELDRIX_DRIVE_D), which is no directory"},
+      {"KELDRIX_DRIVE_E", "drive D: not mapped, set KELDRIX_DRIVE_D"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.variable);
+    Board board;
+    board.env = {{"RA", "D:\\RA"}, {c.variable, "/srv/moved"}};
+    EXPECT_EQ(board.Run({"MAKE"}), 1);
+    EXPECT_EQ(board.ScreenRows(),
+              ScreenRowsOf({ErrorRow("D:\\RA\\FILES.RA is not available!"), "  " + c.reason}));
+  }
+}
+
 // On Windows a listing name, RA or a drive mapping with a character code
 // page 437 lacks is refused naming it, before anything is read or written;
 // another variable that holds one is none of the program's business.
