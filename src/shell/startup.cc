@@ -149,16 +149,23 @@ void RefuseRaPathFileAsListing(Run& run) {
 }
 
 // The FDB files of every area (FDB*.HDR in HDR and so on, and the
-// renumbering's FDB*.QVR in all three) and the renumbering's journal.
+// renumbering's FDB*.QVR in all three) and the renumbering's journal. A
+// link named otherwise stands for the FDB file it leads to, which MAKE
+// would replace.
 void RefuseFileBaseFileAsListing(Run& run) {
   std::string base = AddBackslash(run.board.config.FileBasePath());
-  std::string file = FilePart(run.options.listing_name);
-  for (std::string_view kind : kFdbKinds) {
-    for (std::string_view extension : {kind, std::string_view("QVR")}) {
-      if (!MatchesWildcard("FDB*." + std::string(extension), file)) continue;
-      std::string fdb_file = base + std::string(kind) + "\\" + file;
-      if (NamesSameFile(run.fs, run.options.listing_name, fdb_file)) {
-        RefuseListing(run, UpperCase(file) + " of the file base");
+  const std::string& listing = run.options.listing_name;
+  std::string followed;
+  if (run.fs.FollowLink(listing, &followed) != kDosOk) followed = listing;
+  for (const std::string& name : {listing, followed}) {
+    std::string file = FilePart(name);
+    for (std::string_view kind : kFdbKinds) {
+      for (std::string_view extension : {kind, std::string_view("QVR")}) {
+        if (!MatchesWildcard("FDB*." + std::string(extension), file)) continue;
+        std::string fdb_file = base + std::string(kind) + "\\" + file;
+        if (NamesSameFile(run.fs, name, fdb_file)) {
+          RefuseListing(run, UpperCase(file) + " of the file base");
+        }
       }
     }
   }

@@ -121,6 +121,39 @@ TEST_F(BoardNames, RefusedRunsWriteNothing) {
   }
 }
 
+// A listing name that is a symbolic link to an FDB file, named otherwise,
+// is that FDB file: MAKE would put the listing in its place, RENUM write
+// it back there. Refused as the FDB file itself, nothing written.
+TEST_F(BoardNames, ALinkToAnFdbFileIsRefusedAsTheFdbFile) {
+  struct Case {
+    const char* command;
+    fs::path target;  // of the link areas.lst, absolute or relative to Work()
+    std::string message;
+  };
+  const std::string refused = "areas.lst is FDB1.TXT of the file base, name the listing otherwise!";
+  const Case cases[] = {
+      {"MAKE", Ra() / "FDB" / "TXT" / "FDB1.TXT", refused},
+      {"MAKE", fs::path("..") / "c" / "RA" / "FDB" / "TXT" / "FDB1.TXT", refused},
+      {"RENUM", Ra() / "FDB" / "TXT" / "FDB1.TXT", refused},
+      {"MAKE", Ra() / "FDB" / "HDR" / "FDB1.HDR",
+       "areas.lst is FDB1.HDR of the file base, name the listing otherwise!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " " + c.target.string());
+    fs::create_symlink(c.target, Work() / "areas.lst");
+    const std::vector<std::string> before = Disk();
+
+    RunResult result = Run({c.command, "areas.lst"});
+
+    EXPECT_EQ(result.exit_code, 1) << result.output;
+    EXPECT_NE(Squeezed(result.output).find(Squeezed("Error: " + c.message)), std::string::npos)
+        << result.output;
+    EXPECT_EQ(Disk(), before);
+    EXPECT_EQ(ReadHostFile(Ra() / "FDB" / "TXT" / "FDB1.TXT"), "fdb of area 1");
+    fs::remove(Work() / "areas.lst");
+  }
+}
+
 TEST_F(BoardNames, MakeKeepsTheListingItReplaces) {
   const std::string edited = ReadHostFile(Work() / "KELDRIX.LST");
 
