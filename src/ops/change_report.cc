@@ -359,6 +359,13 @@ class Describer {
           others.push_back({{kReportName, c.name}, {kReportPlain, " to make"}});
           continue;
         case FileChange::kToRewrite:
+          // The FDB file that stood under the name moves to another number,
+          // and one is made for the area that takes the name.
+          if (fdb && moved_away.count(FoldedName(c.name)) != 0) {
+            to_make[std::stoul(number)].push_back(kind);
+            ++counts_.fdb_files;
+            continue;
+          }
           others.push_back({{kReportName, c.name}, {kReportPlain, " to rewrite"}});
           continue;
         case FileChange::kToErase:

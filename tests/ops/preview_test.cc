@@ -371,6 +371,24 @@ const PreviewCase kCases[] = {
       "C:\\RA\\FILES.RDX to rewrite", "KELDRIX.LST to rewrite",
       "3 areas changed, 0 new, 0 unused, 1 dropped; 0 directories and 0 FDB files to make, 6 FDB "
       "files to move"}},
+    // Area 2 moves to number 1, whose area is dropped; a new area takes
+    // number 2: the FDB files under that name move away and new ones are
+    // made, as the real run tells ("made the FDB files of area 2").
+    {"ANewAreaTakesTheNumberOfAnAreaThatMoves",
+     [](Board& board) {
+       std::vector<AreaRecord> records = SmallBoard(board, 2);
+       DropFdbFiles(board, 1);
+       std::string fresh = LineOf(records[0]);
+       fresh.replace(0, 4, "    ");
+       board.WriteListing({ListingHeaderLine(), LineOf(records[1]), fresh});
+     },
+     {"RENUM"},
+     {"area 1 Area 2: A# 2 -> 1", "area 2 Area 1: new area", "area 2: AreaName \"Area 1\"",
+      "area 2: DLsec 10", "area 2: Arc \"ZIP\"", "area 2: FilePath \"C:\\FILES\\\"",
+      "area 1 Area 1: dropped", "area 2: FDB files HDR, IDX, TXT to make",
+      "area 1: FDB files #2 -> #1 (HDR, IDX, TXT)", "KELDRIX.LST to rewrite",
+      "1 area changed, 1 new, 0 unused, 1 dropped; 0 directories and 3 FDB files to make, 3 FDB "
+      "files to move"}},
     {"RefusedRenumbering",
      [](Board& board) {
        std::vector<AreaRecord> records = SmallBoard(board, 3);
