@@ -8,6 +8,8 @@
 int main(int argc, char** argv) {
   // The break key cannot end a run, as it could not on the board's machine.
   keldrix::IgnoreBreakKey();
+  // Nor can a pager quit before the run's end.
+  keldrix::IgnoreLostOutput();
   keldrix::KeepFreedMemory();
   keldrix::Environment env = keldrix::ReadEnvironment();
   std::unique_ptr<keldrix::Console> console = keldrix::MakeConsole(env);

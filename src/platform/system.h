@@ -37,6 +37,10 @@ std::vector<LackingCharacter> LackingCharacters();
 // Ctrl-C (and Ctrl-Break) can no longer end the run.
 void IgnoreBreakKey();
 
+// A reader of the output that goes away (a pager quit, `| head`) can no
+// longer end the run: what is written after is lost, the run goes on.
+void IgnoreLostOutput();
+
 // Memory the run frees is kept for what it takes next instead of being
 // handed back to the host at once: a run lasts a moment, and memory handed
 // back and taken again costs a page fault for each of its pages.

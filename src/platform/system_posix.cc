@@ -43,6 +43,9 @@ std::vector<LackingCharacter> LackingCharacters() { return {}; }
 
 void IgnoreBreakKey() { std::signal(SIGINT, SIG_IGN); }
 
+// A write to a pipe without a reader then fails, and the console passes it by.
+void IgnoreLostOutput() { std::signal(SIGPIPE, SIG_IGN); }
+
 void KeepFreedMemory() {
 #ifdef __GLIBC__
   // Blocks up to 64 MiB (a listing or the stores of 52999 areas) come from

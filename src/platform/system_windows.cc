@@ -105,6 +105,9 @@ std::vector<LackingCharacter> LackingCharacters() { return lacking_characters; }
 
 void IgnoreBreakKey() { SetConsoleCtrlHandler(IgnoreBreak, TRUE); }
 
+// A write to a pipe without a reader fails on Windows, and ends nothing.
+void IgnoreLostOutput() {}
+
 // The Windows heap keeps what is freed by itself.
 void KeepFreedMemory() {}
 

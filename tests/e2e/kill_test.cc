@@ -264,6 +264,44 @@ class KilledRuns : public ::testing::Test {
   std::string renum_listing_;
 };
 
+// The sysop pipes the output into a reader that goes away at once (`| head
+// -1`, a pager quit): the rows of a renumbering of every area, which the
+// run writes while it moves the FDB files, go nowhere, and the run goes on
+// to the board a run whose output is read leaves.
+TEST_F(KilledRuns, AReaderOfTheOutputThatGoesAwayDoesNotEndTheRun) {
+  // The first area's line last: every area takes a new number.
+  size_t first = renum_listing_.find("\r\n") + 2;
+  size_t second = renum_listing_.find("\r\n", first) + 2;
+  std::string listing = renum_listing_.substr(0, first) + renum_listing_.substr(second) +
+                        renum_listing_.substr(first, second - first);
+  LayOut(listing, true);
+  ASSERT_EQ(RunToEnd({"RENUM"}), 0);
+  const std::map<std::string, std::string> renumbered = State();
+  LayOut(listing, true);
+
+  int output[2];
+  ASSERT_EQ(pipe(output), 0);
+  close(output[0]);
+  std::vector<std::string> env = {"RA=C:\\RA", "KELDRIX_DRIVE_C=" + (root_ / "c").string()};
+  std::vector<char*> envp = {env[0].data(), env[1].data(), nullptr};
+  char renum[] = "RENUM";
+  std::vector<char*> argv = {const_cast<char*>(KELDRIX_BINARY), renum, nullptr};
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(root_.c_str()) != 0) _exit(127);
+    dup2(output[1], 1);
+    dup2(output[1], 2);
+    execve(KELDRIX_BINARY, argv.data(), envp.data());
+    _exit(127);
+  }
+  close(output[1]);
+  ASSERT_GT(pid, 0);
+
+  EXPECT_EQ(Wait(pid), 0) << "a negative number is the signal that ended the run";
+  EXPECT_FALSE(fs::exists(Ra() / "FDB" / "KELDRIX.JNL"));
+  EXPECT_TRUE(State() == renumbered);
+}
+
 TEST_F(KilledRuns, UseWithBackupsLeavesOldOrNewFiles) {
   KillAtManyMoments({"USE", "/B"}, use_listing_, false);
 }
