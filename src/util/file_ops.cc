@@ -220,7 +220,10 @@ void KeepCopy(FileSystem& fs, std::string_view source, std::string_view dest) {
 }
 
 // As a copy does, the backup replaces a link at its name, never where it leads.
-void KeepByLink(FileSystem& fs, std::string_view source, std::string_view dest) {
+void KeepByLink(FileSystem& fs, std::string_view source_name, std::string_view dest) {
+  // A source that is a symbolic link is kept as the file it leads to: a
+  // second name of the link itself would lead to whatever replaces that file.
+  std::string source = FollowedName(fs, source_name);
   if (fs.SameFile(source, dest)) {
     // A backup that is a second name of the file (another run has just
     // made it so) holds it already; the copy refuses any other way to it.

@@ -268,6 +268,46 @@ TEST_F(BoardFilesOnDisk, FilesThatAreLinksAreReplacedThroughThem) {
   }
 }
 
+// FILES.RA and FILES.RDX that are symbolic links, to another disk or to a
+// file beside them: USE without /B keeps the files they led to as
+// FILESRA.BAK and FILESRDX.BAK, which hold the old bytes after the files
+// were replaced through the links, and are no links themselves.
+TEST_F(BoardFilesOnDisk, TheBakPairOfFilesThatAreLinksHoldsTheOldFiles) {
+  struct Case {
+    const char* name;
+    const char* directory;  // below the test's root: where the links lead
+    bool relative;
+  };
+  const Case cases[] = {
+      {"AnotherDisk", "other disk", false},
+      {"BesideThem", "c/RA/real", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    const fs::path directory = root_ / c.directory;
+    fs::create_directories(directory);
+    const std::string old_ra = ReadHostFile(Ra() / "FILES.RA");
+    const std::string old_rdx = ReadHostFile(Ra() / "FILES.RDX");
+    for (const char* name : {"FILES.RA", "FILES.RDX"}) {
+      fs::rename(Ra() / name, directory / name);
+      fs::create_symlink(c.relative ? fs::path("real") / name : directory / name, Ra() / name);
+    }
+
+    test_support::RunResult run = RunShown({"USE"});
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+
+    EXPECT_EQ(ReadHostFile(directory / "FILES.RA").substr(5, 6), "Edited");
+    EXPECT_EQ(ReadHostFile(Ra() / "FILESRA.BAK"), old_ra);
+    EXPECT_EQ(ReadHostFile(Ra() / "FILESRDX.BAK"), old_rdx);
+    for (const char* name : {"FILESRA.BAK", "FILESRDX.BAK"}) {
+      EXPECT_FALSE(fs::is_symlink(Ra() / name)) << name;
+    }
+    EXPECT_TRUE(fs::is_symlink(Ra() / "FILES.RA"));
+  }
+}
+
 // A DOS name that matches two files differing only in letter case names
 // neither: the run stops with a message naming both, before it writes anything.
 TEST_F(BoardFilesOnDisk, ANameThatMatchesTwoSpellingsStopsTheRun) {
