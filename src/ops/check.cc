@@ -65,6 +65,15 @@ uint64_t SizeOf(FileSystem& fs, const std::string& name) {
   return size;
 }
 
+// What an entry of an FDB directory holds, for its row: its size, or what
+// it is where it is no file (a named pipe is not opened: the open would
+// wait for a writer).
+std::string HoldingOf(FileSystem& fs, const std::string& name) {
+  NodeKind kind = NodeKind::kFile;
+  if (fs.GetNodeKind(name, &kind) == kDosOk && kind != NodeKind::kFile) return NodeKindText(kind);
+  return CountOf(SizeOf(fs, name), "byte");
+}
+
 // A directory name as the host is asked about it: without the separator
 // behind it, unless it is a root ("C:\").
 std::string WithoutFinalSeparator(std::string path) {
@@ -493,7 +502,7 @@ void Check::CheckFdbDirectories() {
         findings_.AddError(area, directory + folded + " names " + Num(spellings) + " files, " +
                                      Enumeration(names) + ": remove one of them");
       } else if (area != 0 && !IsUsedArea(area)) {
-        findings_.AddWarning(0, name + " (" + CountOf(SizeOf(board_.fs, name), "byte") +
+        findings_.AddWarning(0, name + " (" + HoldingOf(board_.fs, name) +
                                     ") is of no used area, it is left as it is");
       }
       bool accounted = journal_ == JournalState::kPending || journal_ == JournalState::kDamaged;

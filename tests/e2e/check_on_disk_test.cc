@@ -286,6 +286,12 @@ std::vector<FaultCase> FaultCases() {
        [](CheckFaults& t) { WriteHostFile(t.Fdb("TXT", "FDB9.TXT"), "12345"); },
        {kWarning + "C:\\RA\\FDB\\TXT\\FDB9.TXT (5 bytes) is of no used area, it is left as it is"},
        0},
+      // Not opened for its size: the open would wait for a writer.
+      {"FdbFileOfNoAreaIsANamedPipe",
+       [](CheckFaults& t) { mkfifo(t.Fdb("HDR", "FDB9.HDR").c_str(), 0644); },
+       {kWarning +
+        "C:\\RA\\FDB\\HDR\\FDB9.HDR (a named pipe) is of no used area, it is left as it is"},
+       0},
       {"FdbFileInTwoSpellings",
        [](CheckFaults& t) { WriteHostFile(t.Fdb("HDR", "fdb1.hdr"), ""); },
        {kError + "area 1 Uploads: C:\\RA\\FDB\\HDR\\FDB1.HDR names 2 files, FDB1.HDR and "
