@@ -190,6 +190,14 @@ void Check::ReadJournal() {
   std::string name = JournalName();
   uint8_t attributes = 0;
   if (board_.fs.GetAttributes(name, &attributes) != kDosOk) return;
+  // A named pipe is not opened: the read would wait for a writer. USE and
+  // RENUM take it for no journal.
+  NodeKind kind = NodeKind::kFile;
+  if (board_.fs.GetNodeKind(name, &kind) == kDosOk && kind != NodeKind::kFile) {
+    journal_ = JournalState::kNoFile;
+    journal_node_ = NodeKindText(kind);
+    return;
+  }
   RenumJournal journal;
   JournalRead read = ReadRenumJournal(board_.fs, name, &journal);
   if (read == JournalRead::kDamaged) {
@@ -534,6 +542,9 @@ void Check::CheckJournal() {
       findings_.AddError(0, name +
                                 " is no whole journal of RENUM: the FDB files may be half "
                                 "renumbered, check them, then remove it");
+      break;
+    case JournalState::kNoFile:
+      findings_.AddWarning(0, name + " is " + journal_node_ + ", no journal of RENUM: remove it");
       break;
   }
 }

@@ -90,8 +90,10 @@ class Check {
   std::vector<uint8_t> fdb_spelled_twice_;
   // The parents of the area directories, each read once.
   KnownDirectories known_;
-  enum class JournalState { kNone, kPending, kNoMove, kDamaged };
+  enum class JournalState { kNone, kPending, kNoMove, kDamaged, kNoFile };
   JournalState journal_ = JournalState::kNone;
+  // What stands at the journal's name when it is no file ("a named pipe").
+  std::string journal_node_;
   // The temporaries stopped runs left, by their DOS names.
   std::vector<std::string> leftovers_;
   size_t area_count_ = 0;

@@ -62,6 +62,13 @@ void TakeBoardLock(Run& run) {
       Previews(run.options) || (run.options.command == Command::kCheck && !run.options.fix);
   bool exclusive = WritesBoard(run.options);
   std::string name = run.board.ra_path + std::string(kBoardLockName);
+  // A named pipe or a device there would keep the run waiting at its open.
+  NodeKind kind = NodeKind::kFile;
+  if (run.fs.GetNodeKind(name, &kind) == kDosOk && kind != NodeKind::kFile &&
+      kind != NodeKind::kDirectory) {
+    FatalError(name + " is " + NodeKindText(kind) +
+               " where KELDRIX makes a file of its own; remove it");
+  }
   File lock;
   DosError error = writes_nothing ? File::TryOpenHeld(run.fs, name, OpenMode::kReadOnly, &lock)
                                   : OpenLockFile(run.fs, name, &lock);

@@ -516,10 +516,10 @@ TEST_F(BoardFilesOnDisk, AnUnwritableDirectoryIsNamedForTheCommandThatWritesTher
   }
 }
 
-// FILES.RA, CONFIG.RA or FILES.RDX that is a named pipe or a device (a
-// sysop's mistake, or a link to one) would keep the run waiting for a
-// writer or reading zero bytes for ever: it is refused at once, by name,
-// and the board is left as it was.
+// FILES.RA, CONFIG.RA, FILES.RDX or the lock file that is a named pipe or
+// a device (a sysop's mistake, or a link to one) would keep the run waiting
+// for a writer or reading zero bytes for ever: it is refused at once, by
+// name, and the board is left as it was.
 TEST_F(BoardFilesOnDisk, ABoardFileThatIsNoFileIsRefusedByName) {
   struct Case {
     const char* name;
@@ -567,6 +567,24 @@ TEST_F(BoardFilesOnDisk, ABoardFileThatIsNoFileIsRefusedByName) {
        {"USE"},
        "Error: C:\\RA\\CONFIG.RA is not available!\n  C:\\RA\\CONFIG.RA is a character "
        "device\n"},
+      {"UseOfAPipeLock",
+       "keldrix.lck",
+       true,
+       {"USE"},
+       "Error: C:\\RA\\keldrix.lck is a named pipe where KELDRIX makes a file of its own; remove "
+       "it\n"},
+      {"MakeOfAPipeLock",
+       "keldrix.lck",
+       true,
+       {"MAKE", "MADE.LST"},
+       "Error: C:\\RA\\keldrix.lck is a named pipe where KELDRIX makes a file of its own; remove "
+       "it\n"},
+      {"CheckOfAPipeLock",
+       "keldrix.lck",
+       true,
+       {"CHECK"},
+       "Error: C:\\RA\\keldrix.lck is a named pipe where KELDRIX makes a file of its own; remove "
+       "it\n"},
       {"CheckOfAPipeIndex",
        "FILES.RDX",
        true,
@@ -581,12 +599,14 @@ TEST_F(BoardFilesOnDisk, ABoardFileThatIsNoFileIsRefusedByName) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::path node = Ra() / c.file;
+    // The lock file is there only once a run has made it.
+    const bool existed = fs::exists(node);
     const std::string bytes = ReadHostFile(node);
     fs::remove(node);
     if (c.pipe) {
       ASSERT_EQ(mkfifo(node.c_str(), 0644), 0);
     } else if (geteuid() != 0 || mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 5)) != 0) {
-      WriteHostFile(node, bytes);
+      if (existed) WriteHostFile(node, bytes);
       std::cout << "skipped " << c.name << ": a device node is made by root only\n";
       continue;
     }
@@ -604,7 +624,7 @@ TEST_F(BoardFilesOnDisk, ABoardFileThatIsNoFileIsRefusedByName) {
     EXPECT_NE(run.output.find(c.shown), std::string::npos) << run.output;
     EXPECT_TRUE(BoardTree(root_) == before) << run.output;
     fs::remove(node);
-    WriteHostFile(node, bytes);
+    if (existed) WriteHostFile(node, bytes);
   }
 }
 

@@ -340,6 +340,11 @@ std::vector<FaultCase> FaultCases() {
        {kError + "C:\\RA\\FDB\\KELDRIX.JNL is no whole journal of RENUM: the FDB files may be "
                  "half renumbered, check them, then remove it"},
        1},
+      // Not read: the read would wait for a writer.
+      {"JournalIsANamedPipe",
+       [](CheckFaults& t) { mkfifo((t.Ra() / "FDB" / "KELDRIX.JNL").c_str(), 0644); },
+       {kWarning + "C:\\RA\\FDB\\KELDRIX.JNL is a named pipe, no journal of RENUM: remove it"},
+       0},
       {"ReadOnlyFdbFile",
        [](CheckFaults& t) { chmod(t.Fdb("TXT", "FDB3.TXT").c_str(), 0444); },
        {kError + "area 3 Utilities: C:\\RA\\FDB\\TXT\\FDB3.TXT may not be written"},
