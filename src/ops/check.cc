@@ -74,6 +74,22 @@ std::string HoldingOf(FileSystem& fs, const std::string& name) {
   return CountOf(SizeOf(fs, name), "byte");
 }
 
+// What stands at `name` in the place of a file or directory of the board
+// (`wanted`): "a named pipe, not a file: remove it", "a link to X that does
+// not exist; remove it"; empty where it is what it should be, or nothing.
+std::string WhatStandsInstead(FileSystem& fs, const std::string& name, NodeKind wanted) {
+  NodeKind kind = wanted;
+  std::string target;
+  if (fs.GetNodeKind(name, &kind) == kDosOk) {
+    if (kind == wanted) return {};
+    return NodeKindText(kind) + ", not " + NodeKindText(wanted) + ": remove it";
+  }
+  if (fs.LinkTarget(name, &target) == kDosOk && !target.empty()) {
+    return "a link to " + target + " that does not exist; remove it";
+  }
+  return {};
+}
+
 // A directory name as the host is asked about it: without the separator
 // behind it, unless it is a root ("C:\").
 std::string WithoutFinalSeparator(std::string path) {
@@ -344,18 +360,8 @@ bool Check::HoldsNoFile(size_t k, std::string_view leaf, const DirectoryEntries:
   } else if (entry->kind == DirectoryEntries::Kind::kFile) {
     return false;
   }
-  std::string name = fdb_names_[k] + std::string(leaf);
-  NodeKind kind = NodeKind::kFile;
-  std::string target;
-  if (board_.fs.GetNodeKind(name, &kind) == kDosOk) {
-    if (kind == NodeKind::kFile) return false;
-    *what = NodeKindText(kind) + ", not a file: remove it";
-  } else if (board_.fs.LinkTarget(name, &target) == kDosOk && !target.empty()) {
-    *what = "a link to " + target + " that does not exist; remove it";
-  } else {
-    return false;
-  }
-  return true;
+  *what = WhatStandsInstead(board_.fs, fdb_names_[k] + std::string(leaf), NodeKind::kFile);
+  return !what->empty();
 }
 
 void Check::CheckFdbFiles(uint32_t area) {
@@ -419,7 +425,12 @@ void Check::CheckFilePath(uint32_t area, const AreaRecord& record) {
   }
   if (!known_.DirExists(directory)) {
     uint8_t device = record.Byte(area::kDevice);
-    if (device == 0) {
+    // A file, a named pipe or a link that leads nowhere holds its name:
+    // neither USE nor CHECK /F can make it.
+    std::string instead = WhatStandsInstead(board_.fs, directory, NodeKind::kDirectory);
+    if (!instead.empty()) {
+      findings_.AddError(area, "its directory " + path + " is " + instead);
+    } else if (device == 0) {
       findings_.AddError(area, "its directory " + path + " does not exist");
     } else {
       findings_.AddWarning(area, "its directory " + path + " does not exist, on device " +

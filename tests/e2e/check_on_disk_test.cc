@@ -254,6 +254,23 @@ std::vector<FaultCase> FaultCases() {
        {kError + "area 3 Utilities: its directory C:\\FILES\\A3\\ does not exist"},
        1,
        true},
+      // Something else holds the directory's name: CHECK /F makes nothing.
+      {"DirectoryNameHeldByAFile",
+       [](CheckFaults& t) {
+         fs::remove(t.Root() / "c" / "FILES" / "A3");
+         WriteHostFile(t.Root() / "c" / "FILES" / "A3", "a file");
+       },
+       {kError + "area 3 Utilities: its directory C:\\FILES\\A3\\ is a file, not a directory: "
+                 "remove it"},
+       1},
+      {"DirectoryNameHeldByALinkLeadingNowhere",
+       [](CheckFaults& t) {
+         fs::remove(t.Root() / "c" / "FILES" / "A2");
+         fs::create_symlink("/nonexistent/A2", t.Root() / "c" / "FILES" / "A2");
+       },
+       {kError + "area 2 Games: its directory C:\\FILES\\A2\\ is a link to /nonexistent/A2 that "
+                 "does not exist; remove it"},
+       1},
       {"FilePathDosCannotOpen",
        [=](CheckFaults& t) {
          t.WriteAreas({a1, a2, Area(3, "Utilities", "C:\\FILES\\UTILITIES\\")});
