@@ -137,7 +137,14 @@ std::string RuntimeErrorReason(const Run& run, const IoStop& stop) {
   if (stop.code == kDosDiskReadError) return ShortFileReason(fs, stop);
   if (stop.code == kDosSharingViolation) return HeldFileRow(ShownName(stop.name));
   std::string drive = DriveReason(run, stop.name);
-  if (!drive.empty() || stop.code != kDosAccessDenied) return drive;
+  if (!drive.empty()) return drive;
+  // A file to be made in a directory that is not there (an FDB directory
+  // removed by hand).
+  std::string directory = DirectoryPart(stop.name);
+  if (stop.code == kDosPathNotFound && !directory.empty() && !DirExists(fs, directory)) {
+    return "the directory " + directory + " does not exist";
+  }
+  if (stop.code != kDosAccessDenied) return {};
   bool creating = stop.location.rfind("create ", 0) == 0;
   std::string reason =
       DirectoryAccessReason(fs, DirectoryPart(stop.name), creating, run.options.command);

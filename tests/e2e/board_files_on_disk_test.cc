@@ -461,6 +461,22 @@ TEST_F(BoardFilesOnDisk, TheRaDirectoryWorksWhereRemoteAccessCould) {
   EXPECT_TRUE(fs::exists(Ra() / "FILESRA.QVR"));
 }
 
+// An FDB directory the sysop removed: the runtime error of the first FDB
+// file USE makes there says that the directory does not exist.
+TEST_F(BoardFilesOnDisk, AMissingFdbDirectoryIsNamedBelowTheRuntimeError) {
+  fs::remove_all(Ra() / "FDB" / "IDX");
+  const std::string files_ra = ReadHostFile(Ra() / "FILES.RA");
+
+  test_support::RunResult run = RunShown({"USE"});
+
+  EXPECT_EQ(run.exit_code, 3) << run.output;
+  EXPECT_NE(run.output.find("Runtime error 003 at create C:\\RA\\FDB\\IDX\\FDB1.IDX.\nthe "
+                            "directory C:\\RA\\FDB\\IDX\\ does not exist\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(ReadHostFile(Ra() / "FILES.RA"), files_ra);
+}
+
 // The board and the listing, the lock a run leaves left out.
 std::map<std::string, std::string> BoardTree(const fs::path& root) {
   std::map<std::string, std::string> tree = HostTree(root);
