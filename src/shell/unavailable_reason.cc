@@ -24,6 +24,24 @@ std::string ShownName(const std::string& name) {
   return name;
 }
 
+// The file that `temp`, a replacement (FILESRA.BAK.kx~ or one of a run's
+// own, FILESRA.BAK.1a2b3c4d.kx~), is written for; empty for any other name.
+std::string ReplacedBy(FileSystem& fs, const std::string& temp) {
+  constexpr std::string_view kSuffix = ".kx~";
+  if (temp.size() <= kSuffix.size() ||
+      !EqualsIgnoringCase(std::string_view(temp).substr(temp.size() - kSuffix.size()), kSuffix)) {
+    return {};
+  }
+  std::string dest = temp.substr(0, temp.size() - kSuffix.size());
+  // Asked without a stop of its own: the row is written while a stop is told.
+  EntryKind kind = EntryKind::kOther;
+  if (fs.GetEntryKind(dest, &kind) == kDosOk && kind == EntryKind::kFile) return dest;
+  size_t dot = dest.rfind('.');
+  bool own = dot != std::string::npos && dest.size() - dot == 9 &&
+             dest.find_first_not_of("0123456789abcdef", dot + 1) == std::string::npos;
+  return own ? dest.substr(0, dot) : dest;
+}
+
 std::string AccessDeniedReason(std::string_view shown) {
   return std::string(shown) + " may not be read or written (access denied)";
 }
@@ -155,6 +173,14 @@ std::string RuntimeErrorReason(const Run& run, const IoStop& stop) {
   if (creating && fs.GetNodeKind(stop.name, &kind) == kDosOk && kind != NodeKind::kFile) {
     return stop.name + " is " + NodeKindText(kind) +
            " where KELDRIX makes a file of its own; remove it";
+  }
+  // New content that could not take the place of a read-only file: the
+  // stop names the content's temporary, the row the file.
+  std::string replaced = ReplacedBy(fs, stop.name);
+  uint8_t attributes = 0;
+  if (stop.location.rfind("rename ", 0) == 0 && !replaced.empty() &&
+      fs.GetAttributes(replaced, &attributes) == kDosOk && (attributes & kAttrReadOnly) != 0) {
+    return replaced + " is read-only, it may not be replaced";
   }
   std::string file = FilePart(stop.name);
   for (std::string_view board_file : kBoardFiles) {

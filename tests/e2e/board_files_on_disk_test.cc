@@ -461,6 +461,34 @@ TEST_F(BoardFilesOnDisk, TheRaDirectoryWorksWhereRemoteAccessCould) {
   EXPECT_TRUE(fs::exists(Ra() / "FILESRA.QVR"));
 }
 
+// A backup the sysop made read-only: the runtime error names the temporary
+// that could not take its place, the row below it the backup itself; the
+// board and the backup stand as before.
+TEST_F(BoardFilesOnDisk, AReadOnlyBackupIsNamedBelowTheRuntimeError) {
+  struct Case {
+    const char* backup;
+    std::vector<std::string> args;
+  };
+  const Case cases[] = {{"FILESRA.BAK", {"USE"}}, {"FILESRA.QVR", {"USE", "/B"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.backup);
+    WriteHostFile(Ra() / c.backup, "an older backup");
+    fs::permissions(Ra() / c.backup, fs::perms::owner_read | fs::perms::group_read);
+    const std::string files_ra = ReadHostFile(Ra() / "FILES.RA");
+
+    test_support::RunResult run = RunShown(c.args);
+
+    EXPECT_EQ(run.exit_code, 5) << run.output;
+    EXPECT_NE(run.output.find("\nC:\\RA\\" + std::string(c.backup) +
+                              " is read-only, it may not be replaced\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(ReadHostFile(Ra() / "FILES.RA"), files_ra);
+    EXPECT_EQ(ReadHostFile(Ra() / c.backup), "an older backup");
+    fs::remove(Ra() / c.backup);
+  }
+}
+
 // An FDB directory the sysop removed: the runtime error of the first FDB
 // file USE makes there says that the directory does not exist.
 TEST_F(BoardFilesOnDisk, AMissingFdbDirectoryIsNamedBelowTheRuntimeError) {
