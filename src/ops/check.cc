@@ -74,22 +74,6 @@ std::string HoldingOf(FileSystem& fs, const std::string& name) {
   return CountOf(SizeOf(fs, name), "byte");
 }
 
-// What stands at `name` in the place of a file or directory of the board
-// (`wanted`): "a named pipe, not a file: remove it", "a link to X that does
-// not exist; remove it"; empty where it is what it should be, or nothing.
-std::string WhatStandsInstead(FileSystem& fs, const std::string& name, NodeKind wanted) {
-  NodeKind kind = wanted;
-  std::string target;
-  if (fs.GetNodeKind(name, &kind) == kDosOk) {
-    if (kind == wanted) return {};
-    return NodeKindText(kind) + ", not " + NodeKindText(wanted) + ": remove it";
-  }
-  if (fs.LinkTarget(name, &target) == kDosOk && !target.empty()) {
-    return "a link to " + target + " that does not exist; remove it";
-  }
-  return {};
-}
-
 // A directory name as the host is asked about it: without the separator
 // behind it, unless it is a root ("C:\").
 std::string WithoutFinalSeparator(std::string path) {

@@ -53,8 +53,9 @@ std::string AreaNumDetail(size_t line_number, std::string what) {
   return FaultDetail(line_number, {ColumnsText(c.label, c.column, c.width), std::move(what)});
 }
 
-// Why an area directory could not be made: its drive stands for nothing, its
-// parent is missing, or a file holds its name.
+// Why an area directory could not be made: its drive stands for nothing,
+// its parent is missing, a file, a named pipe or a link that leads nowhere
+// holds its name, or its parent may not be written.
 std::string MakeDirectoryFault(FileSystem& fs, std::string_view path, DosError error) {
   std::string drive = UnmappedDriveReason(fs, path);
   if (!drive.empty()) return drive;
@@ -62,6 +63,11 @@ std::string MakeDirectoryFault(FileSystem& fs, std::string_view path, DosError e
   if (!parent.empty() && !DirExists(fs, parent))
     return "the directory " + parent + " does not exist";
   if (FileExists(fs, path)) return "a file holds the name " + std::string(path);
+  std::string instead = WhatStandsInstead(fs, std::string(path), NodeKind::kDirectory);
+  if (!instead.empty()) return std::string(path) + " is " + instead;
+  if (error == kDosAccessDenied && !parent.empty()) {
+    return "the directory " + parent + " may not be written";
+  }
   return "DOS error " + LongToStr(error);
 }
 
@@ -329,13 +335,7 @@ void Import::ReadListing() {
                std::string(kRunCheckRow));
   }
   std::optional<ListingReader> listing;
-  if (!lines_given_) {
-    File file;
-    if (File::TryOpen(board_.fs, listing_name_, OpenMode::kReadOnly, &file) != kDosOk) {
-      FatalError("either " + listing_name_ + " disappeared, or you made a typo!");
-    }
-    listing.emplace(std::move(file));
-  }
+  if (!lines_given_) listing.emplace(OpenListingFile(board_.fs, listing_name_));
   // The FDB directories are read while the listing is (a run that erased
   // their stale temporaries has begun their reads already).
   fdb_directories_ = FdbDirectoriesOf(board_.config.FileBasePath());
@@ -386,6 +386,17 @@ uint8_t RefuseDanglingFdbLinks(KnownDirectories& known, const FdbDirectories& di
     }
   }
   return present;
+}
+
+File OpenListingFile(FileSystem& fs, const std::string& listing_name) {
+  File file;
+  DosError error = File::TryOpen(fs, listing_name, OpenMode::kReadOnly, &file);
+  if (error == kDosOk) return file;
+  std::string message = "either " + listing_name + " disappeared, or you made a typo!";
+  if (error == kDosFileNotFound || error == kDosPathNotFound) FatalError(message);
+  FatalError(message, error == kDosAccessDenied
+                          ? listing_name + " is there, but may not be read (access denied)"
+                          : "DOS error " + LongToStr(error) + " on open of " + listing_name);
 }
 
 void CheckListingStart(const std::string& listing_name, const std::string& header,

@@ -12,6 +12,7 @@
 #include "formats/renum_journal.h"
 #include "ops/board.h"
 #include "ops/options.h"
+#include "util/file.h"
 #include "util/known_directories.h"
 
 namespace keldrix {
@@ -32,6 +33,10 @@ void CheckFilePathForDos(const Board& board, const AreaRecord& fields, std::stri
 // files the area has: bit k for kFdbKinds[k].
 uint8_t RefuseDanglingFdbLinks(KnownDirectories& known, const FdbDirectories& directories,
                                std::string_view area_num_text);
+// Opens the listing to read it. One that is not there stops the run with
+// "either ... disappeared, or you made a typo!"; one that is there but
+// cannot be opened too, with a row below saying why.
+File OpenListingFile(FileSystem& fs, const std::string& listing_name);
 // Refuses a listing whose first line is the line of an area (the header is
 // missing, and skipping it would lose that area) or that holds no line
 // behind its header (it would empty FILES.RA).

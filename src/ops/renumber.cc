@@ -32,14 +32,6 @@ namespace {
 constexpr std::string_view kWorkFile = "keldrix.new";
 constexpr uint32_t kMaxRenumberedAreas = 9999;
 
-ListingReader OpenListing(FileSystem& fs, const std::string& listing_name) {
-  File file;
-  if (File::TryOpen(fs, listing_name, OpenMode::kReadOnly, &file) != kDosOk) {
-    FatalError("either " + listing_name + " disappeared, or you made a typo!");
-  }
-  return ListingReader(std::move(file));
-}
-
 void RefuseWorkFileAsListing(FileSystem& fs, const std::string& listing_name) {
   if (NamesSameFile(fs, listing_name, kWorkFile)) {
     FatalError(listing_name + " is the work file of RENUM, please give the listing another name!");
@@ -208,7 +200,7 @@ void Renumbering::Plan() {
     FatalError(listing_name_ + " is " + NodeKindText(*kind) +
                ", RENUM writes the listing back and needs a file!");
   }
-  ListingReader listing = OpenListing(board_.fs, listing_name_);
+  ListingReader listing(OpenListingFile(board_.fs, listing_name_));
   CheckListingStart(listing_name_, listing.header(), listing.AtEnd());
   uint32_t position = 0;
   bool changed = false;

@@ -378,4 +378,17 @@ void EraseFile(FileSystem& fs, std::string_view name) {
   if (error != kDosOk) StopOnIoError(error, "erase", name);
 }
 
+std::string WhatStandsInstead(FileSystem& fs, const std::string& name, NodeKind wanted) {
+  NodeKind kind = wanted;
+  std::string target;
+  if (fs.GetNodeKind(name, &kind) == kDosOk) {
+    if (kind == wanted) return {};
+    return NodeKindText(kind) + ", not " + NodeKindText(wanted) + ": remove it";
+  }
+  if (fs.LinkTarget(name, &target) == kDosOk && !target.empty()) {
+    return "a link to " + target + " that does not exist; remove it";
+  }
+  return {};
+}
+
 }  // namespace keldrix

@@ -25,6 +25,12 @@ std::optional<NodeKind> NodeKindOf(FileSystem& fs, std::string_view name);
 // directory", "a file".
 std::string NodeKindText(NodeKind kind);
 
+// What stands at `name` in the place of a file or directory of the board
+// (`wanted`): "a named pipe, not a file: remove it", "a link to X that does
+// not exist; remove it"; empty where it is what it should be, or nothing.
+// Asks without a stop of its own.
+std::string WhatStandsInstead(FileSystem& fs, const std::string& name, NodeKind wanted);
+
 // True for an existing directory, tested as the path followed by "\."; the
 // path is used up to its first 79 characters. Never stops.
 bool DirExists(FileSystem& fs, std::string_view path);

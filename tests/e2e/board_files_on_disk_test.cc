@@ -713,5 +713,67 @@ TEST_F(BoardFilesOnDisk, AnFdbFileThatIsNoFileStopsUseNamingIt) {
   }
 }
 
+// A listing that is there but that the sysop may not read is not taken
+// for a typo without a word: the row below says why.
+TEST_F(BoardFilesOnDisk, AListingTheSysopMayNotReadIsNamedSo) {
+  if (!CanRunAsSysop()) GTEST_SKIP() << "no setpriv to run as nobody";
+  OpenBoardToEveryone();
+  fs::permissions(root_ / "KELDRIX.LST", fs::perms::owner_read | fs::perms::owner_write);
+  const std::string files_ra = ReadHostFile(Ra() / "FILES.RA");
+  for (const char* command : {"USE", "RENUM"}) {
+    SCOPED_TRACE(command);
+
+    test_support::RunResult run = RunAsSysop({command});
+
+    EXPECT_EQ(run.exit_code, 1) << run.output;
+    EXPECT_NE(run.output.find("Error: either KELDRIX.LST disappeared, or you made a typo!\n"
+                              "  KELDRIX.LST is there, but may not be read (access denied)\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(ReadHostFile(Ra() / "FILES.RA"), files_ra);
+  }
+}
+
+// An area directory USE cannot make is refused with what stands in its way:
+// a named pipe that holds its name, or a parent the sysop may not write.
+TEST_F(BoardFilesOnDisk, AnAreaDirectoryThatCannotBeMadeIsToldWhy) {
+  std::string listing =
+      ListingHeaderLine() + "\r\n" +
+      BuildAreaLine(Area(1, "New", "C:\\FILES\\NEW\\"), BoardConfig().archivers, false) + "\r\n";
+  WriteHostFile(root_ / "KELDRIX.LST", listing);
+  const std::string files_ra = ReadHostFile(Ra() / "FILES.RA");
+  const std::string error =
+      "Error: Error while creating C:\\FILES\\NEW\n"
+      "  line 2, FilePath (columns 186-225): ";
+  {
+    SCOPED_TRACE("a named pipe");
+    ASSERT_EQ(mkfifo((root_ / "c" / "FILES" / "NEW").c_str(), 0644), 0);
+
+    test_support::RunResult run = RunShown({"USE"});
+
+    EXPECT_EQ(run.exit_code, 1) << run.output;
+    EXPECT_NE(
+        run.output.find(error + "C:\\FILES\\NEW is a named pipe, not a directory: remove it\n"),
+        std::string::npos)
+        << run.output;
+    EXPECT_EQ(ReadHostFile(Ra() / "FILES.RA"), files_ra);
+    fs::remove(root_ / "c" / "FILES" / "NEW");
+  }
+  if (!CanRunAsSysop()) GTEST_SKIP() << "no setpriv to run as nobody";
+  SCOPED_TRACE("a parent the sysop may not write");
+  OpenBoardToEveryone();
+  fs::permissions(root_ / "c" / "FILES",
+                  fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+
+  test_support::RunResult run = RunAsSysop({"USE"});
+
+  EXPECT_EQ(run.exit_code, 1) << run.output;
+  EXPECT_NE(run.output.find(error + "the directory C:\\FILES\\ may not be written\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(ReadHostFile(Ra() / "FILES.RA"), files_ra);
+  EXPECT_FALSE(fs::exists(root_ / "c" / "FILES" / "NEW"));
+}
+
 }  // namespace
 }  // namespace keldrix::testing
