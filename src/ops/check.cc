@@ -11,6 +11,7 @@
 #include "formats/fdb_names.h"
 #include "formats/renum_journal.h"
 #include "ops/board_drive.h"
+#include "ops/dos_reach.h"
 #include "platform/dos_name.h"
 #include "util/file_ops.h"
 #include "util/little_endian.h"
@@ -396,7 +397,7 @@ void Check::CheckFilePath(uint32_t area, const AreaRecord& record) {
     findings_.AddError(area, "its FilePath is empty");
     return;
   }
-  if (std::optional<DosNameFault> fault = FindDosNameFault(path)) {
+  if (std::optional<LineFault> fault = FilePathDosFault(path)) {
     findings_.AddError(area, "DOS cannot open its FilePath " + path + ": " + fault->what);
     return;
   }

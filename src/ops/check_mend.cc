@@ -8,6 +8,7 @@
 #include "ops/board_drive.h"
 #include "ops/check.h"
 #include "ops/commit.h"
+#include "ops/dos_reach.h"
 #include "ops/operations.h"
 #include "platform/dos_name.h"
 #include "util/file_ops.h"
@@ -124,7 +125,7 @@ void Check::MendDirectories(std::vector<std::string>& done) {
     if (!IsUsedArea(area)) continue;
     const AreaRecord& record = *RecordOf(area);
     std::string path = record.String(area::kFilePath);
-    if (path.empty() || record.Byte(area::kDevice) != 0 || FindDosNameFault(path)) continue;
+    if (path.empty() || record.Byte(area::kDevice) != 0 || FilePathDosFault(path)) continue;
     std::string directory;
     try {
       directory = OnBoardDrive(board_.ra_path, path);

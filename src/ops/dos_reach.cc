@@ -3,8 +3,30 @@
 #include "platform/dos_name.h"
 
 namespace keldrix {
+namespace {
+
+// A FilePath such as C:FILES\GAMES: DOS takes it from the current directory
+// of the BBS, which is not the root the name is made under here.
+LineFault FromCurrentDirectoryFault(std::string_view path) {
+  if (IsDosSeparator(path.back())) path.remove_suffix(1);
+  bool drive = path.size() >= 2 && path[1] == ':';
+  size_t first_end = path.find_first_of("\\/", drive ? 2 : 0);
+  size_t width = first_end == std::string_view::npos ? path.size() : first_end;
+  std::string at_root =
+      std::string(path.substr(0, drive ? 2 : 0)) + "\\" + std::string(path.substr(drive ? 2 : 0));
+  std::string what = std::string(path) + " starts from the current directory";
+  what += drive ? " of drive " + std::string(path.substr(0, 2)) + ", not from its root"
+                : ", not from a root";
+  what += ": write " + at_root;
+  return LineFault{ColumnsText("FilePath", kFilePathColumn, width), std::move(what)};
+}
+
+}  // namespace
 
 std::optional<LineFault> FilePathDosFault(std::string_view path) {
+  // A drive alone is its root: the import stores it with its "\".
+  bool drive_alone = path.size() == 2 && path[1] == ':';
+  if (!path.empty() && !drive_alone && !StartsAtRoot(path)) return FromCurrentDirectoryFault(path);
   // Most paths are told apart without a fault being made.
   if (OpensAsPlainDosName(path)) return std::nullopt;
   std::optional<DosNameFault> fault = FindDosNameFault(path);

@@ -233,6 +233,11 @@ bool EndsWithDot(std::string_view name) {
   return last == ".";
 }
 
+bool StartsAtRoot(std::string_view name) {
+  size_t at = HasDriveLetter(name) ? 2 : 0;
+  return at < name.size() && IsDosSeparator(name[at]);
+}
+
 DosName ParseDosName(std::string_view name) {
   DosName parsed;
   if (HasDriveLetter(name)) {

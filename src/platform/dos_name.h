@@ -23,6 +23,10 @@ constexpr bool IsDosSeparator(char c) { return c == '\\' || c == '/'; }
 // directory C:\RA itself, and only when that is a directory).
 bool EndsWithDot(std::string_view name);
 
+// Whether a name starts at a root, "C:\FILES" or "\FILES", and not from a
+// current directory, as "C:FILES" and "FILES\NEW" do.
+bool StartsAtRoot(std::string_view name);
+
 // Takes a name apart at its separators; empty components are dropped.
 DosName ParseDosName(std::string_view name);
 

@@ -278,6 +278,15 @@ std::vector<FaultCase> FaultCases() {
        },
        {kError + "area 3 Utilities: DOS cannot open its FilePath C:\\FILES\\UTILITIES\\: "},
        1},
+      // Made by CHECK /F at the root, the directory would not be where DOS
+      // looks for it.
+      {"FilePathFromTheCurrentDirectory",
+       [=](CheckFaults& t) {
+         t.WriteAreas({a1, a2, Area(3, "Utilities", "C:A3\\")});
+       },
+       {kError + "area 3 Utilities: DOS cannot open its FilePath C:A3\\: C:A3 starts from the "
+                 "current directory of drive C:, not from its root: write C:\\A3"},
+       1},
       {"MoveToAnUnusedArea",
        [=](CheckFaults& t) {
          t.WriteAreas({WithWord(a1, area::kMoveArea, 4), a2, a3, UnusedArea(4)});

@@ -163,6 +163,21 @@ std::vector<PathCase> PathCases() {
        Detail("195-205", "PROGRAMMING" + longer), ""},
       {"c:\\files\\new\\", 0, "", Outcome::kMade, "", "FILES/NEW"},
       {"C:\\FILES\\..\\..\\UP\\", 0, "", Outcome::kMade, "", "UP"},
+      // A path from the current directory of the BBS is made nowhere, here
+      // at a root; a drive alone is its root.
+      {"C:NEW\\", 0, "", Outcome::kRefused,
+       Detail("186-190",
+              "C:NEW starts from the current directory of drive C:, not from its root: write "
+              "C:\\NEW"),
+       ""},
+      {"FILES\\NEW\\", 0, "", Outcome::kRefused,
+       Detail("186-190",
+              "FILES\\NEW starts from the current directory, not from a root: write \\FILES\\NEW"),
+       ""},
+      {"C:NEW\\", 1, "", Outcome::kKept, "", ""},
+      {"\\FILES\\NEW\\", 0, "", Outcome::kMade, "", "FILES/NEW"},
+      {"C:\\", 0, "", Outcome::kMade, "", "."},
+      {"C:", 0, "", Outcome::kMade, "", "."},
       // An unmapped drive: a name DOS cannot open is refused like any; a
       // good one keeps its message, and on another device its silence.
       {"D:\\MY GAMES\\", 0, "", Outcome::kRefused,
@@ -179,6 +194,10 @@ std::vector<PathCase> PathCases() {
       {"c:\\files\\my games\\", 0, "FILES/my games", Outcome::kWarned,
        "Area 1, FilePath (columns 195-202): DOS cannot reach C:\\FILES\\MY GAMES: a blank in MY "
        "GAMES, DOS names hold none",
+       ""},
+      {"C:FILES\\", 0, "FILES", Outcome::kWarned,
+       "Area 1, FilePath (columns 186-192): DOS cannot reach C:FILES: C:FILES starts from the "
+       "current directory of drive C:, not from its root: write C:\\FILES",
        ""},
   };
 }
