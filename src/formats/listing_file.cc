@@ -18,6 +18,8 @@ constexpr size_t kReadBlockSize = 128 * 1024;
 // longer one (lines of up to 4096 bytes) grows as it is read.
 constexpr uint64_t kMaxListingRoom = uint64_t{64} << 20;
 constexpr char32_t kCtrlZ = 0x1A;
+// An area line holds at least the columns before FilePath.
+constexpr size_t kShortestAreaLine = kFilePathColumn - 1;
 
 [[noreturn]] void RefuseLongLine(size_t line_number) {
   FatalError("the supplied file is incorrect and unusable!",
@@ -70,8 +72,17 @@ class BoundedRead {
       if (unit_ != 0 && Scan()) break;
       if (count == 0) break;
     }
+    if (cut_ != std::string::npos) {
+      LookBehindCtrlZ();
+      bytes_.resize(cut_);
+    }
     return std::move(bytes_);
   }
+
+  // The line of the Ctrl-Z that ends the text, and of the first area line
+  // behind it; 0 when the text ends elsewhere or no area line follows.
+  size_t ctrl_z_line() const { return ctrl_z_line_; }
+  size_t area_line_behind() const { return area_line_behind_; }
 
  private:
   char32_t UnitAt(size_t at) const {
@@ -92,7 +103,7 @@ class BoundedRead {
         continue;
       }
       if (c == kCtrlZ) {
-        bytes_.resize(scanned_);
+        cut_ = scanned_;
         return true;
       }
       after_cr_ = false;
@@ -122,8 +133,57 @@ class BoundedRead {
       if (scanned_ < end) EndLine(bytes[scanned_++]);
     }
     if (cut == nullptr) return false;
-    bytes_.resize(scanned_);
+    cut_ = scanned_;
     return true;
+  }
+
+  // Looks on behind the Ctrl-Z for a line laid out as an area line: an area
+  // the sysop meant (listings joined with COPY A+B), which the import would
+  // drop. What is looked at is let go block by block, and no more than
+  // kMaxListingRoom of it, so a pipe that goes on for ever is let go too.
+  void LookBehindCtrlZ() {
+    ctrl_z_line_ = line_;
+    size_t line = line_;
+    std::string start;  // the first columns of the line looked at
+    bool after_cr = false;
+    uint64_t looked = 0;
+    size_t at = cut_ + unit_;
+    for (;;) {
+      for (; at + unit_ <= bytes_.size(); at += unit_) {
+        char32_t c = UnitAt(at);
+        if (c != '\r' && c != '\n') {
+          after_cr = false;
+          if (start.size() < kShortestAreaLine) start += static_cast<char>(c);
+          continue;
+        }
+        if (IsAreaLine(start)) {
+          area_line_behind_ = line;
+          return;
+        }
+        if (c == '\r' || !after_cr) ++line;
+        after_cr = c == '\r';
+        start.clear();
+      }
+      looked += at - cut_ - unit_;
+      bytes_.erase(cut_ + unit_, at - cut_ - unit_);
+      at = cut_ + unit_;
+      if (looked > kMaxListingRoom) return;
+      size_t had = bytes_.size();
+      bytes_.resize(had + kReadBlockSize);
+      size_t count = file_.ReadSome(bytes_.data() + had, kReadBlockSize);
+      bytes_.resize(had + count);
+      if (count == 0) break;
+    }
+    if (IsAreaLine(start)) area_line_behind_ = line;
+  }
+
+  // A line that reaches the FilePath column, with a number or blanks in A#,
+  // a blank after it and more than blanks.
+  static bool IsAreaLine(std::string_view start) {
+    if (start.size() < kShortestAreaLine) return false;
+    size_t after_number = kAreaNumCol.last;
+    return start[after_number] == ' ' && start.find_first_not_of(' ') != std::string_view::npos &&
+           FieldNumber(start, kAreaNumCol.first, kAreaNumCol.width()).has_value();
   }
 
   static const char* FindByte(const char* from, const char* to, char c) {
@@ -161,12 +221,27 @@ class BoundedRead {
   size_t run_ = 0;
   size_t line_ = 1;
   bool after_cr_ = false;
+  // Where the Ctrl-Z stands that ends the text, npos for none.
+  size_t cut_ = std::string::npos;
+  size_t ctrl_z_line_ = 0;
+  size_t area_line_behind_ = 0;
 };
+
+// The column of the end of the text: one past the characters of its last line.
+size_t EndColumn(std::string_view text, bool utf8) {
+  size_t last_end = text.find_last_of("\r\n");
+  std::string_view last = last_end == std::string_view::npos ? text : text.substr(last_end + 1);
+  if (!utf8) return last.size() + 1;
+  size_t column = 1;
+  for (char c : last) column += (static_cast<uint8_t>(c) & 0xC0) != 0x80;
+  return column;
+}
 
 }  // namespace
 
 ListingReader::ListingReader(File file) {
-  text_ = BoundedRead(file).Take();
+  BoundedRead read(file);
+  text_ = read.Take();
   file.Close();
   encoding_ = DetectListingEncoding(text_);
   if (encoding_.utf16 != Utf16Order::kNone) {
@@ -175,6 +250,11 @@ ListingReader::ListingReader(File file) {
     text_ = std::move(utf8);
   } else if (encoding_.byte_order_mark) {
     text_.erase(0, kByteOrderMark.size());
+  }
+  if (read.area_line_behind() != 0) {
+    ctrl_z_line_ = read.ctrl_z_line();
+    ctrl_z_column_ = EndColumn(text_, encoding_.utf8);
+    area_line_behind_ = read.area_line_behind();
   }
   if (!encoding_.utf8) {
     header_ = NextLine(kMaxStringLength);
@@ -213,6 +293,15 @@ const std::string& ListingReader::ReadLine() {
     as_read_.resize(Utf8PrefixLength(as_read_, kMaxStringLength));
   }
   return line_;
+}
+
+void ListingReader::RefuseAreaLineBehindCtrlZ() const {
+  if (area_line_behind_ == 0) return;
+  std::string column = LongToStr(static_cast<int32_t>(ctrl_z_column_));
+  FatalError(std::string(kUnusableListingMessage),
+             FaultDetail(ctrl_z_line_, {{},
+                                        "a Ctrl-Z (0x1A) at column " + column +
+                                            " ends the listing, area lines follow it"}));
 }
 
 std::string ListingReader::AsReadWith(std::string_view edited) const {

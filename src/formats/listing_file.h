@@ -46,6 +46,11 @@ class ListingReader {
   // the file, 0 for none. The glyph of 0x09 in a UTF-8 listing reads as a
   // tab but is none.
   size_t TabColumn() const;
+  // Ends the run through FatalError when a line laid out as an area line
+  // stands behind the Ctrl-Z that ended the listing: an area the sysop
+  // meant, which a run that writes would drop. Called once the lines before
+  // the Ctrl-Z have passed their tests.
+  void RefuseAreaLineBehindCtrlZ() const;
   // Lets go of the text read.
   void Close() { std::string().swap(text_); }
 
@@ -60,6 +65,10 @@ class ListingReader {
   ListingEncoding encoding_;
   std::string header_;
   size_t line_number_ = 1;
+  // Where the Ctrl-Z stands and the first area line behind it, 0 for none.
+  size_t ctrl_z_line_ = 0;
+  size_t ctrl_z_column_ = 0;
+  size_t area_line_behind_ = 0;
   std::string as_read_;
   // The line last read of a UTF-8 listing, decoded.
   std::string line_;

@@ -250,6 +250,7 @@ void Import::ParseLines(ListingReader& listing, std::exception_ptr* refusal) {
       decode.previous_area = decoded.area;
       ReadAheadParentOf(decoded, &read_ahead_parent);
     }
+    listing.RefuseAreaLineBehindCtrlZ();
   } catch (const FatalStop&) {
     *refusal = std::current_exception();
   }

@@ -255,6 +255,7 @@ void Renumbering::Plan() {
     return;
   }
   if (refused) throw *refused;
+  listing.RefuseAreaLineBehindCtrlZ();
   for (uint32_t n = 1; n <= position; ++n) {
     for (size_t c = 0; c < 2; ++c) {
       uint16_t target = AreaLink(lines_[n - 1], c);

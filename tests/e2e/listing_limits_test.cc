@@ -188,6 +188,12 @@ std::vector<Refusal> Refusals() {
          return b.ListingWithSecond(board_line(b, 2).replace(29, 8, "\t"));
        },
        kCfgd, "line 3: a tab (0x09) at column 30"},
+      // Two listings joined by COPY A+B, the first one's Ctrl-Z between them.
+      {"CtrlZBeforeALine",
+       [board_line](const ListingOnDisk& b) {
+         return CrlfText({ListingHeaderLine(), board_line(b, 1) + "\x1A" + board_line(b, 2)});
+       },
+       kIncorrect, "line 2: a Ctrl-Z (0x1A) at column 203 ends the listing, area lines follow it"},
       {"ShortLine",
        [board_line](const ListingOnDisk& b) {
          return b.ListingWithSecond(board_line(b, 2).substr(0, 150));

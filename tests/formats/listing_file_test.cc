@@ -121,6 +121,68 @@ TEST(ListingReader, EndsAtTheCtrlZOfEveryEncoding) {
   EXPECT_EQ(utf16.lines, (std::vector<std::string>{"\xFB"}));
 }
 
+// Behind a Ctrl-Z the listing ends, but an area line there is an area the
+// sysop meant (two listings joined by COPY A+B, a Ctrl-Z typed in a line):
+// once the lines are read it is refused, naming where the Ctrl-Z stands;
+// other text there is not.
+TEST(ListingReader, RefusesAnAreaLineBehindItsCtrlZ) {
+  const std::string area = "7    Tools" + std::string(175, ' ');  // to column 185
+  const std::string blank_number = "     Tools" + std::string(175, ' ');
+  auto utf16 = [](const std::string& ascii) {
+    std::string units = "\xFF\xFE";
+    for (char c : ascii) units += std::string{c, '\0'};
+    return units;
+  };
+  auto refused = [](int line, int column) {
+    return "line " + std::to_string(line) + ": a Ctrl-Z (0x1A) at column " +
+           std::to_string(column) + " ends the listing, area lines follow it";
+  };
+  struct Case {
+    const char* name;
+    std::string content;
+    std::string detail;  // empty: read as the lines before the Ctrl-Z
+  };
+  const Case cases[] = {
+      {"before a line", "h\r\n1 a\r\n\x1A" + area + "\r\n", refused(3, 1)},
+      {"at a line's end", "h\r\n1 a\x1A\r\n" + area, refused(2, 4)},
+      {"lines behind it", "h\n1 a\x1A\n\n" + area, refused(2, 4)},
+      {"a blank A#", "h\r\n1 a\x1A\r\n" + blank_number, refused(2, 4)},
+      {"beyond the first block", "h\r\n1\x1A" + std::string(300000, ' ') + "\r\n" + area,
+       refused(2, 2)},
+      {"columns of UTF-8", "h\r\n1 M\xC3\xBCsik\x1A\r\n" + area, refused(2, 8)},
+      {"columns of UTF-16", utf16("h\r\n1 a\x1A\r\n" + area), refused(2, 4)},
+      {"notes",
+       "h\r\n1 a\r\n\x1A"
+       "2024 notes: renumber\r\n",
+       ""},
+      {"line ends and Ctrl-Zs", "h\r\n1 a\r\n\x1A\r\n\x1A\x1A", ""},
+      {"a long line of blanks", "h\r\n1 a\r\n\x1A\r\n" + std::string(300, ' '), ""},
+      {"a line short of FilePath", "h\r\n1 a\r\n\x1A" + area.substr(0, 184), ""},
+      {"no blank behind A#",
+       "h\r\n1 a\r\n\x1A"
+       "12345" +
+           area.substr(5),
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFileSystem fs;
+    fs.AddFile("C:\\KELDRIX.LST", c.content);
+    try {
+      ListingReader reader(File::Open(fs, "C:\\KELDRIX.LST", OpenMode::kReadOnly));
+      std::vector<std::string> lines;
+      while (!reader.AtEnd()) lines.push_back(reader.ReadLine());
+      reader.Close();
+      reader.RefuseAreaLineBehindCtrlZ();
+      EXPECT_EQ(c.detail, "") << "not refused";
+      EXPECT_EQ(lines, (std::vector<std::string>{"1 a"}));
+    } catch (const FatalStop& stop) {
+      EXPECT_EQ(stop.message, kUnusableListingMessage);
+      EXPECT_EQ(stop.detail, c.detail);
+    }
+  }
+}
+
 TEST(ListingReader, ReadsCodePage437ByteForByte) {
   Read read = ReadListing("A# \xDA\xC4\xBF\r\n1    M\xC3\xBCsik \x81\r\n");
   EXPECT_FALSE(read.encoding.utf8);

@@ -86,6 +86,19 @@ const HostileListing kHostileListings[] = {
      Refused("", "Area 2 is not correctly cfg'd!",
              "line 3: the line ends at column 100, an area line reaches at least column 185"),
      kNothingToRenumber},
+    // Two listings joined by COPY A+B: the areas behind the first one's
+    // Ctrl-Z are not dropped, by USE nor by a RENUM that has work to do.
+    {"a Ctrl-Z between two lines",
+     [](const std::vector<std::string>& lines) {
+       std::vector<std::string> edited = lines;
+       edited[1].replace(0, 4, "5   ");
+       edited[2].insert(0, "\x1A");
+       return Join(edited);
+     },
+     Refused("", kUnusable,
+             "line 3: a Ctrl-Z (0x1A) at column 1 ends the listing, area lines follow it"),
+     Refused("", kUnusable,
+             "line 3: a Ctrl-Z (0x1A) at column 1 ends the listing, area lines follow it")},
     {"bytes 0x80 to 0xFF in the number columns",
      [](const std::vector<std::string>& lines) {
        std::vector<std::string> edited = lines;
