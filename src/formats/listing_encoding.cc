@@ -240,6 +240,18 @@ void RefuseMisreadCp437(std::string_view utf8) {
   }
 }
 
+std::optional<Utf8InCp437> FindUtf8InCp437(std::string_view text) {
+  std::optional<Utf8InCp437> first;
+  for (size_t at = SkipAscii(text, 0); at < text.size(); at = SkipAscii(text, at)) {
+    Utf8Char c = DecodeUtf8Char(text, at);
+    if (c.fault != Utf8Fault::kNone) return std::nullopt;
+    std::optional<uint8_t> meant = Cp437FromUnicode(c.code_point);
+    if (!first && meant) first = Utf8InCp437{at, c.length, *meant};
+    at += c.length;
+  }
+  return first;
+}
+
 void DecodeUtf16(std::string_view bytes, Utf16Order order, std::string* utf8) {
   utf8->clear();
   utf8->reserve(bytes.size());

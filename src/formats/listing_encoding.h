@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -62,6 +63,16 @@ void DecodeUtf8Line(std::string_view utf8, size_t line_number, std::string* line
 // encoded twice), or a control character of U+0080 to U+009F (a letter of
 // code page 437 taken for one).
 void RefuseMisreadCp437(std::string_view utf8);
+
+// Where code page 437 text holds UTF-8 of a character code page 437 has
+// (Ü typed in UTF-8 stands as ├£): the first such character, when every
+// byte above 0x7F of the text reads as UTF-8; nothing otherwise.
+struct Utf8InCp437 {
+  size_t offset = 0;
+  size_t length = 0;  // of its UTF-8 bytes
+  uint8_t meant = 0;  // the code page 437 byte of that character
+};
+std::optional<Utf8InCp437> FindUtf8InCp437(std::string_view text);
 
 // Sets `utf8` to the UTF-8 text of UTF-16 bytes in `order` (the mark left
 // out). A lone surrogate, and an odd byte at the end, end the run through

@@ -98,6 +98,21 @@ void CheckFilePathForDos(const Board& board, const AreaRecord& fields, std::stri
   }
 }
 
+void CheckFilePathEncoding(const Board& board, const AreaRecord& fields, std::string_view path,
+                           std::string_view area_num_text, size_t line_number) {
+  std::optional<Utf8InCp437> typed = FindUtf8InCp437(path);
+  if (!typed || fields.Byte(area::kDevice) != 0) return;
+  if (DirExists(board.fs, OnBoardDrive(board.ra_path, path))) return;
+  std::string bytes(path.substr(typed->offset, typed->length));
+  std::string meant(1, static_cast<char>(typed->meant));
+  FatalError(
+      "Area " + std::string(area_num_text) + " has a FilePath typed in UTF-8!",
+      FaultDetail(line_number,
+                  {ColumnsText("FilePath", kFilePathColumn + typed->offset, typed->length),
+                   bytes + " is " + meant + " in UTF-8, the listing is code page 437: type " +
+                       meant + " as code page 437, or save all of the listing as UTF-8"}));
+}
+
 // The record an area starts from: FILES.RA's record of the same area (of
 // its number before a renumbering), or zero bytes when FILES.RA holds none.
 uint16_t Import::SourceOf(uint16_t area) const {
@@ -277,6 +292,8 @@ void Import::SetDecodedLines(std::deque<DecodedAreaLine> lines) {
 // directory and no FDB file. Without `listing` the lines are given already.
 void Import::CheckLines(ListingReader* listing) {
   std::exception_ptr refusal;
+  // Lines a renumbering gives were checked by it.
+  bool cp437_listing = listing != nullptr && !listing->encoding().utf8;
   if (listing != nullptr) {
     ParseLines(*listing, &refusal);
     // What the tests and the writing pass need of the text is in the lines.
@@ -298,6 +315,9 @@ void Import::CheckLines(ListingReader* listing) {
     std::string number_text = LongToStr(number);
     CheckFilePathForDos(board_, checked.fields, checked.path(), number_text, line_number,
                         &dos_warnings_);
+    if (cp437_listing) {
+      CheckFilePathEncoding(board_, checked.fields, checked.path(), number_text, line_number);
+    }
     store_index_.Read(board_.files_ra, SourceOf(number), record);
     flag_half.Add(checked.fields, record);
     fdb_present_[line_number - 2] = RefuseDanglingFdbLinks(known_, fdb_directories_, number_text);

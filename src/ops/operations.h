@@ -28,6 +28,12 @@ DecodeOptions DecodeOptionsOf(const Board& board, const Options& options);
 void CheckFilePathForDos(const Board& board, const AreaRecord& fields, std::string_view path,
                          std::string_view area_num_text, size_t line_number,
                          std::vector<std::string>* warnings);
+// A FilePath of a code page 437 listing typed in UTF-8 (Ü as ├£): the
+// import would make its directory under a name the sysop never typed, so
+// the line is refused through FatalError naming line `line_number`; a
+// directory the board already has is the name it has.
+void CheckFilePathEncoding(const Board& board, const AreaRecord& fields, std::string_view path,
+                           std::string_view area_num_text, size_t line_number);
 // Stops the run where an FDB file of the area that the import would make is
 // a link that leads nowhere, naming it and where it points. Answers the FDB
 // files the area has: bit k for kFdbKinds[k].

@@ -231,6 +231,10 @@ void Renumbering::Plan() {
       if (!decoded.unused) {
         CheckFilePathForDos(board_, decoded.fields, decoded.path(), LongToStr(old_number),
                             line_number, nullptr);
+        if (!listing.encoding().utf8) {
+          CheckFilePathEncoding(board_, decoded.fields, decoded.path(), LongToStr(old_number),
+                                line_number);
+        }
       }
     } catch (const FatalStop& stop) {
       refused = stop;

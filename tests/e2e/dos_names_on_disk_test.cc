@@ -259,5 +259,60 @@ TEST(DosNamesOnDisk, UseMakesNoDirectoryDosCannotOpenAndWarnsOfThoseThereAre) {
   }
 }
 
+// A FilePath typed in UTF-8 into a listing of code page 437 (MÜSIK as
+// M├£SIK): USE and RENUM make no directory under the name no one typed; one
+// the board has is its name, and code page 437 beside UTF-8 is code page 437.
+TEST(DosNamesOnDisk, NoDirectoryIsMadeUnderAPathTypedInUtf8) {
+  struct Case {
+    std::string path;
+    uint8_t device;
+    std::string existing;  // below root/c
+    std::string made;      // below root/c, empty when the line is refused
+  };
+  const std::string typed = "C:\\FILES\\M\xC3\x9CSIK\\";
+  const std::string refused =
+      "line 2, FilePath (columns 196-197): \xE2\x94\x9C\xC2\xA3 is \xC3\x9C in UTF-8, the listing "
+      "is code page 437: type \xC3\x9C as code page 437, or save all of the listing as UTF-8";
+  const Case cases[] = {
+      {typed, 0, "", ""},
+      {typed, 0, "FILES/M\xC3\x9CSIK", "FILES/M\xC3\x9CSIK"},
+      {typed, 1, "", "FILES"},
+      {"C:\\FILES\\M\x9ASIK\\", 0, "", "FILES/M\x9ASIK"},
+      {"C:\\FILES\\\xC3\x9C\x9A\\", 0, "", "FILES/\xC3\x9C\x9A"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path + " dev " + std::to_string(c.device));
+    for (const char* command : {"USE", "RENUM"}) {
+      SCOPED_TRACE(command);
+      // RENUM is refused its line; a line it takes is USE's.
+      if (!c.made.empty() && std::string(command) == "RENUM") continue;
+      DosBoard board;
+      if (!c.existing.empty()) fs::create_directories(board.C() / c.existing);
+      // RENUM has a number to change: the area's line says 2.
+      uint16_t number = std::string(command) == "USE" ? 1 : 2;
+      board.WriteListing({OnDevice(Area(number, "Music", c.path), c.device)});
+      const std::map<std::string, std::string> before = board.Tree();
+
+      RunResult run = board.Run({command});
+
+      if (c.made.empty()) {
+        EXPECT_EQ(run.exit_code, 1) << run.output;
+        std::string area = number == 1 ? "1" : "2";
+        EXPECT_NE(run.output.find("Error: Area " + area + " has a FilePath typed in UTF-8!\n  " +
+                                  refused + "\n"),
+                  std::string::npos)
+            << run.output;
+        EXPECT_EQ(Changed(before, board.Tree()), std::vector<std::string>{});
+        continue;
+      }
+      EXPECT_EQ(run.exit_code, 0) << run.output;
+      std::vector<AreaRecord> areas = ParseFilesRa(ReadHostFile(board.Ra() / "FILES.RA"));
+      ASSERT_EQ(areas.size(), 1u);
+      EXPECT_EQ(areas[0].String(area::kFilePath), c.path);
+      EXPECT_TRUE(fs::is_directory(board.C() / c.made));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace keldrix::testing
