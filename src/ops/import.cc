@@ -98,19 +98,43 @@ void CheckFilePathForDos(const Board& board, const AreaRecord& fields, std::stri
   }
 }
 
+namespace {
+
+// The refusal of a text field of a code page 437 listing typed in UTF-8.
+[[noreturn]] void RefuseTypedInUtf8(std::string_view area_num_text, const ListingColumn& column,
+                                    std::string_view text, const Utf8InCp437& typed,
+                                    size_t line_number) {
+  std::string bytes(text.substr(typed.offset, typed.length));
+  std::string meant(1, static_cast<char>(typed.meant));
+  std::string label(column.label);
+  FatalError(
+      "Area " + std::string(area_num_text) + " has " + (label == "AreaName" ? "an " : "a ") +
+          label + " typed in UTF-8!",
+      FaultDetail(line_number,
+                  {ColumnsText(label, column.first + typed.offset, typed.length),
+                   bytes + " is " + meant + " in UTF-8, the listing is code page 437: type " +
+                       meant + " as code page 437, or save all of the listing as UTF-8"}));
+}
+
+// An AreaName of a code page 437 listing typed in UTF-8 (Müsik as M├╝sik)
+// that the line changes; the name FILES.RA holds comes back as it is.
+void CheckAreaNameEncoding(const AreaRecord& fields, const AreaRecord& stored,
+                           std::string_view area_num_text, size_t line_number) {
+  std::string_view name = fields.StringView(area::kAreaName);
+  if (name == stored.StringView(area::kAreaName)) return;
+  if (std::optional<Utf8InCp437> typed = FindUtf8InCp437(name)) {
+    RefuseTypedInUtf8(area_num_text, kAreaNameCol, name, *typed, line_number);
+  }
+}
+
+}  // namespace
+
 void CheckFilePathEncoding(const Board& board, const AreaRecord& fields, std::string_view path,
                            std::string_view area_num_text, size_t line_number) {
   std::optional<Utf8InCp437> typed = FindUtf8InCp437(path);
   if (!typed || fields.Byte(area::kDevice) != 0) return;
   if (DirExists(board.fs, OnBoardDrive(board.ra_path, path))) return;
-  std::string bytes(path.substr(typed->offset, typed->length));
-  std::string meant(1, static_cast<char>(typed->meant));
-  FatalError(
-      "Area " + std::string(area_num_text) + " has a FilePath typed in UTF-8!",
-      FaultDetail(line_number,
-                  {ColumnsText("FilePath", kFilePathColumn + typed->offset, typed->length),
-                   bytes + " is " + meant + " in UTF-8, the listing is code page 437: type " +
-                       meant + " as code page 437, or save all of the listing as UTF-8"}));
+  RefuseTypedInUtf8(area_num_text, kFilePathCol, path, *typed, line_number);
 }
 
 // The record an area starts from: FILES.RA's record of the same area (of
@@ -319,6 +343,7 @@ void Import::CheckLines(ListingReader* listing) {
       CheckFilePathEncoding(board_, checked.fields, checked.path(), number_text, line_number);
     }
     store_index_.Read(board_.files_ra, SourceOf(number), record);
+    if (cp437_listing) CheckAreaNameEncoding(checked.fields, record, number_text, line_number);
     flag_half.Add(checked.fields, record);
     fdb_present_[line_number - 2] = RefuseDanglingFdbLinks(known_, fdb_directories_, number_text);
   }

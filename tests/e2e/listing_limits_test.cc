@@ -194,6 +194,10 @@ std::vector<Refusal> Refusals() {
          return CrlfText({ListingHeaderLine(), board_line(b, 1) + "\x1A" + board_line(b, 2)});
        },
        kIncorrect, "line 2: a Ctrl-Z (0x1A) at column 203 ends the listing, area lines follow it"},
+      // "Müsik" appended from a UTF-8 terminal to a listing of code page 437.
+      {"NameTypedInUtf8", SecondWith(6, "M\xC3\xBCsik"), "Area 2 has an AreaName typed in UTF-8!",
+       "line 3, AreaName (columns 7-8): \xE2\x94\x9C\xE2\x95\x9D is \xC3\xBC in UTF-8, the listing "
+       "is code page 437: type \xC3\xBC as code page 437, or save all of the listing as UTF-8"},
       {"ShortLine",
        [board_line](const ListingOnDisk& b) {
          return b.ListingWithSecond(board_line(b, 2).substr(0, 150));
@@ -399,6 +403,22 @@ TEST_F(ListingOnDisk, UneditedRoundTripOfABoardWhoseValuesFitChangesNoByte) {
   RunResult make = Run({"MAKE"});
   ASSERT_EQ(make.exit_code, 0) << make.output;
   EXPECT_EQ(make.output.find(kMark + "Area"), std::string::npos) << make.output;
+  RunResult use = Run({"USE"});
+
+  ASSERT_EQ(use.exit_code, 0) << use.output;
+  EXPECT_EQ(ReadHostFile(Ra() / "FILES.RA"), files_ra);
+}
+
+// A name and a path of FILES.RA whose bytes read as UTF-8 are what the
+// board holds: an unedited listing brings them back.
+TEST_F(ListingOnDisk, ANameAndAPathThatReadAsUtf8ComeBackUnedited) {
+  WriteBoard(BoardConfig(), {Area(1, "Uploads", "C:\\FILES\\UPLOADS\\"),
+                             Area(2, "M\xC3\xBCsik", "C:\\FILES\\M\xC3\x9CSIK\\")});
+  fs::create_directories(root_ / "c" / "FILES" / "UPLOADS");
+  fs::create_directories(root_ / "c" / "FILES" / "M\xC3\x9CSIK");
+  const std::string files_ra = ReadHostFile(Ra() / "FILES.RA");
+
+  ASSERT_EQ(Run({"MAKE"}).exit_code, 0);
   RunResult use = Run({"USE"});
 
   ASSERT_EQ(use.exit_code, 0) << use.output;
