@@ -6,6 +6,7 @@
 #include "shell/run.h"
 
 int main(int argc, char** argv) {
+  keldrix::KeepStandardStreamsOpen();
   // The break key cannot end a run, as it could not on the board's machine.
   keldrix::IgnoreBreakKey();
   // Nor can a pager quit before the run's end.

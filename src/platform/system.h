@@ -34,6 +34,11 @@ std::vector<std::string> ReadArguments(int argc, char** argv);
 // a character code page 437 lacks.
 std::vector<LackingCharacter> LackingCharacters();
 
+// Standard input, output and error that whoever started the run left
+// closed are opened on the null device: a file the run opens would take
+// their numbers otherwise, and what the console writes would land in it.
+void KeepStandardStreamsOpen();
+
 // Ctrl-C (and Ctrl-Break) can no longer end the run.
 void IgnoreBreakKey();
 

@@ -103,6 +103,9 @@ std::vector<std::string> ReadArguments(int argc, char** argv) {
 
 std::vector<LackingCharacter> LackingCharacters() { return lacking_characters; }
 
+// A handle the run opens never takes the place of a standard stream.
+void KeepStandardStreamsOpen() {}
+
 void IgnoreBreakKey() { SetConsoleCtrlHandler(IgnoreBreak, TRUE); }
 
 // A write to a pipe without a reader fails on Windows, and ends nothing.
