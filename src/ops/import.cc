@@ -116,8 +116,8 @@ namespace {
                        meant + " as code page 437, or save all of the listing as UTF-8"}));
 }
 
-// An AreaName of a code page 437 listing typed in UTF-8 (Müsik as M├╝sik)
-// that the line changes; the name FILES.RA holds comes back as it is.
+}  // namespace
+
 void CheckAreaNameEncoding(const AreaRecord& fields, const AreaRecord& stored,
                            std::string_view area_num_text, size_t line_number) {
   std::string_view name = fields.StringView(area::kAreaName);
@@ -126,8 +126,6 @@ void CheckAreaNameEncoding(const AreaRecord& fields, const AreaRecord& stored,
     RefuseTypedInUtf8(area_num_text, kAreaNameCol, name, *typed, line_number);
   }
 }
-
-}  // namespace
 
 void CheckFilePathEncoding(const Board& board, const AreaRecord& fields, std::string_view path,
                            std::string_view area_num_text, size_t line_number) {

@@ -34,6 +34,11 @@ void CheckFilePathForDos(const Board& board, const AreaRecord& fields, std::stri
 // directory the board already has is the name it has.
 void CheckFilePathEncoding(const Board& board, const AreaRecord& fields, std::string_view path,
                            std::string_view area_num_text, size_t line_number);
+// An AreaName of a code page 437 listing typed in UTF-8 (Müsik as M├╝sik)
+// that the line changes against `stored`, the record it is merged with, is
+// refused through FatalError; the name FILES.RA holds comes back as it is.
+void CheckAreaNameEncoding(const AreaRecord& fields, const AreaRecord& stored,
+                           std::string_view area_num_text, size_t line_number);
 // Stops the run where an FDB file of the area that the import would make is
 // a link that leads nowhere, naming it and where it points. Answers the FDB
 // files the area has: bit k for kFdbKinds[k].

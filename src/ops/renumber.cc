@@ -202,6 +202,7 @@ void Renumbering::Plan() {
   }
   ListingReader listing(OpenListingFile(board_.fs, listing_name_));
   CheckListingStart(listing_name_, listing.header(), listing.AtEnd());
+  cp437_listing_ = !listing.encoding().utf8;
   uint32_t position = 0;
   bool changed = false;
   std::optional<FatalStop> refused;
@@ -278,18 +279,23 @@ void Renumbering::Plan() {
   }
 }
 
-// A listing made with MAKE /D and given without /D (or the other way round)
-// is refused as the import refuses it, each line against the record of its
-// old number.
-void Renumbering::RefuseOtherFlagHalf(const AreaIndex& store_index) {
+// A listing made with MAKE /D and given without /D (or the other way round),
+// and an AreaName typed in UTF-8 into a listing of code page 437, are
+// refused as the import refuses them, each line against the record of its
+// old number (zero bytes for a new area).
+void Renumbering::RefuseAgainstStoredRecords(const AreaIndex& store_index) {
   FlagHalfCheck flag_half(options_.de_flag);
   AreaRecord record;
   for (size_t n = 1; n < journal_.old_numbers.size(); ++n) {
     uint16_t old_number = journal_.old_numbers[n];
     const DecodedAreaLine& line = lines_[n - 1];
-    if (old_number == 0 || line.unused) continue;
-    store_index.Read(board_.files_ra, old_number, record);
-    flag_half.Add(line.fields, record);
+    if (line.unused) continue;
+    record = AreaRecord();
+    if (old_number != 0) store_index.Read(board_.files_ra, old_number, record);
+    if (cp437_listing_) {
+      CheckAreaNameEncoding(line.fields, record, LongToStr(old_number), static_cast<size_t>(n) + 1);
+    }
+    if (old_number != 0) flag_half.Add(line.fields, record);
   }
   flag_half.Check(listing_name_);
 }
@@ -488,7 +494,7 @@ void Renumbering::RenumberListing() {
     // FILES.RA holding two records of one area, or a listing whose flag
     // columns hold the other half, is refused by the import; both are found
     // before anything moves.
-    RefuseOtherFlagHalf(AreaIndex::Build(board_.files_ra));
+    RefuseAgainstStoredRecords(AreaIndex::Build(board_.files_ra));
     RefuseWhatCannotBeWritten(board_, listing_name_, commit_);
     KnownDirectories& known = board_.known;
     FdbDirectories directories = FdbDirectoriesOf(base_);

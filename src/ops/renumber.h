@@ -71,7 +71,7 @@ class Renumbering {
  private:
   bool ResumeJournal();
   void Plan();
-  void RefuseOtherFlagHalf(const AreaIndex& store_index);
+  void RefuseAgainstStoredRecords(const AreaIndex& store_index);
   void UndoMoves();
   void UndoVersion2Moves();
   void FinishVersion2Moves();
@@ -93,6 +93,8 @@ class Renumbering {
   // decoded it, for the test of the flag half before anything moves and
   // for the import of the renumbered listing.
   std::deque<DecodedAreaLine> lines_;
+  // The listing the plan read is code page 437, not UTF-8 or UTF-16.
+  bool cp437_listing_ = false;
   bool renumbered_ = false;
 };
 

@@ -314,5 +314,24 @@ TEST(DosNamesOnDisk, NoDirectoryIsMadeUnderAPathTypedInUtf8) {
   }
 }
 
+// The name a line gives area 1 is typed in UTF-8: RENUM refuses it before
+// anything moves, as USE does; the listing stays as it was typed.
+TEST(DosNamesOnDisk, RenumRefusesANameTypedInUtf8BeforeAnythingMoves) {
+  DosBoard board;
+  board.WriteListing({Area(2, "Uploads", "C:\\FILES\\"), Area(1, "M\xC3\xBCsik", "C:\\FILES\\")});
+  const std::map<std::string, std::string> before = board.Tree();
+
+  RunResult renum = board.Run({"RENUM"});
+
+  EXPECT_EQ(renum.exit_code, 1) << renum.output;
+  EXPECT_NE(renum.output.find("Error: Area 1 has an AreaName typed in UTF-8!\n  line 3, AreaName "
+                              "(columns 7-8): \xE2\x94\x9C\xE2\x95\x9D is \xC3\xBC in UTF-8, "
+                              "the listing is code page 437: type \xC3\xBC as code page 437, or "
+                              "save all of the listing as UTF-8\n"),
+            std::string::npos)
+      << renum.output;
+  EXPECT_EQ(Changed(before, board.Tree()), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace keldrix::testing
