@@ -9,7 +9,7 @@ int main(int argc, char** argv) {
   keldrix::KeepStandardStreamsOpen();
   // The break key cannot end a run, as it could not on the board's machine.
   keldrix::IgnoreBreakKey();
-  // Nor can a pager quit before the run's end.
+  // Nor can a pager quit before the run's end, or a terminal that hangs up.
   keldrix::IgnoreLostOutput();
   keldrix::KeepFreedMemory();
   keldrix::Environment env = keldrix::ReadEnvironment();

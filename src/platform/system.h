@@ -42,8 +42,9 @@ void KeepStandardStreamsOpen();
 // Ctrl-C (and Ctrl-Break) can no longer end the run.
 void IgnoreBreakKey();
 
-// A reader of the output that goes away (a pager quit, `| head`) can no
-// longer end the run: what is written after is lost, the run goes on.
+// A reader of the output that goes away (a pager quit, `| head`), or a
+// terminal that hangs up (a dropped remote session), can no longer end the
+// run: what is written after is lost, the run goes on.
 void IgnoreLostOutput();
 
 // Memory the run frees is kept for what it takes next instead of being

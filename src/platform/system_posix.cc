@@ -57,8 +57,12 @@ void KeepStandardStreamsOpen() {
 
 void IgnoreBreakKey() { std::signal(SIGINT, SIG_IGN); }
 
-// A write to a pipe without a reader then fails, and the console passes it by.
-void IgnoreLostOutput() { std::signal(SIGPIPE, SIG_IGN); }
+// A write to a pipe without a reader, or to a terminal that hung up, then
+// fails, and the console passes it by.
+void IgnoreLostOutput() {
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGHUP, SIG_IGN);
+}
 
 void KeepFreedMemory() {
 #ifdef __GLIBC__

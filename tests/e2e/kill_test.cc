@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -258,6 +259,31 @@ class KilledRuns : public ::testing::Test {
     }
   }
 
+  // Lays out the board for a listing whose first area's line comes last,
+  // so that every area takes a new number; answers what a RENUM that runs
+  // to its end leaves.
+  std::map<std::string, std::string> LayOutEveryAreaMoved() {
+    size_t first = renum_listing_.find("\r\n") + 2;
+    size_t second = renum_listing_.find("\r\n", first) + 2;
+    std::string listing = renum_listing_.substr(0, first) + renum_listing_.substr(second) +
+                          renum_listing_.substr(first, second - first);
+    LayOut(listing, true);
+    EXPECT_EQ(RunToEnd({"RENUM"}), 0);
+    std::map<std::string, std::string> renumbered = State();
+    LayOut(listing, true);
+    return renumbered;
+  }
+
+  // In a child whose standard streams are set up: runs RENUM on the board.
+  [[noreturn]] void ExecRenum() {
+    std::vector<std::string> env = {"RA=C:\\RA", "KELDRIX_DRIVE_C=" + (root_ / "c").string()};
+    std::vector<char*> envp = {env[0].data(), env[1].data(), nullptr};
+    char renum[] = "RENUM";
+    std::vector<char*> argv = {const_cast<char*>(KELDRIX_BINARY), renum, nullptr};
+    if (chdir(root_.c_str()) == 0) execve(KELDRIX_BINARY, argv.data(), envp.data());
+    _exit(127);
+  }
+
   fs::path root_;
   std::vector<AreaRecord> records_;
   std::string use_listing_;
@@ -269,33 +295,59 @@ class KilledRuns : public ::testing::Test {
 // run writes while it moves the FDB files, go nowhere, and the run goes on
 // to the board a run whose output is read leaves.
 TEST_F(KilledRuns, AReaderOfTheOutputThatGoesAwayDoesNotEndTheRun) {
-  // The first area's line last: every area takes a new number.
-  size_t first = renum_listing_.find("\r\n") + 2;
-  size_t second = renum_listing_.find("\r\n", first) + 2;
-  std::string listing = renum_listing_.substr(0, first) + renum_listing_.substr(second) +
-                        renum_listing_.substr(first, second - first);
-  LayOut(listing, true);
-  ASSERT_EQ(RunToEnd({"RENUM"}), 0);
-  const std::map<std::string, std::string> renumbered = State();
-  LayOut(listing, true);
+  const std::map<std::string, std::string> renumbered = LayOutEveryAreaMoved();
+  if (HasFailure()) return;
 
   int output[2];
   ASSERT_EQ(pipe(output), 0);
   close(output[0]);
-  std::vector<std::string> env = {"RA=C:\\RA", "KELDRIX_DRIVE_C=" + (root_ / "c").string()};
-  std::vector<char*> envp = {env[0].data(), env[1].data(), nullptr};
-  char renum[] = "RENUM";
-  std::vector<char*> argv = {const_cast<char*>(KELDRIX_BINARY), renum, nullptr};
   pid_t pid = fork();
   if (pid == 0) {
-    if (chdir(root_.c_str()) != 0) _exit(127);
     dup2(output[1], 1);
     dup2(output[1], 2);
-    execve(KELDRIX_BINARY, argv.data(), envp.data());
-    _exit(127);
+    ExecRenum();
   }
   close(output[1]);
   ASSERT_GT(pid, 0);
+
+  EXPECT_EQ(Wait(pid), 0) << "a negative number is the signal that ended the run";
+  EXPECT_FALSE(fs::exists(Ra() / "FDB" / "KELDRIX.JNL"));
+  EXPECT_TRUE(State() == renumbered);
+}
+
+// The terminal the renumbering runs on hangs up (a remote session that
+// drops) while it moves the FDB files: the run goes on to the board a run
+// that keeps its terminal leaves.
+TEST_F(KilledRuns, ATerminalThatHangsUpDoesNotEndTheRun) {
+  const std::map<std::string, std::string> renumbered = LayOutEveryAreaMoved();
+  if (HasFailure()) return;
+
+  int terminal = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(grantpt(terminal), 0);
+  ASSERT_EQ(unlockpt(terminal), 0);
+  std::string slave = ptsname(terminal);
+  pid_t pid = fork();
+  if (pid == 0) {
+    // The terminal becomes the run's own: its hang-up is sent to the run.
+    setsid();
+    int fd = open(slave.c_str(), O_RDWR);
+    if (fd < 0) _exit(127);
+    dup2(fd, 0);
+    dup2(fd, 1);
+    dup2(fd, 2);
+    ExecRenum();
+  }
+  ASSERT_GT(pid, 0);
+  // Hung up once the moves have begun.
+  std::string shown;
+  char block[4096];
+  while (shown.find("renaming #") == std::string::npos) {
+    ssize_t n = read(terminal, block, sizeof block);
+    if (n <= 0) break;
+    shown.append(block, static_cast<size_t>(n));
+  }
+  close(terminal);
 
   EXPECT_EQ(Wait(pid), 0) << "a negative number is the signal that ended the run";
   EXPECT_FALSE(fs::exists(Ra() / "FDB" / "KELDRIX.JNL"));
