@@ -5,7 +5,6 @@
 #include "ops/renumber.h"
 
 #include <algorithm>
-#include <array>
 #include <optional>
 #include <vector>
 
@@ -232,7 +231,7 @@ void Renumbering::Plan() {
       if (!decoded.unused) {
         CheckFilePathForDos(board_, decoded.fields, decoded.path(), LongToStr(old_number),
                             line_number, nullptr);
-        if (!listing.encoding().utf8) {
+        if (cp437_listing_) {
           CheckFilePathEncoding(board_, decoded.fields, decoded.path(), LongToStr(old_number),
                                 line_number);
         }
