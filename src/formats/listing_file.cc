@@ -274,20 +274,42 @@ std::string_view ListingReader::NextLine(size_t max_length) {
   if (end == std::string_view::npos) end = rest.size();
   std::string_view line = rest.substr(0, end);
   next_ += end;
-  if (next_ < text_.size() && text_[next_++] == '\r' && next_ < text_.size() &&
-      text_[next_] == '\n') {
-    ++next_;
+  previous_end_ = line_end_;
+  line_end_ = LineEnd::kNone;
+  if (next_ < text_.size()) {
+    line_end_ = text_[next_++] == '\r' ? LineEnd::kCr : LineEnd::kLf;
+    if (line_end_ == LineEnd::kCr && next_ < text_.size() && text_[next_] == '\n') {
+      ++next_;
+      line_end_ = LineEnd::kCrLf;
+    }
   }
   return line.substr(0, max_length);
+}
+
+void ListingReader::RefuseTurnedLineEnd() const {
+  std::string_view ends;
+  if (previous_end_ == LineEnd::kLf && line_end_ == LineEnd::kCr) {
+    ends = "LF CR (0x0A 0x0D)";
+  } else if (previous_end_ == LineEnd::kCr && line_end_ == LineEnd::kCrLf) {
+    ends = "CR CR LF (0x0D 0x0D 0x0A)";
+  } else {
+    return;
+  }
+  std::string before = LongToStr(static_cast<int32_t>(line_number_ - 1));
+  std::string what = "the line is empty, line " + before + " ends in " + std::string(ends) +
+                     " instead of CR LF: save the listing with CR LF line ends";
+  FatalError(std::string(kUnusableListingMessage), FaultDetail(line_number_, {{}, what}));
 }
 
 const std::string& ListingReader::ReadLine() {
   ++line_number_;
   if (!encoding_.utf8) {
     as_read_ = NextLine(kMaxStringLength);
+    if (as_read_.empty()) RefuseTurnedLineEnd();
     return as_read_;
   }
   as_read_ = NextLine(kMaxUtf8LineBytes);
+  if (as_read_.empty()) RefuseTurnedLineEnd();
   DecodeUtf8Line(as_read_, line_number_, &line_);
   if (line_.size() == kMaxStringLength) {
     as_read_.resize(Utf8PrefixLength(as_read_, kMaxStringLength));

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -35,7 +36,9 @@ class ListingReader {
   bool AtEnd() const { return next_ >= text_.size(); }
   // The next line in code page 437, cut to 255 characters. A line of a UTF-8
   // listing that holds what code page 437 lacks, or bytes that are no UTF-8,
-  // ends the run through FatalError.
+  // ends the run through FatalError; so does an empty line that stands
+  // between the two halves of a line end an editor turned about (LF CR, CR
+  // CR LF), naming what ends the line before it.
   const std::string& ReadLine();
   // The line last read as it stands in the file, cut to 255 characters, but
   // with `edited` (that line as ReadLine gave it, changed in some columns)
@@ -55,8 +58,15 @@ class ListingReader {
   void Close() { std::string().swap(text_); }
 
  private:
+  // What ends a line of the text.
+  enum class LineEnd : uint8_t { kNone, kCr, kLf, kCrLf };
+
   // The next line of the text, without its line end, cut to `max_length` bytes.
   std::string_view NextLine(size_t max_length);
+  // Refuses the empty line last read where it stands between the halves of
+  // a line end turned about: every line of such a listing has an empty one
+  // behind it, which an editor does not show.
+  void RefuseTurnedLineEnd() const;
 
   // The listing's text up to its Ctrl-Z, without a byte-order mark; the text
   // of a UTF-16 listing in UTF-8.
@@ -65,6 +75,9 @@ class ListingReader {
   ListingEncoding encoding_;
   std::string header_;
   size_t line_number_ = 1;
+  // What ended the line last read, and the line before it.
+  LineEnd line_end_ = LineEnd::kNone;
+  LineEnd previous_end_ = LineEnd::kNone;
   // Where the Ctrl-Z stands and the first area line behind it, 0 for none.
   size_t ctrl_z_line_ = 0;
   size_t ctrl_z_column_ = 0;

@@ -112,6 +112,48 @@ TEST(ListingReader, CountsEveryKindOfLineEndAcrossTheBlocksItReads) {
             1u);
 }
 
+// An empty line between the halves of a line end an editor turned about
+// (LF CR, CR CR LF) is refused, naming the line end before it; an empty line
+// between two line ends of one kind is read as the empty line it is, for the
+// import to refuse by its number.
+TEST(ListingReader, NamesTheLineEndsAroundAnEmptyLineThatAreTurnedAbout) {
+  auto turned = [](int line, const std::string& ends) {
+    return "line " + std::to_string(line) + ": the line is empty, line " +
+           std::to_string(line - 1) + " ends in " + ends +
+           " instead of CR LF: save the listing with CR LF line ends";
+  };
+  const std::string lf_cr = "LF CR (0x0A 0x0D)";
+  const std::string cr_cr_lf = "CR CR LF (0x0D 0x0D 0x0A)";
+  struct Case {
+    std::string content;
+    std::string refusal;  // empty: read to its end
+    std::vector<std::string> lines = {};
+  };
+  const Case cases[] = {
+      {"h\n\r1\n\r", turned(2, lf_cr)},
+      {"h\r\r\n1\r\r\n", turned(2, cr_cr_lf)},
+      {"h\r\n1\r\n2\n\r3\r\n", turned(4, lf_cr)},
+      {"h\r\n1\r\n2\r\r\n", turned(4, cr_cr_lf)},
+      // UTF-8 and UTF-16 alike.
+      {"\xEF\xBB\xBFh\n\r1", turned(2, lf_cr)},
+      {std::string("\xFF\xFEh\0\r\0\r\0\n\0", 10), turned(2, cr_cr_lf)},
+      {"h\r\n1\r\n\r\n2", "", {"1", "", "2"}},
+      {"h\n1\n\n2", "", {"1", "", "2"}},
+      {"h\r1\r\r2", "", {"1", "", "2"}},
+      {"h\r\n1\r\n\n2", "", {"1", "", "2"}},
+      {"h\n\r\n1", "", {"", "1"}},
+  };
+  for (const Case& c : cases) {
+    try {
+      EXPECT_EQ(ReadListing(c.content).lines, c.lines) << c.content;
+      EXPECT_EQ(c.refusal, "") << c.content;
+    } catch (const FatalStop& stop) {
+      EXPECT_EQ(stop.message, "the supplied file is incorrect and unusable!");
+      EXPECT_EQ(stop.detail, c.refusal) << c.content;
+    }
+  }
+}
+
 TEST(ListingReader, EndsAtTheCtrlZOfEveryEncoding) {
   EXPECT_EQ(ReadListing("h\r\n1 a\x1A" + std::string(9000, 'x')).lines,
             (std::vector<std::string>{"1 a"}));

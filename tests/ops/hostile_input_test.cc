@@ -44,6 +44,18 @@ const char kUnusable[] = "the supplied file is incorrect and unusable!";
 const char kTooLong[] =
     "line 5: more than 4096 bytes without a line end, no listing line is so long";
 
+// A detail row too long for the screen goes on in column 1 of the next.
+const Outcome kLfCr = {1,
+                       {ErrorRow(kUnusable),
+                        "  line 2: the line is empty, line 1 ends in LF CR (0x0A 0x0D) instead "
+                        "of CR LF:",
+                        "save the listing with CR LF line ends"}};
+const Outcome kCrCrLf = {1,
+                         {ErrorRow(kUnusable),
+                          "  line 2: the line is empty, line 1 ends in CR CR LF (0x0D 0x0D 0x0A) "
+                          "instead of",
+                          " CR LF: save the listing with CR LF line ends"}};
+
 const HostileListing kHostileListings[] = {
     {"a NUL byte in a name",
      [](const std::vector<std::string>& lines) {
@@ -99,6 +111,12 @@ const HostileListing kHostileListings[] = {
              "line 3: a Ctrl-Z (0x1A) at column 1 ends the listing, area lines follow it"),
      Refused("", kUnusable,
              "line 3: a Ctrl-Z (0x1A) at column 1 ends the listing, area lines follow it")},
+    // Line ends an editor turned about leave an empty line behind every
+    // line, which the editor does not show: the refusal says what ends them.
+    {"line ends of LF CR",
+     [](const std::vector<std::string>& lines) { return Join(lines, "\n\r"); }, kLfCr, kLfCr},
+    {"line ends of CR CR LF",
+     [](const std::vector<std::string>& lines) { return Join(lines, "\r\r\n"); }, kCrCrLf, kCrCrLf},
     {"bytes 0x80 to 0xFF in the number columns",
      [](const std::vector<std::string>& lines) {
        std::vector<std::string> edited = lines;
