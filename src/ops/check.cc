@@ -21,8 +21,6 @@
 namespace keldrix {
 namespace {
 
-// The highest area number the four columns of A# can carry.
-constexpr uint32_t kMaxListedArea = 9999;
 constexpr uint8_t kFileEntries = kAttrAny & ~kAttrDirectory;
 
 std::string Num(uint64_t n) { return std::to_string(n); }

@@ -16,6 +16,9 @@
 
 namespace keldrix {
 
+// The highest area number the four columns of A# can carry.
+constexpr uint32_t kMaxListedArea = 9999;
+
 class Check {
  public:
   Check(Board& board, const Options& options)

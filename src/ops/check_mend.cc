@@ -35,7 +35,9 @@ void WriteTemporary(FileSystem& fs, const std::string& name, const uint8_t* data
 // The records of the mended store: each later record of an area appended
 // behind the others under the next number above the highest, all its other
 // bytes kept. A record numbered 0 that moves up keeps its area by taking its
-// number. Answers false when nothing is to move.
+// number. Above 9999 no listing could carry the new area, and CHECK would
+// find it at fault: the record is left where it stands. Answers false when
+// nothing is to move.
 bool Check::SeparateDuplicates(std::vector<AreaRecord>* store, std::vector<std::string>& done) {
   uint32_t highest = 0;
   for (size_t k = 0; k < records_.size(); ++k) highest = std::max(highest, AreaOf(k));
@@ -44,7 +46,11 @@ bool Check::SeparateDuplicates(std::vector<AreaRecord>* store, std::vector<std::
     uint32_t area = AreaOf(k);
     AreaRecord record = records_[k];
     bool later = area <= 0xFFFF && positions_[area].front() != k + 1;
-    if (later && highest < 0xFFFF) {
+    if (later && highest >= kMaxListedArea) {
+      done.push_back("- record " + Num(k + 1) + " of area " + Num(area) +
+                     " is left as it is: above the highest number, " + Num(highest) +
+                     ", no listing can carry an area");
+    } else if (later) {
       ++highest;
       record.SetWord(area::kAreaNum, static_cast<uint16_t>(highest));
       appended.push_back(record);

@@ -2,6 +2,7 @@
 // from each refusal of USE and RENUM that CHECK explains in full.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -31,6 +32,13 @@ std::string LastRow(const Board& board) {
   std::vector<std::string> rows = board.ScreenRows();
   while (!rows.empty() && rows.back().empty()) rows.pop_back();
   return rows.empty() ? std::string() : rows.back();
+}
+
+// The screen with each row that a long row's wrap filled joined to the next.
+std::string Unwrapped(const Board& board) {
+  std::string text;
+  for (const std::string& row : board.ScreenRows()) text += row + (row.size() == 80 ? "" : "\n");
+  return text;
 }
 
 struct Refusal {
@@ -114,6 +122,79 @@ TEST(CheckBoard, MendsNothingWhileARenumberingStands) {
             std::string::npos)
       << board.Screen();
   EXPECT_EQ(DiskState(board.fs), before);
+}
+
+// Of two records of one area, CHECK /F numbers the later one above the
+// highest only while a listing can carry the number; above 9999 the record
+// is left where it stands, and the row says why.
+struct Separation {
+  const char* name;
+  uint16_t highest;
+  // The rows /F shows for records 3 and 4, both of area 1.
+  std::vector<std::string> rows;
+  int exit_code;
+};
+
+const Separation kSeparations[] = {
+    {"BelowTheTop",
+     9997,
+     {"- record 3 of area 1 is now area 9998, behind the others with all its bytes: rename or "
+      "remove it in the listing",
+      "- record 4 of area 1 is now area 9999, behind the others with all its bytes: rename or "
+      "remove it in the listing"},
+     0},
+    {"AtTheTop",
+     9998,
+     {"- record 3 of area 1 is now area 9999, behind the others with all its bytes: rename or "
+      "remove it in the listing",
+      "- record 4 of area 1 is left as it is: above the highest number, 9999, no listing can "
+      "carry an area"},
+     1},
+    {"TheTopTaken",
+     9999,
+     {"- record 3 of area 1 is left as it is: above the highest number, 9999, no listing can "
+      "carry an area",
+      "- record 4 of area 1 is left as it is: above the highest number, 9999, no listing can "
+      "carry an area"},
+     1},
+};
+
+TEST(CheckBoard, NumbersASeparatedRecordNoHigherThanAListingCarries) {
+  for (const Separation& c : kSeparations) {
+    SCOPED_TRACE(c.name);
+    Board board;
+    std::vector<AreaRecord> records = {Area(1, "Uploads"), Area(c.highest, "Top"), Area(1, "Copy"),
+                                       Area(1, "Second copy")};
+    board.WriteAreas(records);
+    std::string rdx;
+    for (uint16_t n : {uint16_t{1}, c.highest, uint16_t{1}, uint16_t{1}}) {
+      rdx += {static_cast<char>(n & 0xFF), static_cast<char>(n >> 8)};
+    }
+    board.fs.AddFile("C:\\RA\\FILES.RDX", rdx);
+    board.AddFdbFiles(1);
+    board.AddFdbFiles(c.highest);
+    EXPECT_EQ(board.Run({"CHECK", "/F"}), c.exit_code) << board.Screen();
+    for (const std::string& row : c.rows) {
+      EXPECT_NE(Unwrapped(board).find("\n" + row + "\n"), std::string::npos) << board.Screen();
+    }
+    // No record above 9999, and each one whole but its number.
+    std::vector<AreaRecord> mended = board.Areas();
+    ASSERT_EQ(mended.size(), records.size());
+    for (const AreaRecord& r : mended) {
+      EXPECT_LE(r.Word(area::kAreaNum), 9999) << r.String(area::kAreaName);
+      auto same_name = [&](const AreaRecord& o) {
+        return o.String(area::kAreaName) == r.String(area::kAreaName);
+      };
+      AreaRecord expected = *std::find_if(records.begin(), records.end(), same_name);
+      expected.SetWord(area::kAreaNum, r.Word(area::kAreaNum));
+      EXPECT_EQ(r.bytes, expected.bytes) << r.String(area::kAreaName);
+    }
+    // A second CHECK agrees: what is left is the two records of area 1.
+    EXPECT_EQ(board.Run({"CHECK"}), c.exit_code) << board.Screen();
+    EXPECT_EQ(board.Screen().find("above 9999"), std::string::npos) << board.Screen();
+    EXPECT_EQ(board.Screen().find("records of this area") != std::string::npos, c.exit_code != 0)
+        << board.Screen();
+  }
 }
 
 }  // namespace
