@@ -477,6 +477,12 @@ std::vector<std::string> Check::NamesToReport(size_t k) const {
 }
 
 void Check::CheckFdbDirectories() {
+  // The BBS looks for every FDB file below FileBasePath.
+  const std::string& base = board_.config.FileBasePath();
+  if (std::optional<DosNameFault> fault = FindDosNameFault(base)) {
+    findings_.AddError(
+        0, "DOS cannot open the FileBasePath " + base + " of CONFIG.RA: " + fault->what);
+  }
   for (size_t k = 0; k < kFdbKinds.size(); ++k) {
     std::string kind(kFdbKinds[k]);
     const std::string& directory = fdb_names_[k];

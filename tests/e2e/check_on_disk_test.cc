@@ -287,6 +287,17 @@ std::vector<FaultCase> FaultCases() {
        {kError + "area 3 Utilities: DOS cannot open its FilePath C:A3\\: C:A3 starts from the "
                  "current directory of drive C:, not from its root: write C:\\A3"},
        1},
+      // The BBS finds none of the FDB files below it.
+      {"FileBasePathDosCannotOpen",
+       [](CheckFaults& t) {
+         BoardConfig config;
+         config.file_base_path = "C:\\RA\\FILEBASE1\\";
+         WriteHostFile(t.Ra() / "CONFIG.RA", ConfigRaBytes(config));
+         fs::rename(t.Ra() / "FDB", t.Ra() / "FILEBASE1");
+       },
+       {kError + "DOS cannot open the FileBasePath C:\\RA\\FILEBASE1\\ of CONFIG.RA: FILEBASE1 "
+                 "is longer than a DOS name (8 characters, a dot and 3)"},
+       1},
       {"MoveToAnUnusedArea",
        [=](CheckFaults& t) {
          t.WriteAreas({WithWord(a1, area::kMoveArea, 4), a2, a3, UnusedArea(4)});
