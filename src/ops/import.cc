@@ -325,6 +325,9 @@ void Import::CheckLines(ListingReader* listing) {
     for (const DecodedAreaLine& line : lines_) ReadAheadParentOf(line, &read_ahead_parent);
   }
   EraseStaleFdbTemporaries(board_);
+  // The FDB files the import makes or keeps are below FileBasePath.
+  std::string base_warning = FileBasePathWarning(board_.config.FileBasePath());
+  if (!base_warning.empty()) dos_warnings_.push_back(std::move(base_warning));
   FlagHalfCheck flag_half(options_.de_flag);
   AreaRecord record;
   fdb_present_.assign(lines_.size(), 0);

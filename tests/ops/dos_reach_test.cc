@@ -1,6 +1,7 @@
 // FilePaths DOS cannot open in RENUM and in a preview: refused before the
 // first FDB file moves or anything is written, or warned of where the
-// directory exists; and a FileBasePath DOS cannot open, warned of by MAKE.
+// directory exists; and a FileBasePath DOS cannot open, warned of by MAKE,
+// USE and RENUM.
 #include <gtest/gtest.h>
 
 #include "formats/area_line.h"
@@ -117,22 +118,36 @@ TEST(DosReachOfAUtf8Listing, NamesTheNoBreakSpaceAPastedPathHolds) {
   EXPECT_EQ(DiskState(board.fs), before);
 }
 
-TEST(DosReachOfTheFileBase, MakeWarnsOfAFileBasePathDosCannotOpen) {
-  Board board;
-  BoardConfig config;
-  config.file_base_path = "C:\\RA\\FILEBASE01\\";
-  board.WriteConfig(config);
-  board.WriteAreas({Area(1, "One")});
-
-  ASSERT_EQ(board.Run({"MAKE"}), 0) << board.Screen();
-
-  std::vector<std::string> rows = board.ScreenRows();
+// MAKE, and USE and RENUM, which make FDB files below it, warn of a
+// FileBasePath DOS cannot open, once.
+TEST(DosReachOfTheFileBase, MakeUseAndRenumWarnOfAFileBasePathDosCannotOpen) {
   const std::string row =
       "\xFE FileBasePath of CONFIG.RA: DOS cannot reach C:\\RA\\FILEBASE01: FILEBASE01 is longer "
       "than a DOS name (8 characters, a dot and 3)";
-  std::string joined;
-  for (const std::string& r : rows) joined += r + std::string(80 - r.size(), ' ');
-  EXPECT_NE(joined.find(row), std::string::npos) << board.Screen();
+  const std::vector<std::vector<std::string>> commands = {
+      {"MAKE"}, {"USE"}, {"USE", "/P"}, {"RENUM"}, {"RENUM", "/P"}};
+  for (const std::vector<std::string>& args : commands) {
+    SCOPED_TRACE(args.size() == 1 ? args[0] : args[0] + " " + args[1]);
+    Board board;
+    BoardConfig config;
+    config.file_base_path = "C:\\RA\\FILEBASE01\\";
+    board.WriteConfig(config);
+    for (const char* kind : {"HDR", "IDX", "TXT"}) {
+      board.fs.AddDirectory("C:\\RA\\FILEBASE01\\" + std::string(kind));
+    }
+    // RENUM makes area 2 area 1, and USE makes the FDB files of area 2.
+    board.WriteAreas({Area(2, "Two")});
+    board.WriteListing({ListingHeaderLine(), LineOf(Area(2, "Two"))});
+
+    ASSERT_EQ(board.Run(args), 0) << board.Screen();
+
+    std::vector<std::string> rows = board.ScreenRows();
+    std::string joined;
+    for (const std::string& r : rows) joined += r + std::string(80 - r.size(), ' ');
+    size_t at = joined.find(row);
+    EXPECT_NE(at, std::string::npos) << board.Screen();
+    EXPECT_EQ(joined.find(row, at + 1), std::string::npos) << board.Screen();
+  }
 }
 
 }  // namespace
