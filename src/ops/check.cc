@@ -319,8 +319,12 @@ void Check::CheckIndex() {
     return;
   }
   size_t entries = bytes.size() / 2;
+  if (bytes.size() % 2 != 0) {
+    findings_.AddError(0, "FILES.RDX ends in a partial entry of 1 byte behind its " +
+                              CountOf(entries, "entry", "entries"));
+  }
   std::string against = " for the " + CountOf(records_.size(), "record") + " of FILES.RA";
-  if (entries < records_.size() || bytes.size() % 2 != 0) {
+  if (entries < records_.size()) {
     findings_.AddError(
         0, "FILES.RDX is short, it holds " + CountOf(entries, "entry", "entries") + against);
   } else if (entries > records_.size()) {

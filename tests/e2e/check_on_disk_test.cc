@@ -211,6 +211,20 @@ std::vector<FaultCase> FaultCases() {
        {kError + "FILES.RDX is short, it holds 2 entries for the 3 records of FILES.RA"},
        1,
        true},
+      // Two bytes to an entry: an odd one is no entry, and no shortage.
+      {"IndexEndsInAPartialEntry",
+       [](CheckFaults& t) {
+         WriteHostFile(t.Ra() / "FILES.RDX", Rdx({1, 2, 3}) + "\x04");
+       },
+       {kError + "FILES.RDX ends in a partial entry of 1 byte behind its 3 entries"},
+       1,
+       true},
+      {"IndexShortAndEndingInAPartialEntry",
+       [](CheckFaults& t) { WriteHostFile(t.Ra() / "FILES.RDX", Rdx({1}) + "\x02"); },
+       {kError + "FILES.RDX ends in a partial entry of 1 byte behind its 1 entry",
+        kError + "FILES.RDX is short, it holds 1 entry for the 3 records of FILES.RA"},
+       1,
+       true},
       {"IndexNamesOtherAreas",
        [](CheckFaults& t) {
          WriteHostFile(t.Ra() / "FILES.RDX", Rdx({1, 3, 3}));
