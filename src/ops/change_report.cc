@@ -325,6 +325,9 @@ class Describer {
     return false;
   }
 
+  // "FDB file " before one kind, "FDB files " before more.
+  static std::string FdbFilesText(size_t kinds) { return kinds == 1 ? "FDB file " : "FDB files "; }
+
   static std::string Joined(const std::vector<std::string>& parts) {
     std::string text;
     for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
@@ -392,16 +395,16 @@ class Describer {
     }
     for (const auto& [area_number, kinds] : to_make) {
       AreaRows(rows_, area_number, "")
-          .Add({{kReportPlain, "FDB files " + Joined(kinds) + " to make"}});
+          .Add({{kReportPlain, FdbFilesText(kinds.size()) + Joined(kinds) + " to make"}});
       std::string number_text = LongToStr(static_cast<int32_t>(area_number));
-      Unmeant(kinds.size() == kFdbKinds.size()
-                  ? "made the FDB files of area " + number_text
-                  : "made the FDB files " + Joined(kinds) + " of area " + number_text);
+      Unmeant(kinds.size() == kFdbKinds.size() ? "made the FDB files of area " + number_text
+                                               : "made the " + FdbFilesText(kinds.size()) +
+                                                     Joined(kinds) + " of area " + number_text);
     }
     DescribeTakenFdbFiles(to_make);
     for (const auto& [numbers, kinds] : moves) {
       AreaRows(rows_, numbers.first, "")
-          .Add({{kReportPlain, "FDB files "},
+          .Add({{kReportPlain, FdbFilesText(kinds.size())},
                 {kReportOld, "#" + LongToStr(static_cast<int32_t>(numbers.second))},
                 {kReportPlain, " -> "},
                 {kReportNew, "#" + LongToStr(static_cast<int32_t>(numbers.first))},

@@ -264,7 +264,7 @@ TEST_P(Backups, KeepByteCopiesOfTheOldFilesAndSaySo) {
   std::vector<std::string> rows = board.ScreenRows();
   EXPECT_EQ(rows[row - 2], "");
   // The IDX file made is told below the report, too.
-  EXPECT_EQ(rows[row - 3], GetParam().report ? "- made the FDB files IDX of area 2"
+  EXPECT_EQ(rows[row - 3], GetParam().report ? "- made the FDB file IDX of area 2"
                                              : "building area #3, finished..");
   EXPECT_EQ(rows[row], kRdxBackupMessage);
   ExpectRowAttribute(board, row, kRaBackupMessage.size(), GetParam().attribute);

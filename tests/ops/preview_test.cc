@@ -89,7 +89,7 @@ std::vector<std::string> ErrorRows(const Transcript& t) {
 std::set<int> AreasNamed(const std::vector<std::string>& rows) {
   std::set<int> areas;
   for (const std::string& row : rows) {
-    if (row.rfind("area ", 0) != 0 || row.find(": FDB files ") != std::string::npos) continue;
+    if (row.rfind("area ", 0) != 0 || row.find(": FDB file") != std::string::npos) continue;
     areas.insert(std::stoi(row.substr(5)));
   }
   return areas;
@@ -127,10 +127,12 @@ std::set<std::string> NamesToMake(const std::vector<std::string>& rows) {
   std::set<std::string> made;
   for (const std::string& row : rows) {
     if (row.rfind("directory ", 0) == 0) made.insert(row.substr(0, row.size() - 8));
-    size_t at = row.find(": FDB files ");
+    // ": FDB file IDX to make" or ": FDB files HDR, TXT to make".
+    size_t at = row.find(": FDB file");
     if (at == std::string::npos || row.find(" to make") == std::string::npos) continue;
     std::string number = row.substr(5, at - 5);
-    std::string kinds = row.substr(at + 12, row.size() - at - 12 - 8);
+    size_t from = row.find(' ', at + 6) + 1;
+    std::string kinds = row.substr(from, row.size() - from - 8);
     for (size_t k = 0; k + 3 <= kinds.size(); k += 5) {
       std::string kind = kinds.substr(k, 3);
       made.insert("FDB C:\\RA\\FDB\\" + kind + "\\FDB" + number + "." + kind);
@@ -291,6 +293,31 @@ const PreviewCase kCases[] = {
      {"USE", "/D"},
      {"area 1 Area 1: D-A 0 -> 9",
       "1 area changed, 0 new, 0 unused, 0 dropped; 0 directories and 0 FDB files to make"}},
+    // One FDB file is one, several are several.
+    {"FdbFilesToMake",
+     [](Board& board) {
+       std::vector<AreaRecord> records = SmallBoard(board, 2);
+       board.fs.Erase(FdbFile("IDX", 1));
+       board.fs.Erase(FdbFile("HDR", 2));
+       board.fs.Erase(FdbFile("TXT", 2));
+       board.WriteListing({ListingHeaderLine(), LineOf(records[0]), LineOf(records[1])});
+     },
+     {"USE"},
+     {"area 1: FDB file IDX to make", "area 2: FDB files HDR, TXT to make",
+      "0 areas changed, 0 new, 0 unused, 0 dropped; 0 directories and 3 FDB files to make"}},
+    {"OneFdbFileToMove",
+     [](Board& board) {
+       std::vector<AreaRecord> records = SmallBoard(board, 2);
+       DropFdbFiles(board, 1);
+       board.fs.Erase(FdbFile("IDX", 2));
+       board.fs.Erase(FdbFile("TXT", 2));
+       board.WriteListing({ListingHeaderLine(), LineOf(records[1])});
+     },
+     {"RENUM"},
+     {"area 1 Area 2: A# 2 -> 1", "area 1 Area 1: dropped", "area 1: FDB files IDX, TXT to make",
+      "area 1: FDB file #2 -> #1 (HDR)", "C:\\RA\\FILES.RDX to rewrite", "KELDRIX.LST to rewrite",
+      "1 area changed, 0 new, 0 unused, 1 dropped; 0 directories and 2 FDB files to make, 1 FDB "
+      "file to move"}},
     {"UnusedGapsAndDroppedAreas",
      [](Board& board) {
        std::vector<AreaRecord> records = SmallBoard(board, 6);

@@ -81,6 +81,14 @@ TEST(UnmeantChanges, EachIsToldInARowOfItsOwnInLightRed) {
        },
        {"- the new area 5 takes the FDB files that were already there (FDB5.IDX 1 KB, FDB5.TXT 2 "
         "KB): they may belong to an area deleted before"}},
+      {"FDB files erased",
+       {1, 2, 3, 4},
+       [](Board& board, std::vector<AreaRecord>&) {
+         board.fs.Erase(FdbFile("IDX", 2));
+         board.fs.Erase(FdbFile("HDR", 3));
+         board.fs.Erase(FdbFile("TXT", 3));
+       },
+       {"- made the FDB file IDX of area 2", "- made the FDB files HDR, TXT of area 3"}},
       {"an unedited listing", {1, 2, 3, 4}, nullptr, {}},
   };
   for (const Case& c : cases) {
