@@ -1,6 +1,7 @@
 // Start-up and dispatch: the command line, RaPath, the FILES.RA test, the
 // CONFIG.RA record, the start-up lines, then the jobs, or their preview on an overlay.
 #include <deque>
+#include <optional>
 #include <string>
 
 #include "formats/fdb_names.h"
@@ -60,6 +61,24 @@ void RefuseLackingCharacters(const Run& run) {
     FatalError(where + " holds " + CodePointName(lacking.code_point) +
                ", a character code page 437 lacks: DOS names cannot hold it!");
   }
+}
+
+// A listing on a drive of the board (C:\AREAS.LST where KELDRIX_DRIVE_C
+// maps C:) is a file the sysop's DOS programs open too: under a name DOS
+// cannot open, MAKE would make a file that DOS shows under no name typed,
+// or that it takes for a device (C:\AUX.TXT), and USE and RENUM would read
+// one. The run stops before anything is read or written, naming the part
+// at fault. A name of the host (/srv/bbs/areas.lst, one in the current
+// directory, a drive of Windows) is the host's to judge; a valid name
+// keeps a valid backup beside it (AREAS.BAK).
+void RefuseListingNameDosCannotOpen(const Run& run) {
+  const std::string& name = run.options.listing_name;
+  char drive = ParseDosName(name).drive;
+  if (drive == 0 || IsNativePath(name)) return;
+  if (run.fs.HasOwnDrives() && DriveMapFromEnvironment(run.env).count(drive) == 0) return;
+  std::optional<DosNameFault> fault = FindDosNameFault(name);
+  if (!fault) return;
+  FatalError(name + " is a name DOS cannot open, name the listing otherwise!", fault->what);
 }
 
 // MAKE and CHECK only read FILES.RA and CONFIG.RA, so a board whose files
@@ -300,6 +319,7 @@ void StartAndDispatch(Run& run) {
     FatalError((word.empty() ? "\"\"" : word) + " is no command word of KELDRIX!");
   }
   RefuseLackingCharacters(run);
+  if (run.options.command != Command::kCheck) RefuseListingNameDosCannotOpen(run);
   run.board.ra_path = RaPathFrom(run.env);
   TakeBoardLock(run);
   TestFilesRa(run);

@@ -469,7 +469,9 @@ TEST(ExportListing, KeepsTheListingItReplacesAsBak) {
       {"my.lst", "my.BAK", "an older backup"},
       {"C:\\FILES\\AREAS", "C:\\FILES\\AREAS.BAK", nullptr},
       {"C:\\MY.DIR\\AREAS", "C:\\MY.DIR\\AREAS.BAK", nullptr},
-      {"C:\\FILES\\areas.v2.lst", "C:\\FILES\\areas.v2.BAK", nullptr},
+      // A name of two dots is one of the host's (on a drive of the board
+      // DOS could not open it): its last extension makes way for BAK.
+      {"areas.v2.lst", "areas.v2.BAK", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.listing);

@@ -284,6 +284,63 @@ TEST(StartUp, ANameWithACharacterCodePage437LacksIsRefusedNamingIt) {
   }
 }
 
+// A listing on a drive of the board is a file DOS opens too: a name DOS
+// cannot open is refused before anything is read or written, by each
+// command that takes a listing, naming the part at fault. Lower case is a
+// DOS name (DOS upper-cases it); a name of the host, or of a drive that is
+// the host's own (Windows) and no mapping, is the host's to judge.
+TEST(StartUp, AListingNameDosCannotOpenOnADriveOfTheBoardIsRefused) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string detail;  // empty: the run goes on
+    bool own_drives = false;
+    bool mapped = false;  // KELDRIX_DRIVE_C is set
+  };
+  const Case cases[] = {
+      {{"MAKE", "C:\\AUX.TXT"}, "AUX.TXT names the DOS device AUX"},
+      {{"MAKE", "C:CON"}, "CON is a DOS device"},
+      {{"MAKE", "C:\\RA\\nul"}, "nul is a DOS device"},
+      {{"MAKE", "C:\\NINECHARS.L"},
+       "NINECHARS.L is longer than a DOS name (8 characters, a dot and 3)"},
+      {{"MAKE", "C:\\AREAS..LST"},
+       "AREAS..LST holds more than one dot, a DOS name holds one at most"},
+      {{"MAKE", "C:\\AREAS."}, "AREAS. ends in a dot"},
+      {{"MAKE", "C:\\MY AREAS.LST"}, "a blank in MY AREAS.LST, DOS names hold none"},
+      {{"MAKE", "C:\\LISTS OF\\AREAS.LST"}, "a blank in LISTS OF, DOS names hold none"},
+      {{"USE", "C:\\AREAS.LSTX"},
+       "AREAS.LSTX is longer than a DOS name (8 characters, a dot and 3)"},
+      {{"RENUM", "/B", "c:\\prn.lst"}, "prn.lst names the DOS device prn"},
+      {{"MAKE", "c:\\areas.lst"}, ""},
+      {{"MAKE", "C:\\RA\\..\\A.B"}, ""},
+      {{"MAKE", "AREAS.LSTX"}, ""},
+      {{"MAKE", "C:\\AREAS.LSTX"}, "", true},
+      {{"MAKE", "C:\\AREAS.LSTX"},
+       "AREAS.LSTX is longer than a DOS name (8 characters, a dot and 3)",
+       true,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    Board board;
+    board.fs.SetOwnDrives(c.own_drives);
+    if (c.mapped) board.env["KELDRIX_DRIVE_C"] = "D:\\BOARD\\C";
+    board.fs.AddDirectory("C:\\LISTS OF");
+    board.WriteAreas({Area(1, "Uploads")});
+    board.WriteListing({ListingHeaderLine(), "1    Uploads"}, "C:\\AREAS.LSTX");
+    const auto before = DiskState(board.fs);
+    if (c.detail.empty()) {
+      EXPECT_EQ(board.Run(c.args), 0) << board.Screen();
+      continue;
+    }
+    EXPECT_EQ(board.Run(c.args), 1);
+    EXPECT_EQ(board.ScreenRows(),
+              ScreenRowsOf({ErrorRow(c.args.back() +
+                                     " is a name DOS cannot open, name the listing otherwise!"),
+                            "  " + c.detail}));
+    EXPECT_EQ(DiskState(board.fs), before);
+  }
+}
+
 TEST(StartUp, MakeExportsABoardWhoseFilesItMayOnlyRead) {
   Board board;
   board.WriteAreas({Area(1, "Uploads"), Area(2, "Games")});
