@@ -7,8 +7,10 @@
 #include <memory>
 #include <optional>
 
+#include "formats/area_line.h"
 #include "formats/area_store.h"
 #include "formats/fdb_names.h"
+#include "formats/listing_layout.h"
 #include "formats/renum_journal.h"
 #include "ops/board_drive.h"
 #include "ops/dos_reach.h"
@@ -465,6 +467,52 @@ void Check::CheckAreas() {
   }
 }
 
+namespace {
+
+// What USE refuses of the line of `record` in a listing: a value too wide
+// for its columns, a byte that breaks the line. A FilePath DOS cannot open
+// has a row of its own.
+std::vector<LineFault> LineFaultsOf(const AreaRecord& record, const Archivers& archivers,
+                                    bool utf8_listing) {
+  std::vector<LineFault> faults = AreaLineFaults(record, archivers, utf8_listing);
+  std::string file_path = std::string(kFilePathCol.label) + " (";
+  std::erase_if(faults, [&](const LineFault& f) { return f.where.starts_with(file_path); });
+  return faults;
+}
+
+}  // namespace
+
+// The lines MAKE writes, in the order of FILES.RA. Of two records of one
+// area and of an area above 9999 other rows tell.
+void Check::CheckListingLines() {
+  uint32_t previous = 0;
+  for (size_t k = 0; k < records_.size(); ++k) {
+    const AreaRecord& record = records_[k];
+    if (record.IsUnused()) continue;
+    uint32_t area = AreaOf(k);
+    std::vector<LineFault> faults;
+    if (previous != 0 && area <= previous) {
+      faults.push_back(
+          {ColumnsText(kAreaNumColumn.label, kAreaNumColumn.column, kAreaNumColumn.width),
+           NotAscendingText(static_cast<uint16_t>(area), static_cast<uint16_t>(previous))});
+    }
+    previous = area;
+    if (area > kMaxListedArea || positions_[area].size() != 1) continue;
+    std::vector<LineFault> text_faults = LineFaultsOf(record, board_.archivers, false);
+    // MAKE /U writes a line break of a name as its glyph.
+    bool utf8_reads = LineFaultsOf(record, board_.archivers, true).empty();
+    faults.insert(faults.end(), text_faults.begin(), text_faults.end());
+    if (faults.empty()) continue;
+    std::string text = "USE refuses the line MAKE writes of it, " + FaultDetail(0, faults.front());
+    if (faults.size() > 1) text += ", and " + Num(faults.size() - 1) + " more";
+    if (faults.size() == text_faults.size() && utf8_reads) {
+      findings_.AddWarning(area, text + "; it reads the line of MAKE /U");
+    } else {
+      findings_.AddError(area, text);
+    }
+  }
+}
+
 // The names of FDB directory `k` that may give a finding, in the order of a
 // search: all but the FDB files of used areas that CheckFdbFiles found in
 // one spelling.
@@ -567,6 +615,7 @@ bool Check::Report() {
   CheckStore();
   CheckIndex();
   CheckAreas();
+  CheckListingLines();
   CheckFdbDirectories();
   CheckJournal();
   CheckLeftovers();

@@ -48,6 +48,8 @@ class Check {
   void CheckStore();
   void CheckIndex();
   void CheckAreas();
+  // What USE refuses of the line MAKE writes of each used record.
+  void CheckListingLines();
   void CheckFdbFiles(uint32_t area);
   void CheckFilePath(uint32_t area, const AreaRecord& record);
   void CheckAreaLink(uint32_t area, const AreaRecord& record, size_t offset, const char* column);

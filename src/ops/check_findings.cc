@@ -19,6 +19,8 @@ std::string CountOf(size_t count, const std::string& noun, const std::string& pl
 }
 
 void Findings::NameArea(uint32_t area, std::string name) {
+  // The NUL bytes a length above the name's let in are no part of it.
+  while (!name.empty() && name.back() == '\0') name.pop_back();
   if (names_.size() <= area) names_.resize(area + 1);
   names_[area] = std::move(name);
 }

@@ -324,6 +324,40 @@ std::vector<FaultCase> FaultCases() {
        },
        {kWarning + "area 2 Games: its Upld area 40 is not in FILES.RA"},
        0},
+      // MAKE writes the line, and USE refuses it unedited.
+      {"UpldTooWideForTheListing",
+       [=](CheckFaults& t) {
+         t.WriteAreas({WithWord(a1, area::kUploadArea, 20000), a2, a3});
+       },
+       {kError + "area 1 Uploads: USE refuses the line MAKE writes of it, Upld (columns "
+                 "175-178): 20000 is too wide for its column",
+        kWarning + "area 1 Uploads: its Upld area 20000 is not in FILES.RA"},
+       1},
+      {"AreaNameLongerThanItsField",
+       [=](CheckFaults& t) {
+         AreaRecord r = a2;
+         r.SetByte(area::kAreaName, 60);
+         t.WriteAreas({a1, r, a3});
+       },
+       {kError + "area 2 Games: USE refuses the line MAKE writes of it, AreaName (columns "
+                 "6-45): a NUL byte (0x00) at column 11 breaks the line, and 34 more"},
+       1},
+      {"RecordsOutOfOrder",
+       [=](CheckFaults& t) {
+         t.WriteAreas({a1, a3, a2});
+       },
+       {kError + "area 2 Games: USE refuses the line MAKE writes of it, A# (columns 1-4): 2 is "
+                 "not above 3, the number of the line before"},
+       1},
+      {"TabInAnAreaName",
+       [=](CheckFaults& t) {
+         t.WriteAreas({a1, a2, Area(3, "Util\tities", "C:\\FILES\\A3\\")});
+       },
+       // The screen shows the tab as its glyph.
+       {kWarning + "area 3 Util\xE2\x97\x8Bities: USE refuses the line MAKE writes of it, AreaName "
+                   "(columns 6-45): a tab (0x09) at column 10 breaks the line; it reads the line "
+                   "of MAKE /U"},
+       0},
       {"ArchiverNotInConfig",
        [=](CheckFaults& t) {
          AreaRecord r = a3;
