@@ -364,6 +364,12 @@ DosError OverlayFileSystem::TestRename(std::string_view name) {
   return Touched(name) ? kDosOk : disk_.TestRename(name);
 }
 
+// A named pipe the run has not touched is told as the disk tells it, not
+// as a device.
+DosError OverlayFileSystem::GetNodeKind(std::string_view name, NodeKind* kind) {
+  return Touched(name) ? FileSystem::GetNodeKind(name, kind) : disk_.GetNodeKind(name, kind);
+}
+
 DosError OverlayFileSystem::MayWrite(std::string_view name, bool* writable) {
   return Touched(name) ? FileSystem::MayWrite(name, writable) : disk_.MayWrite(name, writable);
 }

@@ -58,6 +58,7 @@ class OverlayFileSystem : public FileSystem {
   // A name the run has not changed is answered by the disk, so that the
   // preview refuses what the run would refuse; a name it made is its own.
   DosError TestRename(std::string_view name) override;
+  DosError GetNodeKind(std::string_view name, NodeKind* kind) override;
   DosError MayWrite(std::string_view name, bool* writable) override;
   DosError MaySearch(std::string_view directory, bool* searchable) override;
   DosError CopyPermissions(std::string_view from, std::string_view to) override;

@@ -219,6 +219,36 @@ TEST(OverlayFileSystem, ChangesTellMovesFromWritesAndLeaveOutPassingTemporaries)
             "2 C:\\RA\\FILES.RA\n");
 }
 
+// What a name the run has not touched stands for is what the disk tells:
+// a named pipe is no device; a name the run made is a file or a directory.
+TEST(OverlayFileSystem, NodeKindsOfNamesNotTouchedAreTheDisks) {
+  class DiskWithAPipe : public MemoryFileSystem {
+   public:
+    DosError GetNodeKind(std::string_view name, NodeKind* kind) override {
+      if (name != "C:\\FILES\\PIPE") return MemoryFileSystem::GetNodeKind(name, kind);
+      *kind = NodeKind::kNamedPipe;
+      return kDosOk;
+    }
+  } disk;
+  FillDisk(disk);
+  disk.AddFile("C:\\FILES\\PIPE", "");
+  OverlayFileSystem overlay(disk);
+  overlay.MakeDirectory("C:\\FILES\\NEW");
+  WriteFile(overlay, "C:\\RA\\files.tmp", OpenMode::kCreate, "new");
+  const struct {
+    const char* name;
+    NodeKind kind;
+  } cases[] = {{"C:\\FILES\\PIPE", NodeKind::kNamedPipe},
+               {"C:\\FILES\\NEW", NodeKind::kDirectory},
+               {"C:\\RA\\files.tmp", NodeKind::kFile},
+               {"C:\\RA\\FILES.RA", NodeKind::kFile}};
+  for (const auto& c : cases) {
+    NodeKind kind = NodeKind::kSocket;
+    EXPECT_EQ(overlay.GetNodeKind(c.name, &kind), kDosOk) << c.name;
+    EXPECT_EQ(kind, c.kind) << c.name;
+  }
+}
+
 TEST(OverlayFileSystem, SameNameMeetsEverySpelling) {
   EXPECT_TRUE(OverlayFileSystem::SameName("C:\\RA\\files.ra", "c:/ra/FILES.RA"));
   EXPECT_TRUE(OverlayFileSystem::SameName("C:\\RA\\FDB\\..\\files.ra", "C:\\RA\\.\\files.ra"));
