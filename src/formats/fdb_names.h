@@ -3,12 +3,15 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace keldrix {
 
 constexpr std::array<std::string_view, 3> kFdbKinds = {"HDR", "IDX", "TXT"};
+// Every kind, as a set of bits: bit k for kFdbKinds[k].
+constexpr uint8_t kAllFdbKinds = (1u << kFdbKinds.size()) - 1;
 
 // FileBasePath + kind + "\", e.g. "C:\RA\FDB\HDR\".
 std::string FdbDirectory(std::string_view base, std::string_view kind);

@@ -53,6 +53,15 @@ std::string AreaNumDetail(size_t line_number, std::string what) {
   return FaultDetail(line_number, {ColumnsText(c.label, c.column, c.width), std::move(what)});
 }
 
+// What holds the name of an area directory that is not there: a file, a
+// named pipe or a link that leads nowhere; empty where nothing does.
+std::string WhatHoldsDirectoryName(FileSystem& fs, std::string_view path) {
+  if (FileExists(fs, path)) return "a file holds the name " + std::string(path);
+  std::string instead = WhatStandsInstead(fs, std::string(path), NodeKind::kDirectory);
+  if (!instead.empty()) return std::string(path) + " is " + instead;
+  return {};
+}
+
 // Why an area directory could not be made: its drive stands for nothing,
 // its parent is missing, a file, a named pipe or a link that leads nowhere
 // holds its name, or its parent may not be written.
@@ -62,13 +71,17 @@ std::string MakeDirectoryFault(FileSystem& fs, std::string_view path, DosError e
   std::string parent = DirectoryPart(path);
   if (!parent.empty() && !DirExists(fs, parent))
     return "the directory " + parent + " does not exist";
-  if (FileExists(fs, path)) return "a file holds the name " + std::string(path);
-  std::string instead = WhatStandsInstead(fs, std::string(path), NodeKind::kDirectory);
-  if (!instead.empty()) return std::string(path) + " is " + instead;
+  std::string held = WhatHoldsDirectoryName(fs, path);
+  if (!held.empty()) return held;
   if (error == kDosAccessDenied && !parent.empty()) {
     return "the directory " + parent + " may not be written";
   }
   return "DOS error " + LongToStr(error);
+}
+
+[[noreturn]] void RefuseAreaDirectory(std::string_view path, size_t line_number, std::string why) {
+  LineFault fault{ColumnsText("FilePath", kFilePathColumn, area::kStringCapacity), std::move(why)};
+  FatalError("Error while creating " + std::string(path), FaultDetail(line_number, fault));
 }
 
 }  // namespace
@@ -96,6 +109,16 @@ void CheckFilePathForDos(const Board& board, const AreaRecord& fields, std::stri
     warnings->push_back("Area " + std::string(area_num_text) + ", " +
                         FaultDetail(0, UnreachableFault(path, std::move(*fault))));
   }
+}
+
+void RefuseAreaDirectoryHeldOtherwise(Board& board, KnownDirectories& known,
+                                      const AreaRecord& fields, std::string_view path,
+                                      size_t line_number) {
+  if (fields.Byte(area::kDevice) != 0) return;
+  std::string directory = OnBoardDrive(board.ra_path, path);
+  if (known.DirExists(directory)) return;
+  std::string held = WhatHoldsDirectoryName(board.fs, directory);
+  if (!held.empty()) RefuseAreaDirectory(path, line_number, std::move(held));
 }
 
 namespace {
@@ -218,9 +241,7 @@ void Import::MergeLine(size_t line_number) {
   if (!known_.DirExists(directory) && record_.Byte(area::kDevice) == 0) {
     DosError error = board_.fs.MakeDirectory(directory);
     if (error != kDosOk) {
-      LineFault fault{ColumnsText("FilePath", kFilePathColumn, area::kStringCapacity),
-                      MakeDirectoryFault(board_.fs, directory, error)};
-      FatalError("Error while creating " + std::string(path), FaultDetail(line_number, fault));
+      RefuseAreaDirectory(path, line_number, MakeDirectoryFault(board_.fs, directory, error));
     }
     known_.Made(directory, DirectoryEntries::Kind::kDirectory);
     made_directories_.push_back({AddBackslash(directory), current_area_});
@@ -343,10 +364,12 @@ void Import::CheckLines(ListingReader* listing) {
     if (cp437_listing) {
       CheckFilePathEncoding(board_, checked.fields, checked.path(), number_text, line_number);
     }
+    RefuseAreaDirectoryHeldOtherwise(board_, known_, checked.fields, checked.path(), line_number);
     store_index_.Read(board_.files_ra, SourceOf(number), record);
     if (cp437_listing) CheckAreaNameEncoding(checked.fields, record, number_text, line_number);
     flag_half.Add(checked.fields, record);
-    fdb_present_[line_number - 2] = RefuseDanglingFdbLinks(known_, fdb_directories_, number_text);
+    fdb_present_[line_number - 2] =
+        RefuseFdbNamesHeldOtherwise(known_, fdb_directories_, number_text, kAllFdbKinds);
   }
   if (refusal) std::rethrow_exception(refusal);
   flag_half.Check(listing_name_);
@@ -420,16 +443,21 @@ void Import::KeepUnusedRecordsBehindTheLastLine() {
   }
 }
 
-uint8_t RefuseDanglingFdbLinks(KnownDirectories& known, const FdbDirectories& directories,
-                               std::string_view area_num_text) {
+uint8_t RefuseFdbNamesHeldOtherwise(KnownDirectories& known, const FdbDirectories& directories,
+                                    std::string_view area_num_text, uint8_t made) {
   uint8_t present = 0;
   for (size_t k = 0; k < kFdbKinds.size(); ++k) {
     const std::string& directory = directories[k];
     FdbLeaf leaf(kFdbKinds[k], area_num_text);
     if (known.FileExists(directory, leaf.view())) {
       present |= static_cast<uint8_t>(1u << k);
-    } else if (known.MayBeLink(directory, leaf.view())) {
-      RefuseDanglingLink(known.fs(), directory + std::string(leaf.view()));
+    } else if (known.MayHoldOther(directory, leaf.view())) {
+      std::string name = directory + std::string(leaf.view());
+      if (made & (1u << k)) {
+        RefuseNoFileAt(known.fs(), name);
+      } else {
+        RefuseDanglingLink(known.fs(), name);
+      }
     }
   }
   return present;

@@ -34,16 +34,25 @@ void CheckFilePathForDos(const Board& board, const AreaRecord& fields, std::stri
 // directory the board already has is the name it has.
 void CheckFilePathEncoding(const Board& board, const AreaRecord& fields, std::string_view path,
                            std::string_view area_num_text, size_t line_number);
+// An area directory the import would make (Dev 0, not there) whose name a
+// file, a named pipe or a link that leads nowhere holds is refused through
+// FatalError, as its making would be, before anything is written.
+void RefuseAreaDirectoryHeldOtherwise(Board& board, KnownDirectories& known,
+                                      const AreaRecord& fields, std::string_view path,
+                                      size_t line_number);
 // An AreaName of a code page 437 listing typed in UTF-8 (Müsik as M├╝sik)
 // that the line changes against `stored`, the record it is merged with, is
 // refused through FatalError; the name FILES.RA holds comes back as it is.
 void CheckAreaNameEncoding(const AreaRecord& fields, const AreaRecord& stored,
                            std::string_view area_num_text, size_t line_number);
-// Stops the run where an FDB file of the area that the import would make is
-// a link that leads nowhere, naming it and where it points. Answers the FDB
-// files the area has: bit k for kFdbKinds[k].
-uint8_t RefuseDanglingFdbLinks(KnownDirectories& known, const FdbDirectories& directories,
-                               std::string_view area_num_text);
+// Stops the run before anything is written where an FDB file of the area
+// is a link that leads nowhere, or where one of the kinds `made` (bit k for
+// kFdbKinds[k]: those the import makes where they are missing, or a
+// renumbering moves in) has its name held by a directory, a named pipe or a
+// device, naming it and what stands there. Answers the FDB files the area
+// has, in the same bits.
+uint8_t RefuseFdbNamesHeldOtherwise(KnownDirectories& known, const FdbDirectories& directories,
+                                    std::string_view area_num_text, uint8_t made);
 // Opens the listing to read it. One that is not there stops the run with
 // "either ... disappeared, or you made a typo!"; one that is there but
 // cannot be opened too, with a row below saying why.

@@ -235,6 +235,8 @@ void Renumbering::Plan() {
           CheckFilePathEncoding(board_, decoded.fields, decoded.path(), LongToStr(old_number),
                                 line_number);
         }
+        RefuseAreaDirectoryHeldOtherwise(board_, board_.known, decoded.fields, decoded.path(),
+                                         line_number);
       }
     } catch (const FatalStop& stop) {
       refused = stop;
@@ -499,8 +501,11 @@ void Renumbering::RenumberListing() {
     FdbDirectories directories = FdbDirectoriesOf(base_);
     LookUpFdbKinds(known, base_, journal_);
     RefuseUnmovableFdbFiles(board_.fs, base_, journal_);
+    // The import makes the FDB files a used area lacks; an UNUSED line's
+    // area only receives those moved to its number.
     for (size_t n = 1; n < journal_.old_numbers.size(); ++n) {
-      RefuseDanglingFdbLinks(known, directories, LongToStr(static_cast<int32_t>(n)));
+      uint8_t made = lines_[n - 1].unused ? journal_.fdb_kinds[n] : kAllFdbKinds;
+      RefuseFdbNamesHeldOtherwise(known, directories, LongToStr(static_cast<int32_t>(n)), made);
     }
     WriteRenumJournal(board_.fs, journal_name_, journal_);
   }

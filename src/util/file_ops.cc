@@ -373,6 +373,14 @@ void RefuseDanglingLink(FileSystem& fs, std::string_view name) {
   FatalError(std::string(name) + " is a link to " + target + " that does not exist; remove it");
 }
 
+void RefuseNoFileAt(FileSystem& fs, std::string_view name) {
+  RefuseDanglingLink(fs, name);
+  NodeKind kind = NodeKind::kFile;
+  if (fs.GetNodeKind(name, &kind) != kDosOk || kind == NodeKind::kFile) return;
+  FatalError(std::string(name) + " is " + NodeKindText(kind) +
+             " where KELDRIX makes a file of its own; remove it");
+}
+
 void EraseFile(FileSystem& fs, std::string_view name) {
   DosError error = fs.Erase(name);
   if (error != kDosOk) StopOnIoError(error, "erase", name);

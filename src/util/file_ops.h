@@ -118,6 +118,11 @@ File CreateAnew(FileSystem& fs, std::string_view name);
 // that leads nowhere: "C:\RA\FDB\HDR\FDB13.HDR is a link to /srv/x that
 // does not exist; remove it".
 void RefuseDanglingLink(FileSystem& fs, std::string_view name);
+// Stops the run when what holds `name`, where a file is to be made, is no
+// file: a directory, a named pipe or a device (a link followed), or a link
+// that leads nowhere; "C:\RA\FDB\HDR\FDB3.HDR is a directory where KELDRIX
+// makes a file of its own; remove it".
+void RefuseNoFileAt(FileSystem& fs, std::string_view name);
 // Erases a file; a failure is an I/O error stop.
 void EraseFile(FileSystem& fs, std::string_view name);
 

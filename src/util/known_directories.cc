@@ -154,9 +154,10 @@ bool KnownDirectories::FileExists(std::string_view directory, std::string_view l
   return keldrix::FileExists(fs_, std::string(directory) + std::string(leaf));
 }
 
-bool KnownDirectories::MayBeLink(std::string_view directory, std::string_view leaf) {
+bool KnownDirectories::MayHoldOther(std::string_view directory, std::string_view leaf) {
   DirectoryEntries::Entry entry;
-  return Look(directory, leaf, &entry) == Known::kAsk;
+  Known known = Look(directory, leaf, &entry);
+  return known != Known::kNone && known != Known::kFile;
 }
 
 bool KnownDirectories::DirExists(std::string_view path) {

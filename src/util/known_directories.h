@@ -33,9 +33,10 @@ class KnownDirectories {
   // Whether the file or directory `name` may be written, as
   // FileSystem::MayWrite answers (false where it fails).
   bool MayWrite(std::string_view name);
-  // Whether `directory` + `leaf`, which no test found, may still be a link
-  // that leads nowhere: false where the read shows the name holds nothing.
-  bool MayBeLink(std::string_view directory, std::string_view leaf);
+  // Whether `directory` + `leaf`, which FileExists did not find, may still
+  // hold something (a directory, a named pipe, a link that leads nowhere):
+  // false where the read shows the name holds nothing.
+  bool MayHoldOther(std::string_view directory, std::string_view leaf);
   // A file or directory the run has made: later tests find it.
   void Made(std::string_view name, DirectoryEntries::Kind kind);
   // A file the run has erased (spelled as its directory's entry is): later

@@ -672,10 +672,34 @@ TEST_F(BoardFilesOnDisk, ABoardFileThatIsNoFileIsRefusedByName) {
   }
 }
 
-// An FDB file that USE is to make, where a directory or a named pipe holds
-// its name: the run stops naming it and what stands there, FILES.RA and
-// FILES.RDX as before, and takes back the FDB files it had made.
-TEST_F(BoardFilesOnDisk, AnFdbFileThatIsNoFileStopsUseNamingIt) {
+// The commands that make FDB files and area directories, each with the
+// order of its listing's lines: areas 1 and 2, and a new area 3.
+struct MakingCommand {
+  const char* name;
+  std::vector<std::string> args;
+  std::vector<uint16_t> numbers;
+};
+const MakingCommand kMakingCommands[] = {
+    {"Use", {"USE"}, {1, 2, 3}},
+    {"UsePreview", {"USE", "/P"}, {1, 2, 3}},
+    {"Renum", {"RENUM"}, {2, 1, 3}},
+    {"RenumPreview", {"RENUM", "/P"}, {2, 1, 3}},
+};
+
+// The listing of the command, area 3 in the directory `path`.
+std::string ListingOf(const MakingCommand& command, std::string_view path) {
+  std::string listing = ListingHeaderLine() + "\r\n";
+  for (uint16_t number : command.numbers) {
+    AreaRecord area = Area(number, "Edited", number == 3 ? path : "C:\\FILES\\");
+    listing += BuildAreaLine(area, BoardConfig().archivers, false) + "\r\n";
+  }
+  return listing;
+}
+
+// An FDB file that USE or RENUM is to make, where a directory or a named
+// pipe holds its name: the run is refused before anything is written or
+// moved, naming it and what stands there, and its preview the same way.
+TEST_F(BoardFilesOnDisk, AnFdbFileThatIsNoFileIsRefusedBeforeAnythingIsWritten) {
   struct Case {
     const char* name;
     bool pipe;  // else a directory
@@ -683,33 +707,78 @@ TEST_F(BoardFilesOnDisk, AnFdbFileThatIsNoFileStopsUseNamingIt) {
   };
   const Case cases[] = {
       {"Directory", false,
-       "Runtime error 005 at create C:\\RA\\FDB\\TXT\\FDB3.TXT.\nC:\\RA\\FDB\\TXT\\FDB3.TXT is a "
-       "directory where KELDRIX makes a file of its own; remove it\n"},
+       "Error: C:\\RA\\FDB\\TXT\\FDB3.TXT is a directory where KELDRIX makes a file of its own; "
+       "remove it\n"},
       {"NamedPipe", true,
-       "Runtime error 005 at create C:\\RA\\FDB\\TXT\\FDB3.TXT.\nC:\\RA\\FDB\\TXT\\FDB3.TXT is a "
-       "named pipe where KELDRIX makes a file of its own; remove it\n"},
+       "Error: C:\\RA\\FDB\\TXT\\FDB3.TXT is a named pipe where KELDRIX makes a file of its own; "
+       "remove it\n"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    fs::path node = Ra() / "FDB" / "TXT" / "FDB3.TXT";
-    if (c.pipe) {
-      ASSERT_EQ(mkfifo(node.c_str(), 0644), 0);
-    } else {
-      ASSERT_TRUE(fs::create_directory(node));
+  for (const MakingCommand& command : kMakingCommands) {
+    WriteHostFile(root_ / "KELDRIX.LST", ListingOf(command, "C:\\FILES\\"));
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(command.name) + ", " + c.name);
+      fs::path node = Ra() / "FDB" / "TXT" / "FDB3.TXT";
+      if (c.pipe) {
+        ASSERT_EQ(mkfifo(node.c_str(), 0644), 0);
+      } else {
+        ASSERT_TRUE(fs::create_directory(node));
+      }
+      const auto before = BoardTree(root_);
+
+      test_support::RunResult run = RunShown(command.args);
+
+      EXPECT_EQ(run.exit_code, 1) << run.output;
+      EXPECT_NE(run.output.find(c.shown), std::string::npos) << run.output;
+      // Refused before the first record, and before the first move.
+      EXPECT_EQ(run.output.find("building area #"), std::string::npos) << run.output;
+      EXPECT_EQ(run.output.find("moving FDB"), std::string::npos) << run.output;
+      EXPECT_TRUE(BoardTree(root_) == before) << run.output;
+      fs::remove(node);
     }
-    const std::string files_ra = ReadHostFile(Ra() / "FILES.RA");
-    const std::string files_rdx = ReadHostFile(Ra() / "FILES.RDX");
+  }
+}
 
-    test_support::RunResult run = RunShown({"USE"});
+// An area directory USE or RENUM is to make, where a file, a named pipe or
+// a link that leads nowhere holds its name: refused before anything is
+// written or moved, as its making would be, and its preview the same way.
+TEST_F(BoardFilesOnDisk, AnAreaDirectoryWhoseNameIsHeldIsRefusedBeforeAnythingIsWritten) {
+  struct Case {
+    const char* name;
+    std::string held;
+  };
+  const Case cases[] = {
+      {"File", "a file holds the name C:\\FILES\\NEW"},
+      {"NamedPipe", "C:\\FILES\\NEW is a named pipe, not a directory: remove it"},
+      {"DanglingLink",
+       "C:\\FILES\\NEW is a link to /nowhere/at/all that does not exist; remove it"},
+  };
+  const fs::path node = root_ / "c" / "FILES" / "NEW";
+  for (const MakingCommand& command : kMakingCommands) {
+    WriteHostFile(root_ / "KELDRIX.LST", ListingOf(command, "C:\\FILES\\NEW\\"));
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(command.name) + ", " + c.name);
+      if (c.name == std::string("File")) {
+        WriteHostFile(node, "a file");
+      } else if (c.name == std::string("NamedPipe")) {
+        ASSERT_EQ(mkfifo(node.c_str(), 0644), 0);
+      } else {
+        fs::create_symlink("/nowhere/at/all", node);
+      }
+      const auto before = BoardTree(root_);
 
-    EXPECT_EQ(run.exit_code, 5) << run.output;
-    EXPECT_NE(run.output.find(c.shown), std::string::npos) << run.output;
-    EXPECT_EQ(ReadHostFile(Ra() / "FILES.RA"), files_ra);
-    EXPECT_EQ(ReadHostFile(Ra() / "FILES.RDX"), files_rdx);
-    EXPECT_FALSE(fs::exists(Ra() / "FDB" / "HDR" / "FDB3.HDR"));
-    EXPECT_EQ(fs::symlink_status(node).type(),
-              c.pipe ? fs::file_type::fifo : fs::file_type::directory);
-    fs::remove(node);
+      test_support::RunResult run = RunShown(command.args);
+
+      EXPECT_EQ(run.exit_code, 1) << run.output;
+      EXPECT_NE(run.output.find("Error: Error while creating C:\\FILES\\NEW\n"
+                                "  line 4, FilePath (columns 186-225): " +
+                                c.held + "\n"),
+                std::string::npos)
+          << run.output;
+      EXPECT_EQ(run.output.find("building area #"), std::string::npos) << run.output;
+      EXPECT_EQ(run.output.find("moving FDB"), std::string::npos) << run.output;
+      EXPECT_TRUE(BoardTree(root_) == before) << run.output;
+      fs::remove(node);
+    }
   }
 }
 

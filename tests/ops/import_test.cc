@@ -499,9 +499,10 @@ std::vector<FailureCase> FailureCases() {
        "building area #6",
        "Error while creating C:\\DATA\\NEW",
        "line 3, FilePath (columns 186-225): the directory C:\\DATA\\ does not exist"},
+      // Refused before the first record is written.
       {"FileInThePlaceOfTheAreaDirectory",
        {one, Text(Changed(7, [](Fields& f) { f.path = "c:\\files\\new\\"; }))},
-       "building area #6",
+       "",
        "Error while creating C:\\FILES\\NEW",
        "line 3, FilePath (columns 186-225): a file holds the name C:\\FILES\\NEW",
        {"USE"},

@@ -51,8 +51,9 @@ TEST(KnownDirectories, AnswersEveryNameAsItsOwnTestDoes) {
     bool writable = false;
     fs.MayWrite(name, &writable);
     EXPECT_EQ(known.MayWrite(name), writable);
-    // Only a name that holds nothing at all is known to be no link.
-    EXPECT_EQ(known.MayBeLink("C:\\RA\\FDB\\HDR\\", leaf), n == 5 || n == 6);
+    // A directory, and a link the read cannot follow, may hold the name of
+    // a file to be made; a file, and a name that holds nothing, do not.
+    EXPECT_EQ(known.MayHoldOther("C:\\RA\\FDB\\HDR\\", leaf), n >= 4 && n <= 6);
   }
   const std::string long_path = "C:\\FILES\\" + std::string(80, 'A') + "\\AREA1";
   for (const std::string& path : std::vector<std::string>{
@@ -150,7 +151,7 @@ TEST(KnownDirectories, AHostThatCannotReadADirectoryWholeHasEachNameTested) {
   KnownDirectories known(fs);
   EXPECT_TRUE(known.FileExists("C:\\RA\\FDB\\HDR\\", "FDB1.HDR"));
   EXPECT_FALSE(known.FileExists("C:\\RA\\FDB\\HDR\\", "FDB4.HDR"));
-  EXPECT_TRUE(known.MayBeLink("C:\\RA\\FDB\\HDR\\", "FDB9.HDR"));
+  EXPECT_TRUE(known.MayHoldOther("C:\\RA\\FDB\\HDR\\", "FDB9.HDR"));
   EXPECT_TRUE(known.DirExists("C:\\FILES\\AREA1"));
   EXPECT_FALSE(known.DirExists("C:\\FILES\\AREA2"));
 }
