@@ -287,6 +287,18 @@ void Check::CheckStore() {
   }
 }
 
+void Check::CheckBoardWriting() {
+  bool writable = true;
+  board_.fs.MayWrite(WithoutFinalSeparator(board_.ra_path), &writable);
+  if (!writable) {
+    findings_.AddError(0, "the directory " + board_.ra_path +
+                              " may not be written, USE and RENUM need to write there");
+  }
+  writable = true;
+  board_.fs.MayWrite(board_.ra_path + "files.ra", &writable);
+  if (!writable) findings_.AddError(0, "FILES.RA may not be written, USE and RENUM refuse to run");
+}
+
 DosError Check::ReadIndex(std::vector<uint8_t>* bytes) {
   File index;
   DosError error =
@@ -303,10 +315,10 @@ DosError Check::ReadIndex(std::vector<uint8_t>* bytes) {
 
 void Check::CheckIndex() {
   // A named pipe would keep CHECK waiting for a writer, a device give it
-  // bytes for ever; neither is an index the BBS can read.
+  // bytes for ever; neither is an index the BBS can read, nor a directory.
   NodeKind kind = NodeKind::kFile;
   if (board_.fs.GetNodeKind(board_.ra_path + "files.rdx", &kind) == kDosOk &&
-      kind != NodeKind::kFile && kind != NodeKind::kDirectory) {
+      kind != NodeKind::kFile) {
     findings_.AddError(0, "FILES.RDX is " + NodeKindText(kind) + ", the BBS cannot find its areas");
     return;
   }
@@ -319,6 +331,11 @@ void Check::CheckIndex() {
   if (error != kDosOk) {
     findings_.AddError(0, "FILES.RDX may not be read (DOS error " + Num(error) + ")");
     return;
+  }
+  bool writable = true;
+  board_.fs.MayWrite(board_.ra_path + "files.rdx", &writable);
+  if (!writable) {
+    findings_.AddError(0, "FILES.RDX may not be written, USE and RENUM cannot replace it");
   }
   size_t entries = bytes.size() / 2;
   if (bytes.size() % 2 != 0) {
@@ -613,6 +630,7 @@ void Check::CheckLeftovers() {
 bool Check::Report() {
   ReadBoard();
   CheckStore();
+  CheckBoardWriting();
   CheckIndex();
   CheckAreas();
   CheckListingLines();

@@ -46,6 +46,9 @@ class Check {
   bool HoldsNoFile(size_t k, std::string_view leaf, const DirectoryEntries::Entry* entry,
                    std::string* what);
   void CheckStore();
+  // Whether the user running CHECK may write FILES.RA and RaPath, as USE
+  // and RENUM do.
+  void CheckBoardWriting();
   void CheckIndex();
   void CheckAreas();
   // What USE refuses of the line MAKE writes of each used record.

@@ -132,6 +132,8 @@ struct FaultCase {
   // CHECK /F mends the fault; otherwise it changes nothing.
   bool mendable = false;
   bool as_nobody = false;
+  // What CHECK /F shows of a fault it does not mend.
+  std::string unmended = "\n- nothing ";
 };
 
 // The journal of a renumbering of two areas broken off after its moves, as
@@ -198,6 +200,13 @@ std::vector<FaultCase> FaultCases() {
          t.WriteAreas({a1, a2, a3, Area(10000, "Far", "C:\\FILES\\A3\\")});
        },
        {kError + "area 10000 Far: its number is above 9999, no listing can carry it"},
+       1},
+      {"IndexIsADirectory",
+       [](CheckFaults& t) {
+         fs::remove(t.Ra() / "FILES.RDX");
+         fs::create_directory(t.Ra() / "FILES.RDX");
+       },
+       {kError + "FILES.RDX is a directory, the BBS cannot find its areas"},
        1},
       {"IndexMissing",
        [](CheckFaults& t) { fs::remove(t.Ra() / "FILES.RDX"); },
@@ -440,6 +449,23 @@ std::vector<FaultCase> FaultCases() {
        1,
        false,
        true},
+      {"RaDirectoryNotWritable",
+       [](CheckFaults& t) { chmod(t.Ra().c_str(), 0555); },
+       {kError + "the directory C:\\RA\\ may not be written, USE and RENUM need to write there"},
+       1,
+       false,
+       true},
+      {"ReadOnlyFilesRa",
+       [](CheckFaults& t) { chmod((t.Ra() / "FILES.RA").c_str(), 0444); },
+       {kError + "FILES.RA may not be written, USE and RENUM refuse to run"},
+       1,
+       false,
+       false,
+       kError + "C:\\RA\\FILES.RA is not available!\n"},
+      {"ReadOnlyIndex",
+       [](CheckFaults& t) { chmod((t.Ra() / "FILES.RDX").c_str(), 0444); },
+       {kError + "FILES.RDX may not be written, USE and RENUM cannot replace it"},
+       1},
       {"DirectoryNotWritable",
        [](CheckFaults& t) { chmod((t.Root() / "c" / "FILES" / "A2").c_str(), 0555); },
        {kError + "area 2 Games: its directory C:\\FILES\\A2\\ may not be written"},
@@ -536,7 +562,7 @@ TEST_F(CheckFaults, CheckFMendsWhatHasOneRightAnswerAndNothingElse) {
     auto before = HostTree(root_);
     RunResult mend = Run({"CHECK", "/F"}, as_nobody);
     if (!c.mendable) {
-      EXPECT_NE(mend.output.find("\n- nothing "), std::string::npos) << mend.output;
+      EXPECT_NE(mend.output.find(c.unmended), std::string::npos) << mend.output;
       EXPECT_EQ(mend.exit_code, c.exit_code) << mend.output;
       EXPECT_EQ(HostTree(root_), before);
       continue;
