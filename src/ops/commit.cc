@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "formats/area_store.h"
+#include "ops/stale_temporaries.h"
 #include "util/file_ops.h"
 #include "util/stop.h"
 
@@ -34,8 +35,9 @@ void CheckReplaceable(FileSystem& fs, const std::string& name) {
 }  // namespace
 
 void Commit::ClearNames() {
-  for (const char* name : {"files.tmp", "rdx.tmp", "rdx.old"})
-    RemoveLeftover(board_.fs, Name(name));
+  for (const char* name : {"files.tmp", "rdx.tmp", "rdx.old"}) {
+    if (RemoveLeftover(board_.fs, Name(name))) TellErasedLeftover(board_, Name(name));
+  }
   if (!make_backups_) return;
   for (const char* name : kQvrBackups) RefuseDirectoryAt(board_.fs, Name(name));
 }

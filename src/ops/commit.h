@@ -21,7 +21,7 @@ class Commit {
 
   // Clears, before anything is written, the names in RaPath that the commit
   // makes anew: a leftover "files.tmp", "rdx.tmp" or "rdx.old" (a file or a
-  // link) is removed; a directory in the place of one of them or of a backup
+  // link) is removed, a row telling it; a directory in the place of one of them or of a backup
   // (on /B) stops the run, naming it.
   void ClearNames();
   // FILES.RA, FILES.RDX and the backups the commit keeps of them, for a run

@@ -101,7 +101,7 @@ void RefuseWhatCannotBeWritten(Board& board, const std::string& listing_name, Co
   for (std::string& name : commit.ReplacedNames()) replaced.push_back(std::move(name));
   for (const std::string& name : replaced) RefuseReadOnly(board.fs, name);
   commit.ClearNames();
-  RemoveLeftover(board.fs, kWorkFile);
+  if (RemoveLeftover(board.fs, kWorkFile)) TellErasedLeftover(board, std::string(kWorkFile));
   for (const std::string& name :
        {std::string(kWorkFile), listing_name, board.ra_path + "FILES.RA"}) {
     RefuseUnwritableDirectory(board.fs, name);

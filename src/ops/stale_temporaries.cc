@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "formats/fdb_names.h"
+#include "ops/change_report.h"
+#include "ops/check.h"
 #include "platform/dos_name.h"
 #include "util/file_ops.h"
 #include "util/text.h"
@@ -50,56 +52,60 @@ std::vector<std::string> MatchingFiles(FileSystem& fs, const std::string& direct
 // Erases the files of `directory` whose names begin with `start` and end in
 // ".kx~" (all the temporaries for an empty `start`), found in `entries`;
 // `known`, where the run keeps its read of the directory, learns of each.
-void EraseMatchingFiles(FileSystem& fs, const std::string& directory,
-                        const DirectoryEntries* entries, const std::string& start,
-                        KnownDirectories* known = nullptr) {
+void EraseMatchingFiles(Board& board, const std::string& directory, const DirectoryEntries* entries,
+                        const std::string& start, KnownDirectories* known = nullptr) {
   for (const std::string& name :
-       MatchingFiles(fs, directory, entries, start + "*" + std::string(kTemporaryEnd))) {
+       MatchingFiles(board.fs, directory, entries, start + "*" + std::string(kTemporaryEnd))) {
     // Erased by its name, whatever its mode: a link goes itself, and what
     // it leads to keeps its bytes and its mode.
     std::string path = directory + name;
-    if (fs.EraseEntry(path) == kDosOk && known != nullptr) known->Erased(path);
+    if (board.fs.EraseEntry(path) != kDosOk) continue;
+    if (known != nullptr) known->Erased(path);
+    TellErasedLeftover(board, path);
   }
 }
 
 // The temporaries of a directory the run reads for nothing else.
-void EraseTemporaries(FileSystem& fs, const std::string& directory, const std::string& start) {
+void EraseTemporaries(Board& board, const std::string& directory, const std::string& start) {
   DirectoryEntries entries;
-  bool read = fs.ReadDirectory(directory, EntryDetail::kKinds, &entries) == kDosOk;
-  EraseMatchingFiles(fs, directory, read ? &entries : nullptr, start);
+  bool read = board.fs.ReadDirectory(directory, EntryDetail::kKinds, &entries) == kDosOk;
+  EraseMatchingFiles(board, directory, read ? &entries : nullptr, start);
 }
 
 // The temporaries of an FDB directory, from the read the run keeps of it:
 // the import and RENUM's tests look up the FDB files in the same read.
-void EraseFdbTemporaries(KnownDirectories& known, const std::string& directory) {
-  EraseMatchingFiles(known.fs(), directory, known.Entries(directory), "", &known);
+void EraseFdbTemporaries(Board& board, const std::string& directory) {
+  EraseMatchingFiles(board, directory, board.known.Entries(directory), "", &board.known);
 }
 
 }  // namespace
 
 void EraseStaleTemporaries(Board& board, const std::string& listing_name) {
-  FileSystem& fs = board.fs;
   // The FDB directories, the largest, are read side by side while the run
   // goes on; their temporaries go once the reads are needed.
   for (const std::string& directory : FdbDirectoriesOf(AddBackslash(board.config.FileBasePath()))) {
     board.known.ReadAhead(directory);
   }
   board.fdb_temporaries_stale = true;
-  EraseTemporaries(fs, board.ra_path, "");
+  EraseTemporaries(board, board.ra_path, "");
   std::string directory = DirectoryPart(listing_name);
   for (const std::string& file :
        {FilePart(listing_name), FilePart(ListingBackupName(listing_name))}) {
-    EraseTemporaries(fs, directory, file);
+    EraseTemporaries(board, directory, file);
   }
-  EraseTemporaries(fs, "", "keldrix.new");
+  EraseTemporaries(board, "", "keldrix.new");
 }
 
 void EraseStaleFdbTemporaries(Board& board) {
   if (!board.fdb_temporaries_stale) return;
   board.fdb_temporaries_stale = false;
   for (const std::string& directory : FdbDirectoriesOf(AddBackslash(board.config.FileBasePath()))) {
-    EraseFdbTemporaries(board.known, directory);
+    EraseFdbTemporaries(board, directory);
   }
+}
+
+void TellErasedLeftover(Board& board, const std::string& name) {
+  board.console.WriteLongLine({{kReportPlain, "- " + Shown(name) + " has been erased"}});
 }
 
 }  // namespace keldrix

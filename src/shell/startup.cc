@@ -332,7 +332,10 @@ void StartAndDispatch(Run& run) {
     RefuseRaPathFileAsListing(run);
     RefuseFileBaseFileAsListing(run);
     RefuseDirectoryAsListing(run);
-    if (run.board_locked_exclusively) EraseStaleTemporaries(run.board, run.options.listing_name);
+    // The trial of a preview erases them on its overlay, as the run would.
+    if (run.board_locked_exclusively || run.preview_trial) {
+      EraseStaleTemporaries(run.board, run.options.listing_name);
+    }
   }
 
   if (Previews(run.options) && !run.preview_trial) {

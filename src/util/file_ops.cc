@@ -331,9 +331,9 @@ void MoveFlushedFile(FileSystem& fs, std::string_view source, std::string_view d
   MoveFileFlushing(fs, source, dest, false);
 }
 
-void RemoveLeftover(FileSystem& fs, std::string_view name) {
+bool RemoveLeftover(FileSystem& fs, std::string_view name) {
   DosError error = fs.EraseEntry(name);
-  if (error == kDosOk || error == kDosFileNotFound) return;
+  if (error == kDosOk || error == kDosFileNotFound) return error == kDosOk;
   if (error == kDosAmbiguousName) StopOnTwoSpellings(fs, name);
   if (error == kDosAccessDenied) RefuseDirectoryAt(fs, name);
   StopOnIoError(error, "erase", name);

@@ -98,7 +98,8 @@ void RenameOrStop(FileSystem& fs, std::string_view from, std::string_view to);
 // Removes what stands at the name of a file this run makes anew (a file a
 // stopped run left, or a link anyone planted there) by its name: what a link
 // leads to stays as it is. What cannot be removed stops the run, naming it.
-void RemoveLeftover(FileSystem& fs, std::string_view name);
+// Answers whether anything stood there.
+bool RemoveLeftover(FileSystem& fs, std::string_view name);
 // The row that names a file another program holds open (the error
 // kDosSharingViolation), `name` as the sysop knows it.
 std::string HeldFileRow(std::string_view name);

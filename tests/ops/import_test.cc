@@ -580,13 +580,20 @@ TEST_P(ImportFailure, StopsWithItsMessageLeavingFilesRaAndFilesRdxUnchanged) {
   EXPECT_FALSE(board.Exists("C:\\RA\\files.tmp"));
   EXPECT_FALSE(board.Exists("C:\\RA\\rdx.tmp"));
   std::vector<std::string> rows = board.ScreenRows();
-  ASSERT_GE(rows.size(), 5u);
+  // A run that began to write the new store erased the leftover first, and said so.
+  size_t at = 3;
+  if (!c.progress.empty()) {
+    ASSERT_GE(rows.size(), 4u);
+    EXPECT_EQ(rows[at++], "- C:\\RA\\rdx.tmp has been erased");
+  }
+  ASSERT_GE(rows.size(), at + 2);
   // The error line begins right behind the last progress text, on its row.
-  EXPECT_EQ(rows[3], c.progress + "\xFE Error: " + c.message) << board.Screen();
-  EXPECT_EQ(rows[4], c.detail.empty() ? "" : "  " + c.detail) << board.Screen();
+  EXPECT_EQ(rows[at], c.progress + "\xFE Error: " + c.message) << board.Screen();
+  EXPECT_EQ(rows[at + 1], c.detail.empty() ? "" : "  " + c.detail) << board.Screen();
+  int error_row = static_cast<int>(at) + 1;
   int error_column = static_cast<int>(c.progress.size()) + 1;
-  EXPECT_EQ(board.screen().Cell(4, error_column).attribute, 0x8C);
-  EXPECT_EQ(board.screen().Cell(4, error_column + 2).attribute, 0x0C);
+  EXPECT_EQ(board.screen().Cell(error_row, error_column).attribute, 0x8C);
+  EXPECT_EQ(board.screen().Cell(error_row, error_column + 2).attribute, 0x0C);
   EXPECT_TRUE(board.screen().stdout_lines().empty());
 }
 

@@ -141,6 +141,32 @@ std::set<std::string> NamesToMake(const std::vector<std::string>& rows) {
   return made;
 }
 
+// The names the run erased.
+std::set<std::string> NamesGone(const std::map<std::string, std::string>& before,
+                                const std::map<std::string, std::string>& after) {
+  std::set<std::string> gone;
+  for (const auto& entry : before) {
+    if (after.count(entry.first) == 0) gone.insert(entry.first);
+  }
+  return gone;
+}
+
+// The names the report says are to be erased, those of the current
+// directory (C:\) by their whole names.
+std::set<std::string> NamesToErase(const std::vector<std::string>& rows) {
+  constexpr std::string_view kToErase = " to erase";
+  std::set<std::string> gone;
+  for (const std::string& row : rows) {
+    if (row.size() <= kToErase.size() ||
+        row.compare(row.size() - kToErase.size(), kToErase.size(), kToErase) != 0) {
+      continue;
+    }
+    std::string name = row.substr(0, row.size() - kToErase.size());
+    gone.insert(name.find('\\') == std::string::npos ? "C:\\" + name : name);
+  }
+  return gone;
+}
+
 // A board of areas 1 to `count`, each with its FDB files and FILES.RDX.
 std::vector<AreaRecord> SmallBoard(Board& board, int count) {
   std::vector<AreaRecord> records;
@@ -318,6 +344,20 @@ const PreviewCase kCases[] = {
       "area 1: FDB file #2 -> #1 (HDR)", "C:\\RA\\FILES.RDX to rewrite", "KELDRIX.LST to rewrite",
       "1 area changed, 0 new, 0 unused, 1 dropped; 0 directories and 2 FDB files to make, 1 FDB "
       "file to move"}},
+    // What stopped runs left, which the run erases before it imports.
+    {"LeftoversOfStoppedRuns",
+     [](Board& board) {
+       std::vector<AreaRecord> records = SmallBoard(board, 1);
+       for (const char* name : {"C:\\RA\\FILES.RA.kx~", "C:\\RA\\FDB\\TXT\\FDB1.TXT.kx~",
+                                "C:\\KELDRIX.LST.kx~", "C:\\RA\\files.tmp", "C:\\RA\\rdx.old"}) {
+         board.fs.AddFile(name, "left by a stopped run");
+       }
+       board.WriteListing({ListingHeaderLine(), LineOf(records[0])});
+     },
+     {"USE"},
+     {"C:\\RA\\FDB\\TXT\\FDB1.TXT.kx~ to erase", "C:\\RA\\FILES.RA.kx~ to erase",
+      "C:\\RA\\files.tmp to erase", "C:\\RA\\rdx.old to erase", "KELDRIX.LST.kx~ to erase",
+      "0 areas changed, 0 new, 0 unused, 0 dropped; 0 directories and 0 FDB files to make"}},
     {"UnusedGapsAndDroppedAreas",
      [](Board& board) {
        std::vector<AreaRecord> records = SmallBoard(board, 6);
@@ -479,6 +519,7 @@ TEST_P(Preview, ListsWhatTheRealRunThenChangesAndWritesNothing) {
   EXPECT_EQ(AreasNamed(rows),
             AreasChanged(before.at("C:\\RA\\FILES.RA"), board.File("C:\\RA\\FILES.RA")));
   EXPECT_EQ(NamesToMake(rows), NamesMade(before, Snapshot(board)));
+  EXPECT_EQ(NamesToErase(rows), NamesGone(before, Snapshot(board)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Preview, Preview, ::testing::ValuesIn(kCases),

@@ -36,6 +36,66 @@ TEST(StaleTemporaries, ARunHoldingTheBoardAloneRemovesThoseOfItsOwnNames) {
   }
 }
 
+// Every leftover a run erases is told in a row of its own before the work,
+// as CHECK /F tells it; an export erases none and tells none.
+TEST(StaleTemporaries, EachOneErasedIsTold) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<std::string> rows;  // the rows that follow the start-up lines
+  };
+  const Case cases[] = {
+      {"USE",
+       {"USE"},
+       {"- C:\\RA\\FILES.RA.kx~ has been erased",
+        "- KELDRIX.LST.kx~ in the current directory has been erased",
+        "- C:\\RA\\FDB\\HDR\\FDB1.HDR.kx~ has been erased", "- C:\\RA\\files.tmp has been erased",
+        "- C:\\RA\\rdx.tmp has been erased", "- C:\\RA\\rdx.old has been erased",
+        "building area #1, finished.."}},
+      {"RENUM",
+       {"RENUM"},
+       {"- C:\\RA\\FILES.RA.kx~ has been erased",
+        "- KELDRIX.LST.kx~ in the current directory has been erased",
+        "- C:\\RA\\FDB\\HDR\\FDB1.HDR.kx~ has been erased", "There's nothing to renumber.."}},
+      {"MAKE", {"MAKE"}, {"1    Area 1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board board;
+    board.WriteAreas({Area(1, "Area 1")});
+    board.AddFdbFiles(1);
+    board.WriteListing({ListingHeaderLine(), BuildAreaLine(board.Areas()[0], kArchivers, false)});
+    for (const char* name :
+         {"C:\\RA\\FILES.RA.kx~", "C:\\KELDRIX.LST.kx~", "C:\\RA\\FDB\\HDR\\FDB1.HDR.kx~",
+          "C:\\RA\\files.tmp", "C:\\RA\\rdx.tmp", "C:\\RA\\rdx.old"}) {
+      board.fs.AddFile(name, "left by a stopped run");
+    }
+
+    ASSERT_EQ(board.Run(c.args), 0) << board.Screen();
+
+    std::vector<std::string> rows = board.ScreenRows();
+    ASSERT_GE(rows.size(), 3 + c.rows.size()) << board.Screen();
+    EXPECT_EQ(std::vector<std::string>(rows.begin() + 3, rows.begin() + 3 + c.rows.size()), c.rows)
+        << board.Screen();
+  }
+}
+
+// The work file of RENUM a stopped one left is erased before the moves, and told.
+TEST(StaleTemporaries, TheWorkFileOfRenumIsToldErased) {
+  Board board;
+  board.WriteAreas({Area(1, "Area 1"), Area(2, "Area 2")});
+  board.AddFdbFiles(2);
+  board.WriteListing({ListingHeaderLine(), BuildAreaLine(board.Areas()[1], kArchivers, false)});
+  board.fs.AddFile("C:\\keldrix.new", "left by a stopped run");
+
+  ASSERT_EQ(board.Run({"RENUM"}), 0) << board.Screen();
+
+  std::vector<std::string> rows = board.ScreenRows();
+  ASSERT_GE(rows.size(), 5u) << board.Screen();
+  EXPECT_EQ(rows[3], "- keldrix.new in the current directory has been erased");
+  EXPECT_EQ(rows[4], "renaming #2 to #1");
+}
+
 TEST(StaleTemporaries, TheSearchAndTheImportShareOneReadOfEachFdbDirectory) {
   Board board;
   board.WriteAreas({PatternArea(1, 7), PatternArea(2, 7)});
