@@ -518,10 +518,13 @@ std::optional<AreaLineFault> AreaLineLayoutFault(std::string_view line,
     return fault;
   }
   if (line.size() > kMaxAreaLineLength) {
-    return InColumns(
-        Fault("Path-length exceeded! (RA-limit)", line_number,
-              "the line goes on to column " + LongToStr(static_cast<int32_t>(line.size()))),
-        kFilePathCol);
+    std::string what = "the line goes on to column " + LongToStr(static_cast<int32_t>(line.size()));
+    // Blanks an editor padded the line with show as nothing at all.
+    if (line.find_last_not_of(' ') < kMaxAreaLineLength) {
+      what += " in blanks behind the FilePath, an area line ends at column 225 at the latest";
+    }
+    return InColumns(Fault("Path-length exceeded! (RA-limit)", line_number, std::move(what)),
+                     kFilePathCol);
   }
   return std::nullopt;
 }

@@ -480,6 +480,9 @@ TEST(CheckAreaLineLayout, DetailRowSaysWhereAndWhat) {
        "line 2, column 10: a NUL byte (0x00), which no name or path holds"},
       {"too long", kFullLine + "XY", 5,
        "line 5, FilePath (columns 186-225): the line goes on to column 227"},
+      {"padded with blanks beyond column 225", kFullLine + std::string(30, ' '), 5,
+       "line 5, FilePath (columns 186-225): the line goes on to column 255 in blanks behind the "
+       "FilePath, an area line ends at column 225 at the latest"},
       {"line not known", pipe, 0, "column 46: a '|' where a blank belongs"},
   };
   for (const Case& c : cases) {
