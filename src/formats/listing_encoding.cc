@@ -205,6 +205,30 @@ bool IsMisreadPair(char32_t first, char32_t second, bool header) {
 
 }  // namespace
 
+void RefuseUtf16WithoutMark(std::string_view text) {
+  // The first four characters of a listing are those of its header ("A#",
+  // two blanks), none a NUL.
+  constexpr size_t kLooked = 8;
+  if (text.size() < kLooked) return;
+  auto nuls_at = [&](size_t parity) {
+    for (size_t i = 0; i < kLooked; ++i) {
+      if ((text[i] == '\0') != (i % 2 == parity)) return false;
+    }
+    return true;
+  };
+  std::string_view order;
+  if (nuls_at(1)) order = "little-endian";
+  if (nuls_at(0)) order = "big-endian";
+  if (order.empty()) return;
+  FatalError("the supplied file is incorrect and unusable!",
+             FaultDetail(1, {{},
+                             "every second byte is a NUL byte (0x00), the listing looks like "
+                             "UTF-16 (" +
+                                 std::string(order) +
+                                 ") without a byte-order mark; save it with the mark, or as "
+                                 "code page 437"}));
+}
+
 void RefuseMisreadCp437(std::string_view utf8) {
   size_t header_end = utf8.find_first_of("\r\n");
   char32_t previous = 0;

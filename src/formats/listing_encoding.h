@@ -64,6 +64,12 @@ void DecodeUtf8Line(std::string_view utf8, size_t line_number, std::string* line
 // code page 437 taken for one).
 void RefuseMisreadCp437(std::string_view utf8);
 
+// Refuses, through FatalError naming line 1, text of bytes that starts as
+// UTF-16 without a byte-order mark does (iconv -t UTF-16LE writes none):
+// every second byte of its first characters a NUL, which no line of code
+// page 437 holds. Read as bytes, each line would be named for a NUL byte.
+void RefuseUtf16WithoutMark(std::string_view text);
+
 // Where code page 437 text holds UTF-8 of a character code page 437 has
 // (Ü typed in UTF-8 stands as ├£): the first such character, when every
 // byte above 0x7F of the text reads as UTF-8; nothing otherwise.

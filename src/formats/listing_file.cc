@@ -257,6 +257,7 @@ ListingReader::ListingReader(File file) {
     area_line_behind_ = read.area_line_behind();
   }
   if (!encoding_.utf8) {
+    RefuseUtf16WithoutMark(text_);
     header_ = NextLine(kMaxStringLength);
     return;
   }

@@ -154,6 +154,40 @@ TEST(ListingReader, NamesTheLineEndsAroundAnEmptyLineThatAreTurnedAbout) {
   }
 }
 
+// A listing in UTF-16 without its byte-order mark (iconv -t UTF-16LE) is
+// refused as such at once, not for a NUL byte on each of its lines; a file
+// that begins otherwise is read as bytes.
+TEST(ListingReader, RefusesUtf16WithoutItsMarkNamingTheByteOrder) {
+  auto refusal = [](const std::string& order) {
+    return "line 1: every second byte is a NUL byte (0x00), the listing looks like UTF-16 (" +
+           order + ") without a byte-order mark; save it with the mark, or as code page 437";
+  };
+  struct Case {
+    std::string content;
+    std::string refusal;  // empty: read as it is
+  };
+  const Case cases[] = {
+      {std::string("A\0#\0 \0 \0\x0C\x25\r\0\n\0", 14), refusal("little-endian")},
+      {std::string("\0A\0#\0 \0 \x25\x0C\0\r\0\n", 14), refusal("big-endian")},
+      // With its mark it is read; a NUL byte elsewhere is a line's to refuse.
+      {std::string("\xFF\xFE"
+                   "A\0#\0 \0 \0\r\0\n\0",
+                   14),
+       ""},
+      {std::string("A# \0 \0 \0\r\n1", 11), ""},
+      {std::string("A\0#\0\r\n", 6), ""},
+  };
+  for (const Case& c : cases) {
+    try {
+      ReadListing(c.content);
+      EXPECT_EQ(c.refusal, "");
+    } catch (const FatalStop& stop) {
+      EXPECT_EQ(stop.message, "the supplied file is incorrect and unusable!");
+      EXPECT_EQ(stop.detail, c.refusal);
+    }
+  }
+}
+
 TEST(ListingReader, EndsAtTheCtrlZOfEveryEncoding) {
   EXPECT_EQ(ReadListing("h\r\n1 a\x1A" + std::string(9000, 'x')).lines,
             (std::vector<std::string>{"1 a"}));

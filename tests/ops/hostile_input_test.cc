@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "formats/area_line.h"
+#include "formats/listing_encoding.h"
 #include "formats/listing_layout.h"
 #include "support/board.h"
 
@@ -55,6 +56,12 @@ const Outcome kCrCrLf = {1,
                           "  line 2: the line is empty, line 1 ends in CR CR LF (0x0D 0x0D 0x0A) "
                           "instead of",
                           " CR LF: save the listing with CR LF line ends"}};
+
+const Outcome kUtf16WithoutMark = {
+    1,
+    {ErrorRow(kUnusable),
+     "  line 1: every second byte is a NUL byte (0x00), the listing looks like UTF-16",
+     "(little-endian) without a byte-order mark; save it with the mark, or as code pag", "e 437"}};
 
 const HostileListing kHostileListings[] = {
     {"a NUL byte in a name",
@@ -117,6 +124,19 @@ const HostileListing kHostileListings[] = {
      [](const std::vector<std::string>& lines) { return Join(lines, "\n\r"); }, kLfCr, kLfCr},
     {"line ends of CR CR LF",
      [](const std::vector<std::string>& lines) { return Join(lines, "\r\r\n"); }, kCrCrLf, kCrCrLf},
+    // iconv -t UTF-16LE writes no byte-order mark.
+    {"UTF-16 without its byte-order mark",
+     [](const std::vector<std::string>& lines) {
+       std::string utf8;
+       for (const std::string& line : lines) {
+         AppendUtf8Line(line, &utf8);
+         utf8 += "\r\n";
+       }
+       std::string utf16;
+       AppendUtf16(utf8, Utf16Order::kLittleEndian, &utf16);
+       return utf16;
+     },
+     kUtf16WithoutMark, kUtf16WithoutMark},
     {"bytes 0x80 to 0xFF in the number columns",
      [](const std::vector<std::string>& lines) {
        std::vector<std::string> edited = lines;
