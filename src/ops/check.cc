@@ -13,6 +13,7 @@
 #include "formats/listing_layout.h"
 #include "formats/renum_journal.h"
 #include "ops/board_drive.h"
+#include "ops/commit.h"
 #include "ops/dos_reach.h"
 #include "platform/dos_name.h"
 #include "util/file_ops.h"
@@ -627,6 +628,21 @@ void Check::CheckLeftovers() {
   }
 }
 
+void Check::CheckOwnNames() {
+  std::vector<std::string> names = Commit(board_, false).OwnFileNames();
+  names.push_back(board_.ra_path + "keldrix.lck");
+  names.push_back("keldrix.new");
+  for (const std::string& name : names) {
+    std::string target;
+    EntryKind kind = EntryKind::kOther;
+    // A link to a directory is replaced itself.
+    if (board_.fs.LinkTarget(name, &target) != kDosOk || !target.empty()) continue;
+    if (board_.fs.GetEntryKind(name, &kind) != kDosOk || kind != EntryKind::kDirectory) continue;
+    findings_.AddError(
+        0, Shown(name) + " is a directory where KELDRIX makes a file of its own; remove it");
+  }
+}
+
 bool Check::Report() {
   ReadBoard();
   CheckStore();
@@ -637,6 +653,7 @@ bool Check::Report() {
   CheckFdbDirectories();
   CheckJournal();
   CheckLeftovers();
+  CheckOwnNames();
   findings_.Show(board_.console, area_count_);
   return findings_.errors() == 0;
 }

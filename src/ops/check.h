@@ -61,6 +61,8 @@ class Check {
   void CheckFdbDirectories();
   void CheckJournal();
   void CheckLeftovers();
+  // A directory where USE, RENUM or CHECK /F makes a file of its own.
+  void CheckOwnNames();
   void ReadJournal();
   void ReadLeftovers();
   std::string JournalName() const;

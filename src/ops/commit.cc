@@ -50,6 +50,15 @@ std::vector<std::string> Commit::ReplacedNames() const {
   return names;
 }
 
+std::vector<std::string> Commit::OwnFileNames() const {
+  std::vector<std::string> names;
+  for (const char* name : {"files.tmp", "rdx.tmp", "rdx.old"}) names.push_back(Name(name));
+  for (const auto& backups : {kRecentBackups, kQvrBackups}) {
+    for (const char* backup : backups) names.push_back(Name(backup));
+  }
+  return names;
+}
+
 File Commit::CreateNewStore() {
   File store = CreateAnew(board_.fs, NewStoreName());
   store.EnableWriteBehind();

@@ -415,6 +415,33 @@ std::vector<FaultCase> FaultCases() {
                    "next run replaces it and CHECK /F erases it"},
        0,
        true},
+      // USE, RENUM and CHECK /F refuse to run, naming the directory.
+      {"DirectoriesWhereKeldrixMakesItsFiles",
+       [](CheckFaults& t) {
+         for (const fs::path& name :
+              {t.Ra() / "files.tmp", t.Ra() / "FILESRA.BAK", t.Root() / "keldrix.new"}) {
+           fs::create_directory(name);
+         }
+       },
+       {kError + "C:\\RA\\files.tmp is a directory where KELDRIX makes a file of its own; "
+                 "remove it",
+        kError + "C:\\RA\\FILESRA.BAK is a directory where KELDRIX makes a file of its own; "
+                 "remove it",
+        kError + "keldrix.new in the current directory is a directory where KELDRIX makes a "
+                 "file of its own; remove it"},
+       1},
+      {"LockFileIsADirectory",
+       [](CheckFaults& t) {
+         fs::remove(t.Ra() / "keldrix.lck");
+         fs::create_directory(t.Ra() / "keldrix.lck");
+       },
+       {kError + "C:\\RA\\keldrix.lck is a directory where KELDRIX makes a file of its own; "
+                 "remove it"},
+       1,
+       false,
+       false,
+       kError + "C:\\RA\\keldrix.lck is a directory where KELDRIX makes a file of its own; "
+                "remove it\n"},
       {"FdbDirectoryMissing",
        [](CheckFaults& t) { fs::remove_all(t.Ra() / "FDB" / "IDX"); },
        {kError + "the FDB directory C:\\RA\\FDB\\IDX\\ does not exist"},
