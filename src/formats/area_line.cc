@@ -539,10 +539,11 @@ void CheckAreaLineLayout(std::string_view line, std::string_view area_num_text,
 namespace {
 
 // Keeps the text of the FilePath columns, upper-cased: a DOS name never
-// ends in a blank, so blanks behind the path are padding, and one "\\" at
-// its end is left out.
+// ends in a blank, so blanks behind the path are padding, and one separator
+// at its end ("\\", or the "/" DOS takes alike) is left out, for the import
+// stores the path with one "\\" at its end.
 void KeepPath(std::string_view text, DecodedAreaLine* decoded) {
-  if (!text.empty() && text.back() == '\\') text.remove_suffix(1);
+  if (!text.empty() && IsDosSeparator(text.back())) text.remove_suffix(1);
   size_t size = text.size();
   char* to = decoded->path_text.data();
   if (size < 8) {

@@ -783,6 +783,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "C:\\FILES\\NEW\\",
                  {"C:\\FILES\\NEW"}},
         PathCase{"ExistingDirectory", "c:\\Files\\", 0, "C:\\FILES\\", {}},
+        // "/" separates as "\\" does: the path ends in one separator, not "/\\".
+        PathCase{"EndingInASlash", "C:\\FILES\\NEW/", 0, "C:\\FILES\\NEW\\", {"C:\\FILES\\NEW"}},
+        PathCase{"OfSlashes", "c:/files/", 0, "C:/FILES\\", {}},
         PathCase{
             "FortyCharactersWithoutBackslash", "C:\\FILES\\" + k31, 1, "C:\\FILES\\" + k31, {}},
         PathCase{"FortyCharactersEndingInBackslash",
