@@ -59,6 +59,20 @@ std::vector<std::string> Commit::OwnFileNames() const {
   return names;
 }
 
+void Commit::RefuseUnreplaceable() {
+  std::string files_rdx = Name("files.rdx");
+  CheckReplaceable(board_.fs, Name("files.ra"));
+  CheckReplaceable(board_.fs, files_rdx);
+  for (const char* backup : make_backups_ ? kQvrBackups : kRecentBackups) {
+    RefuseDirectoryAt(board_.fs, Name(backup));
+    CheckReplaceable(board_.fs, Name(backup));
+  }
+  // The old FILES.RDX is copied aside, opened as every board file is.
+  File index;
+  DosError error = File::TryOpen(board_.fs, files_rdx, OpenMode::kReadWrite, &index);
+  if (error != kDosOk && error != kDosFileNotFound) StopOnIoError(error, "open", files_rdx);
+}
+
 File Commit::CreateNewStore() {
   File store = CreateAnew(board_.fs, NewStoreName());
   store.EnableWriteBehind();

@@ -30,6 +30,11 @@ class Commit {
   // The names in RaPath at which a commit, on /B or not, makes files of its
   // own: "files.tmp", "rdx.tmp", "rdx.old" and the backups.
   std::vector<std::string> OwnFileNames() const;
+  // Stops the run before anything is written where the commit could not
+  // replace FILES.RA, FILES.RDX or a backup it keeps (read-only, or a
+  // directory), or could not open FILES.RDX to keep it aside: the runtime
+  // error the replacement would meet, met before the first write.
+  void RefuseUnreplaceable();
   // The new store "files.tmp", made anew.
   File CreateNewStore();
   // Flushes and closes the new store, then writes "rdx.tmp", the index of

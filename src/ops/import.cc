@@ -414,6 +414,7 @@ void Import::ReadListing() {
   store_index_ = AreaIndex::Build(board_.files_ra);
   CheckLines(listing ? &*listing : nullptr);
   Commit commit(board_, options_.make_backups);
+  commit.RefuseUnreplaceable();
   commit.ClearNames();
   files_tmp_ = commit.CreateNewStore();
   // Line 1 is the header.

@@ -100,6 +100,7 @@ void RefuseWhatCannotBeWritten(Board& board, const std::string& listing_name, Co
   std::vector<std::string> replaced = {listing_name};
   for (std::string& name : commit.ReplacedNames()) replaced.push_back(std::move(name));
   for (const std::string& name : replaced) RefuseReadOnly(board.fs, name);
+  commit.RefuseUnreplaceable();
   commit.ClearNames();
   if (RemoveLeftover(board.fs, kWorkFile)) TellErasedLeftover(board, std::string(kWorkFile));
   for (const std::string& name :

@@ -186,6 +186,11 @@ std::string RuntimeErrorReason(const Run& run, const IoStop& stop) {
   for (std::string_view board_file : kBoardFiles) {
     if (EqualsIgnoringCase(file, board_file)) return AccessDeniedReason(UpperCase(file));
   }
+  // A read-only backup found before anything is written.
+  if (stop.location.rfind("replace ", 0) == 0 &&
+      fs.GetAttributes(stop.name, &attributes) == kDosOk && (attributes & kAttrReadOnly) != 0) {
+    return stop.name + " is read-only, it may not be replaced";
+  }
   return {};
 }
 

@@ -512,6 +512,71 @@ std::map<std::string, std::string> BoardTree(const fs::path& root) {
   return tree;
 }
 
+// A file the commit would replace that it may not (a read-only FILES.RDX
+// or backup, a FILES.RDX the sysop may read but not write): the runtime
+// error it met once the new store was written, with the area directories
+// and FDB files made and taken back and the temporaries left, comes before
+// anything is written; RENUM moves nothing.
+TEST_F(BoardFilesOnDisk, AFileTheCommitCannotReplaceIsRefusedBeforeAnythingIsWritten) {
+  if (!CanRunAsSysop()) GTEST_SKIP() << "no setpriv to run as nobody";
+  struct Case {
+    const char* file;  // in RaPath
+    fs::perms mode;
+    std::vector<std::string> args;
+    std::string shown;
+  };
+  const fs::perms read_only =
+      fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  const fs::perms not_the_sysops = read_only | fs::perms::owner_write;
+  const std::string rdx_denied =
+      "Runtime error 005 at open C:\\RA\\files.rdx.\nFILES.RDX may not be read or written "
+      "(access denied)\n";
+  const Case cases[] = {
+      {"FILES.RDX",
+       read_only,
+       {"USE"},
+       "Runtime error 005 at replace C:\\RA\\files.rdx.\nFILES.RDX may not be read or written "
+       "(access denied)\n"},
+      {"FILESRA.BAK",
+       read_only,
+       {"USE"},
+       "Runtime error 005 at replace C:\\RA\\FILESRA.BAK.\nC:\\RA\\FILESRA.BAK is read-only, it "
+       "may not be replaced\n"},
+      {"FILESRDX.QVR",
+       read_only,
+       {"USE", "/B"},
+       "Runtime error 005 at replace C:\\RA\\FILESRDX.QVR.\nC:\\RA\\FILESRDX.QVR is read-only, "
+       "it may not be replaced\n"},
+      {"FILES.RDX", not_the_sysops, {"USE"}, rdx_denied},
+      {"FILES.RDX", not_the_sysops, {"USE", "/B"}, rdx_denied},
+      {"FILES.RDX", not_the_sysops, {"USE", "/P"}, rdx_denied},
+      {"FILES.RDX", not_the_sysops, {"RENUM"}, rdx_denied},
+  };
+  // RENUM swaps areas 1 and 2; USE imports the listing of areas 1 to 3.
+  const std::string listing = ReadHostFile(root_ / "KELDRIX.LST");
+  std::string swapped = ListingHeaderLine() + "\r\n";
+  for (uint16_t k : {2, 1, 3}) {
+    swapped += BuildAreaLine(Area(k, "Swapped"), BoardConfig().archivers, false) + "\r\n";
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + c.args.back());
+    WriteHostFile(root_ / "KELDRIX.LST", c.args[0] == "RENUM" ? swapped : listing);
+    if (!fs::exists(Ra() / c.file)) WriteHostFile(Ra() / c.file, "an older backup");
+    OpenBoardToEveryone();
+    fs::permissions(Ra() / c.file, c.mode);
+    const auto before = BoardTree(root_);
+
+    test_support::RunResult run = RunAsSysop(c.args);
+
+    EXPECT_EQ(run.exit_code, 5) << run.output;
+    EXPECT_NE(run.output.find(c.shown), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("finished.."), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("moving FDB"), std::string::npos) << run.output;
+    EXPECT_TRUE(BoardTree(root_) == before) << run.output;
+    if (std::string_view(c.file) != "FILES.RDX") fs::remove(Ra() / c.file);
+  }
+}
+
 // A directory the sysop may not write, where the command that stopped
 // makes a file: the row below the runtime error names it, the current
 // directory by that name, and says what that command makes there.
