@@ -28,16 +28,6 @@ constexpr uint8_t kFileEntries = kAttrAny & ~kAttrDirectory;
 
 std::string Num(uint64_t n) { return std::to_string(n); }
 
-// "a, b and c".
-std::string Enumeration(const std::vector<std::string>& items) {
-  std::string text;
-  for (size_t k = 0; k < items.size(); ++k) {
-    if (k > 0) text += k + 1 == items.size() ? " and " : ", ";
-    text += items[k];
-  }
-  return text;
-}
-
 // The area an FDB file name of `kind` is of ("FDB12.HDR" or "fdb12.hdr" in
 // HDR is 12, as the board names them, without leading zeros); 0 for any
 // other name.
@@ -57,6 +47,14 @@ uint32_t FdbAreaOf(std::string_view name, std::string_view extension) {
   return area;
 }
 
+// A directory name as the host is asked about it: without the separator
+// behind it, unless it is a root ("C:\").
+std::string WithoutFinalSeparator(std::string path) {
+  bool root = path.size() == 1 || (path.size() == 3 && path[1] == ':');
+  if (!root && path.size() > 1 && IsDosSeparator(path.back())) path.pop_back();
+  return path;
+}
+
 // The size of a file, read without touching it; 0 when it cannot be opened.
 uint64_t SizeOf(FileSystem& fs, const std::string& name) {
   FileId id = -1;
@@ -67,24 +65,23 @@ uint64_t SizeOf(FileSystem& fs, const std::string& name) {
   return size;
 }
 
-// What an entry of an FDB directory holds, for its row: its size, or what
-// it is where it is no file (a named pipe is not opened: the open would
-// wait for a writer).
+}  // namespace
+
+// A named pipe is not opened: the open would wait for a writer.
 std::string HoldingOf(FileSystem& fs, const std::string& name) {
   NodeKind kind = NodeKind::kFile;
   if (fs.GetNodeKind(name, &kind) == kDosOk && kind != NodeKind::kFile) return NodeKindText(kind);
   return CountOf(SizeOf(fs, name), "byte");
 }
 
-// A directory name as the host is asked about it: without the separator
-// behind it, unless it is a root ("C:\").
-std::string WithoutFinalSeparator(std::string path) {
-  bool root = path.size() == 1 || (path.size() == 3 && path[1] == ':');
-  if (!root && path.size() > 1 && IsDosSeparator(path.back())) path.pop_back();
-  return path;
+std::string Enumeration(const std::vector<std::string>& items) {
+  std::string text;
+  for (size_t k = 0; k < items.size(); ++k) {
+    if (k > 0) text += k + 1 == items.size() ? " and " : ", ";
+    text += items[k];
+  }
+  return text;
 }
-
-}  // namespace
 
 std::string Shown(const std::string& name) {
   return DirectoryPart(name).empty() ? name + " in the current directory" : name;

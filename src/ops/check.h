@@ -71,6 +71,7 @@ class Check {
   std::vector<std::string> MendBoard();
   bool SeparateDuplicates(std::vector<AreaRecord>* store, std::vector<std::string>& done);
   void MendStore(std::vector<std::string>& done);
+  void TellTakenFdbFiles(std::vector<std::string>& done);
   void MendFdbFiles(std::vector<std::string>& done);
   void MendDirectories(std::vector<std::string>& done);
   void MendLeftovers(std::vector<std::string>& done);
@@ -108,11 +109,18 @@ class Check {
   std::vector<std::string> leftovers_;
   size_t area_count_ = 0;
   Findings findings_;
+  // The areas /F made of the later records of an area.
+  std::vector<uint32_t> separated_;
   // This check follows the mending of /F: it only reports.
   bool mended_ = false;
 };
 
 // A DOS name as a row shows it: a name of the current directory says so.
 std::string Shown(const std::string& name);
+// "a, b and c".
+std::string Enumeration(const std::vector<std::string>& items);
+// What an entry of an FDB directory holds, for its row: its size ("5
+// bytes"), or what it is where it is no file ("a named pipe").
+std::string HoldingOf(FileSystem& fs, const std::string& name);
 
 }  // namespace keldrix

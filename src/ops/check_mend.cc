@@ -54,6 +54,7 @@ bool Check::SeparateDuplicates(std::vector<AreaRecord>* store, std::vector<std::
       ++highest;
       record.SetWord(area::kAreaNum, static_cast<uint16_t>(highest));
       appended.push_back(record);
+      separated_.push_back(highest);
       done.push_back("- record " + Num(k + 1) + " of area " + Num(area) + " is now area " +
                      Num(highest) +
                      ", behind the others with all its bytes: rename or remove it in the listing");
@@ -101,6 +102,26 @@ void Check::MendStore(std::vector<std::string>& done) {
   done.push_back("- FILES.RDX has been rebuilt from FILES.RA");
   records_ = std::move(store);
   IndexPositions();
+}
+
+// The FDB files that holding something stood at the number of an area /F
+// made: the area takes over what they list.
+void Check::TellTakenFdbFiles(std::vector<std::string>& done) {
+  for (uint32_t area : separated_) {
+    std::vector<std::string> taken;
+    for (size_t k = 0; k < kFdbKinds.size(); ++k) {
+      std::string leaf = FdbFileLeaf(kFdbKinds[k], Num(area));
+      if (fdb_directories_[k].CountAlike(leaf) != 1) continue;
+      std::string name = fdb_names_[k] + leaf;
+      std::string holding = HoldingOf(board_.fs, name);
+      if (holding != "0 bytes") taken.push_back(name + " (" + holding + ")");
+    }
+    if (taken.empty()) continue;
+    done.push_back("- area " + Num(area) + " takes " +
+                   (taken.size() == 1 ? "the FDB file " : "the FDB files ") + Enumeration(taken) +
+                   " that stood there: " + (taken.size() == 1 ? "it" : "they") +
+                   " may belong to an area deleted before");
+  }
 }
 
 // Missing FDB files of the used areas, created empty where no file of
@@ -172,6 +193,7 @@ std::vector<std::string> Check::MendBoard() {
   // The temporaries first: a "files.tmp" left standing would be taken for the new store.
   MendLeftovers(done);
   MendStore(done);
+  TellTakenFdbFiles(done);
   MendFdbFiles(done);
   MendDirectories(done);
   if (done.empty()) done.push_back("- nothing to mend");

@@ -635,6 +635,37 @@ TEST_F(CheckOnDisk, TwoRecordsOfOneAreaBecomeTwoAreasWithAllTheirBytes) {
   EXPECT_EQ(areas[3].bytes, moved.bytes);
 }
 
+// The FDB files of an area deleted before stand at the number the later
+// record takes: /F says that the new area takes over what they list, and
+// makes only the one missing.
+TEST_F(CheckOnDisk, ASeparatedRecordIsToldOfTheFdbFilesAtItsNumber) {
+  WriteAreas({Area(1, "Uploads", "C:\\FILES\\A1\\"), Area(2, "Games", "C:\\FILES\\A2\\"),
+              Area(3, "Utilities", "C:\\FILES\\A3\\"), Area(2, "Games again", "C:\\FILES\\A2\\")});
+  WriteHostFile(Fdb("HDR", "FDB4.HDR"), "old area 4");
+  WriteHostFile(Fdb("TXT", "FDB4.TXT"), "12345");
+  RunResult mend = Run({"CHECK", "/F"});
+  EXPECT_EQ(mend.exit_code, 0) << mend.output;
+  EXPECT_NE(mend.output.find("\n- area 4 takes the FDB files C:\\RA\\FDB\\HDR\\FDB4.HDR (10 bytes) "
+                             "and C:\\RA\\FDB\\TXT\\FDB4.TXT (5 bytes) that stood there: they may "
+                             "belong to an area deleted before\n"),
+            std::string::npos)
+      << mend.output;
+  EXPECT_NE(mend.output.find("\n- C:\\RA\\FDB\\IDX\\FDB4.IDX has been created\n"),
+            std::string::npos)
+      << mend.output;
+  EXPECT_EQ(ReadHostFile(Fdb("TXT", "FDB4.TXT")), "12345");
+  // A file of no bytes lists nothing: it is not told.
+  fs::remove(Fdb("TXT", "FDB4.TXT"));
+  WriteHostFile(Fdb("TXT", "FDB4.TXT"), "");
+  WriteAreas({Area(1, "Uploads", "C:\\FILES\\A1\\"), Area(2, "Games", "C:\\FILES\\A2\\"),
+              Area(3, "Utilities", "C:\\FILES\\A3\\"), Area(2, "Games again", "C:\\FILES\\A2\\")});
+  mend = Run({"CHECK", "/F"});
+  EXPECT_NE(mend.output.find("\n- area 4 takes the FDB file C:\\RA\\FDB\\HDR\\FDB4.HDR (10 bytes) "
+                             "that stood there: it may belong to an area deleted before\n"),
+            std::string::npos)
+      << mend.output;
+}
+
 // CHECK shares the board as MAKE does; /F holds it alone, as USE does.
 TEST_F(CheckOnDisk, CheckSharesTheBoardAndCheckFHoldsItAlone) {
   int lock = open((Ra() / "keldrix.lck").c_str(), O_RDONLY);
