@@ -65,6 +65,13 @@ uint64_t SizeOf(FileSystem& fs, const std::string& name) {
   return size;
 }
 
+// Why a directory is not there: " does not exist", or the drive it is on
+// is not mapped.
+std::string NotThere(FileSystem& fs, const std::string& directory) {
+  std::string unmapped = UnmappedDriveReason(fs, directory);
+  return unmapped.empty() ? " does not exist" : " cannot be found: " + unmapped;
+}
+
 }  // namespace
 
 // A named pipe is not opened: the open would wait for a writer.
@@ -435,7 +442,7 @@ void Check::CheckFilePath(uint32_t area, const AreaRecord& record) {
     if (!instead.empty()) {
       findings_.AddError(area, "its directory " + path + " is " + instead);
     } else if (device == 0) {
-      findings_.AddError(area, "its directory " + path + " does not exist");
+      findings_.AddError(area, "its directory " + path + NotThere(board_.fs, directory));
     } else {
       findings_.AddWarning(area, "its directory " + path + " does not exist, on device " +
                                      Num(device) + " that may not be there now");
@@ -558,7 +565,7 @@ void Check::CheckFdbDirectories() {
       findings_.AddError(0, "the FDB directory " + directory +
                                 (DirExists(board_.fs, directory)
                                      ? " may not be read, its FDB files cannot be checked"
-                                     : " does not exist"));
+                                     : NotThere(board_.fs, directory)));
       continue;
     }
     bool writable = false;

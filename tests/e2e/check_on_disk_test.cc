@@ -442,6 +442,27 @@ std::vector<FaultCase> FaultCases() {
        false,
        kError + "C:\\RA\\keldrix.lck is a directory where KELDRIX makes a file of its own; "
                 "remove it\n"},
+      // Not known not to exist: the drive is not there to look.
+      {"DirectoryOnADriveNotMapped",
+       [=](CheckFaults& t) {
+         t.WriteAreas({a1, a2, Area(3, "Utilities", "D:\\A3\\")});
+       },
+       {kError + "area 3 Utilities: its directory D:\\A3\\ cannot be found: drive D: not "
+                 "mapped, set KELDRIX_DRIVE_D"},
+       1},
+      {"FdbDirectoriesOnADriveNotMapped",
+       [](CheckFaults& t) {
+         BoardConfig config;
+         config.file_base_path = "D:\\RA\\FDB\\";
+         WriteHostFile(t.Ra() / "CONFIG.RA", ConfigRaBytes(config));
+       },
+       {kError + "the FDB directory D:\\RA\\FDB\\HDR\\ cannot be found: drive D: not mapped, "
+                 "set KELDRIX_DRIVE_D",
+        kError + "the FDB directory D:\\RA\\FDB\\IDX\\ cannot be found: drive D: not mapped, "
+                 "set KELDRIX_DRIVE_D",
+        kError + "the FDB directory D:\\RA\\FDB\\TXT\\ cannot be found: drive D: not mapped, "
+                 "set KELDRIX_DRIVE_D"},
+       1},
       {"FdbDirectoryMissing",
        [](CheckFaults& t) { fs::remove_all(t.Ra() / "FDB" / "IDX"); },
        {kError + "the FDB directory C:\\RA\\FDB\\IDX\\ does not exist"},
