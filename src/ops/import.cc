@@ -352,6 +352,7 @@ void Import::CheckLines(ListingReader* listing) {
   FlagHalfCheck flag_half(options_.de_flag);
   AreaRecord record;
   fdb_present_.assign(lines_.size(), 0);
+  FirstFdbFilesToMake first_made{};
   size_t line_number = 1;
   for (const DecodedAreaLine& checked : lines_) {
     ++line_number;
@@ -368,11 +369,14 @@ void Import::CheckLines(ListingReader* listing) {
     store_index_.Read(board_.files_ra, SourceOf(number), record);
     if (cp437_listing) CheckAreaNameEncoding(checked.fields, record, number_text, line_number);
     flag_half.Add(checked.fields, record);
-    fdb_present_[line_number - 2] =
+    uint8_t present =
         RefuseFdbNamesHeldOtherwise(known_, fdb_directories_, number_text, kAllFdbKinds);
+    fdb_present_[line_number - 2] = present;
+    NoteFdbFilesToMake(first_made, number, present);
   }
   if (refusal) std::rethrow_exception(refusal);
   flag_half.Check(listing_name_);
+  RefuseFdbDirectoriesToMakeIn(board_.fs, fdb_directories_, first_made);
 }
 
 void Import::ImportLine(size_t line_number) {
@@ -462,6 +466,26 @@ uint8_t RefuseFdbNamesHeldOtherwise(KnownDirectories& known, const FdbDirectorie
     }
   }
   return present;
+}
+
+void NoteFdbFilesToMake(FirstFdbFilesToMake& first, uint16_t area, uint8_t present) {
+  for (size_t k = 0; k < kFdbKinds.size(); ++k) {
+    if ((present & (1u << k)) == 0 && first[k] == 0) first[k] = area;
+  }
+}
+
+void RefuseFdbDirectoriesToMakeIn(FileSystem& fs, const FdbDirectories& directories,
+                                  const FirstFdbFilesToMake& first) {
+  for (size_t k = 0; k < kFdbKinds.size(); ++k) {
+    if (first[k] == 0) continue;
+    const std::string& directory = directories[k];
+    std::string name = directory + FdbFileLeaf(kFdbKinds[k], LongToStr(first[k]));
+    if (!DirExists(fs, directory)) StopOnIoError(kDosPathNotFound, "create", name);
+    bool writable = true;
+    if (fs.MayWrite(directory, &writable) == kDosOk && !writable) {
+      StopOnIoError(kDosAccessDenied, "create", name);
+    }
+  }
 }
 
 File OpenListingFile(FileSystem& fs, const std::string& listing_name) {

@@ -2,6 +2,8 @@
 // line and of a listing's start, and the journal of a renumbering.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +55,16 @@ void CheckAreaNameEncoding(const AreaRecord& fields, const AreaRecord& stored,
 // has, in the same bits.
 uint8_t RefuseFdbNamesHeldOtherwise(KnownDirectories& known, const FdbDirectories& directories,
                                     std::string_view area_num_text, uint8_t made);
+// By FDB kind (as kFdbKinds): the first area the import makes an FDB file
+// of that kind for, 0 for none.
+using FirstFdbFilesToMake = std::array<uint16_t, kFdbKinds.size()>;
+// Notes the kinds area `area` lacks of `present` (bit k for kFdbKinds[k]).
+void NoteFdbFilesToMake(FirstFdbFilesToMake& first, uint16_t area, uint8_t present);
+// Stops the run before anything is written where an FDB directory that the
+// import is to make a file in is not there or may not be written, with the
+// runtime error the make of its first file would meet.
+void RefuseFdbDirectoriesToMakeIn(FileSystem& fs, const FdbDirectories& directories,
+                                  const FirstFdbFilesToMake& first);
 // Opens the listing to read it. One that is not there stops the run with
 // "either ... disappeared, or you made a typo!"; one that is there but
 // cannot be opened too, with a row below saying why.

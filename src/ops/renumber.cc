@@ -80,11 +80,15 @@ void RefuseReadOnly(FileSystem& fs, const std::string& name) {
 // Stops the run when no file may be made beside `name`: a replacement of it
 // is made there and erased at once.
 void RefuseUnwritableDirectory(FileSystem& fs, const std::string& name) {
+  std::string directory = DirectoryPart(name);
+  // Asked first: a preview makes its probe in memory, where any may be made.
+  bool writable = true;
+  DosError asked = fs.MayWrite(directory.empty() ? "." : directory, &writable);
   File probe;
   std::string temp;
-  DosError error = CreateReplacement(fs, name, &probe, &temp);
+  DosError error =
+      asked == kDosOk && !writable ? kDosAccessDenied : CreateReplacement(fs, name, &probe, &temp);
   if (error == kDosAccessDenied) {
-    std::string directory = DirectoryPart(name);
     if (directory.empty()) directory = "the current directory";
     FatalError(directory + " may not be written, nothing has been renumbered!");
   }
@@ -502,11 +506,24 @@ void Renumbering::RenumberListing() {
     FdbDirectories directories = FdbDirectoriesOf(base_);
     LookUpFdbKinds(known, base_, journal_);
     RefuseUnmovableFdbFiles(board_.fs, base_, journal_);
-    // The import makes the FDB files a used area lacks; an UNUSED line's
-    // area only receives those moved to its number.
+    // The import makes the FDB files a used area lacks under its new
+    // number; an UNUSED line's area only receives those moved to it.
+    FirstFdbFilesToMake first_made{};
     for (size_t n = 1; n < journal_.old_numbers.size(); ++n) {
-      uint8_t made = lines_[n - 1].unused ? journal_.fdb_kinds[n] : kAllFdbKinds;
-      RefuseFdbNamesHeldOtherwise(known, directories, LongToStr(static_cast<int32_t>(n)), made);
+      bool unused = lines_[n - 1].unused;
+      uint8_t made = unused ? journal_.fdb_kinds[n] : kAllFdbKinds;
+      std::string number = LongToStr(static_cast<int32_t>(n));
+      uint8_t present = RefuseFdbNamesHeldOtherwise(known, directories, number, made);
+      if (unused) continue;
+      // An area that moves has the files it brings along.
+      if (journal_.old_numbers[n] != n) present = journal_.fdb_kinds[n];
+      NoteFdbFilesToMake(first_made, static_cast<uint16_t>(n), present);
+    }
+    for (size_t k = 0; k < kFdbKinds.size(); ++k) {
+      if (first_made[k] != 0) {
+        RefuseUnwritableDirectory(board_.fs,
+                                  FdbFileName(base_, kFdbKinds[k], LongToStr(first_made[k])));
+      }
     }
     WriteRenumJournal(board_.fs, journal_name_, journal_);
   }

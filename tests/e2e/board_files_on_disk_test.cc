@@ -505,6 +505,30 @@ TEST_F(BoardFilesOnDisk, AMissingFdbDirectoryIsNamedBelowTheRuntimeError) {
   EXPECT_EQ(ReadHostFile(Ra() / "FILES.RA"), files_ra);
 }
 
+// The commands that make FDB files and area directories, each with the
+// order of its listing's lines: areas 1 and 2, and a new area 3.
+struct MakingCommand {
+  const char* name;
+  std::vector<std::string> args;
+  std::vector<uint16_t> numbers;
+};
+const MakingCommand kMakingCommands[] = {
+    {"Use", {"USE"}, {1, 2, 3}},
+    {"UsePreview", {"USE", "/P"}, {1, 2, 3}},
+    {"Renum", {"RENUM"}, {2, 1, 3}},
+    {"RenumPreview", {"RENUM", "/P"}, {2, 1, 3}},
+};
+
+// The listing of the command, area 3 in the directory `path`.
+std::string ListingOf(const MakingCommand& command, std::string_view path) {
+  std::string listing = ListingHeaderLine() + "\r\n";
+  for (uint16_t number : command.numbers) {
+    AreaRecord area = Area(number, "Edited", number == 3 ? path : "C:\\FILES\\");
+    listing += BuildAreaLine(area, BoardConfig().archivers, false) + "\r\n";
+  }
+  return listing;
+}
+
 // The board and the listing, the lock a run leaves left out.
 std::map<std::string, std::string> BoardTree(const fs::path& root) {
   std::map<std::string, std::string> tree = HostTree(root);
@@ -574,6 +598,66 @@ TEST_F(BoardFilesOnDisk, AFileTheCommitCannotReplaceIsRefusedBeforeAnythingIsWri
     EXPECT_EQ(run.output.find("moving FDB"), std::string::npos) << run.output;
     EXPECT_TRUE(BoardTree(root_) == before) << run.output;
     if (std::string_view(c.file) != "FILES.RDX") fs::remove(Ra() / c.file);
+  }
+}
+
+// The IDX directory, in which USE or the import of RENUM is to make the
+// IDX files of areas 1 to 3 (no area has one, so RENUM moves none), is not
+// there or may not be written by the sysop: the runtime error of the first
+// IDX file, or RENUM's refusal of the directory, comes before anything is
+// written or moved, and the preview says the same.
+TEST_F(BoardFilesOnDisk,
+       AnFdbDirectoryThatCannotTakeTheFilesToMakeIsRefusedBeforeAnythingIsWritten) {
+  if (!CanRunAsSysop()) GTEST_SKIP() << "no setpriv to run as nobody";
+  const std::string unwritable_use =
+      "Runtime error 005 at create C:\\RA\\FDB\\IDX\\FDB1.IDX.\nC:\\RA\\FDB\\IDX\\ may not be "
+      "written: USE and RENUM need to write there; MAKE works on a board you may only read\n";
+  const std::string unwritable_renum =
+      "Error: C:\\RA\\FDB\\IDX\\ may not be written, nothing has been renumbered!\n";
+  const std::string missing_use =
+      "Runtime error 003 at create C:\\RA\\FDB\\IDX\\FDB1.IDX.\nthe directory C:\\RA\\FDB\\IDX\\ "
+      "does not exist\n";
+  const std::string missing_renum =
+      "Runtime error 003 at create C:\\RA\\FDB\\IDX\\FDB1.IDX.kx~.\nthe directory "
+      "C:\\RA\\FDB\\IDX\\ does not exist\n";
+  struct Case {
+    const MakingCommand& command;
+    bool missing;  // else not the sysop's to write
+    int exit_code;
+    const std::string& shown;
+  };
+  const Case cases[] = {
+      {kMakingCommands[0], false, 5, unwritable_use},
+      {kMakingCommands[1], false, 5, unwritable_use},
+      {kMakingCommands[2], false, 1, unwritable_renum},
+      {kMakingCommands[3], false, 1, unwritable_renum},
+      {kMakingCommands[0], true, 3, missing_use},
+      {kMakingCommands[1], true, 3, missing_use},
+      {kMakingCommands[2], true, 3, missing_renum},
+      {kMakingCommands[3], true, 3, missing_renum},
+  };
+  const fs::path idx = Ra() / "FDB" / "IDX";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command.name) + (c.missing ? ", missing" : ", unwritable"));
+    WriteHostFile(root_ / "KELDRIX.LST", ListingOf(c.command, "C:\\FILES\\"));
+    fs::remove_all(idx);
+    OpenBoardToEveryone();
+    if (!c.missing) {
+      fs::create_directory(idx);
+      fs::permissions(idx, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
+    }
+    const auto before = BoardTree(root_);
+
+    test_support::RunResult run = RunAsSysop(c.command.args);
+
+    EXPECT_EQ(run.exit_code, c.exit_code) << run.output;
+    EXPECT_NE(test_support::Squeezed(run.output).find(test_support::Squeezed(c.shown)),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("building area #"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("moving FDB"), std::string::npos) << run.output;
+    EXPECT_TRUE(BoardTree(root_) == before) << run.output;
   }
 }
 
@@ -735,30 +819,6 @@ TEST_F(BoardFilesOnDisk, ABoardFileThatIsNoFileIsRefusedByName) {
     fs::remove(node);
     if (existed) WriteHostFile(node, bytes);
   }
-}
-
-// The commands that make FDB files and area directories, each with the
-// order of its listing's lines: areas 1 and 2, and a new area 3.
-struct MakingCommand {
-  const char* name;
-  std::vector<std::string> args;
-  std::vector<uint16_t> numbers;
-};
-const MakingCommand kMakingCommands[] = {
-    {"Use", {"USE"}, {1, 2, 3}},
-    {"UsePreview", {"USE", "/P"}, {1, 2, 3}},
-    {"Renum", {"RENUM"}, {2, 1, 3}},
-    {"RenumPreview", {"RENUM", "/P"}, {2, 1, 3}},
-};
-
-// The listing of the command, area 3 in the directory `path`.
-std::string ListingOf(const MakingCommand& command, std::string_view path) {
-  std::string listing = ListingHeaderLine() + "\r\n";
-  for (uint16_t number : command.numbers) {
-    AreaRecord area = Area(number, "Edited", number == 3 ? path : "C:\\FILES\\");
-    listing += BuildAreaLine(area, BoardConfig().archivers, false) + "\r\n";
-  }
-  return listing;
 }
 
 // An FDB file that USE or RENUM is to make, where a directory or a named
