@@ -65,9 +65,12 @@ uint64_t SizeOf(FileSystem& fs, const std::string& name) {
   return size;
 }
 
-// Why a directory is not there: " does not exist", or the drive it is on
-// is not mapped.
+// Why a directory is not there: " does not exist", what holds its name (a
+// file, a link that leads nowhere), or the drive it is on is not mapped.
 std::string NotThere(FileSystem& fs, const std::string& directory) {
+  std::string instead =
+      WhatStandsInstead(fs, WithoutFinalSeparator(directory), NodeKind::kDirectory);
+  if (!instead.empty()) return " is " + instead;
   std::string unmapped = UnmappedDriveReason(fs, directory);
   return unmapped.empty() ? " does not exist" : " cannot be found: " + unmapped;
 }

@@ -443,6 +443,13 @@ std::vector<FaultCase> FaultCases() {
        kError + "C:\\RA\\keldrix.lck is a directory where KELDRIX makes a file of its own; "
                 "remove it\n"},
       // Not known not to exist: the drive is not there to look.
+      {"FdbDirectoryNameHeldByAFile",
+       [](CheckFaults& t) {
+         fs::remove_all(t.Ra() / "FDB" / "IDX");
+         WriteHostFile(t.Ra() / "FDB" / "IDX", "a file");
+       },
+       {kError + "the FDB directory C:\\RA\\FDB\\IDX\\ is a file, not a directory: remove it"},
+       1},
       {"DirectoryOnADriveNotMapped",
        [=](CheckFaults& t) {
          t.WriteAreas({a1, a2, Area(3, "Utilities", "D:\\A3\\")});
