@@ -53,7 +53,8 @@ std::vector<FileChange> FileChangesOf(OverlayFileSystem& overlay, FileSystem& di
 }  // namespace
 
 void WritePreviewReport(Board& board, OverlayFileSystem& overlay, const Board& trial,
-                        const Options& options, const std::vector<uint16_t>& renumbered_from) {
+                        const Options& options, const std::vector<uint16_t>& renumbered_from,
+                        const std::string& resumed_listing) {
   std::string files_ra = trial.ra_path + "files.ra";
   BoardChanges changes;
   ReadWholeFile(board.fs, files_ra, &changes.old_files_ra);
@@ -69,6 +70,10 @@ void WritePreviewReport(Board& board, OverlayFileSystem& overlay, const Board& t
   changes.de_flag = options.de_flag;
   changes.fdb_files = &board.fs;
   WriteLine(board.console, "- a preview: nothing is written");
+  if (!resumed_listing.empty()) {
+    board.console.WriteLongLine({{kReportPlain, "- the renumbering of " + resumed_listing +
+                                                    " that was broken off is to be finished"}});
+  }
   DescribeChanges(changes, [&board](const ReportRow& row) { board.console.WriteLongLine(row); });
   SetColor(board.console, kReportPlain);
 }

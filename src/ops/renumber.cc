@@ -463,6 +463,7 @@ bool ReadPendingJournal(Board& board, const std::string& name, RenumJournal* jou
 bool Renumbering::ResumeJournal() {
   if (!ReadPendingJournal(board_, journal_name_, &journal_)) return false;
   listing_name_ = journal_.listing_name;
+  resumed_ = true;
   WriteLine(board_.console,
             "- finishing the renumbering of " + listing_name_ + " that was broken off");
   return true;

@@ -44,6 +44,8 @@ class Renumbering {
   // The listing: the one named on the command line, or the one of the
   // journal of a renumbering that was broken off.
   const std::string& listing_name() const { return listing_name_; }
+  // Whether this run finishes a renumbering that was broken off.
+  bool resumed() const { return resumed_; }
   // By new area number: the area's number before the renumbering, 0 for a new area.
   const std::vector<uint16_t>& old_numbers() const { return journal_.old_numbers; }
   // The lines of the renumbered listing as the plan decoded them, each with
@@ -96,6 +98,7 @@ class Renumbering {
   // The listing the plan read is code page 437, not UTF-8 or UTF-16.
   bool cp437_listing_ = false;
   bool renumbered_ = false;
+  bool resumed_ = false;
 };
 
 }  // namespace keldrix

@@ -42,6 +42,9 @@ struct Run {
   // the number the line's area had before RENUM renumbered and imported
   // the listing, 0 for a new area; empty when no numbers changed.
   std::vector<uint16_t> renumbered_from;
+  // The listing of a renumbering that was broken off, which RENUM
+  // finished, for the report of a preview; empty when there was none.
+  std::string resumed_listing;
   // The rows the import wrote after "finished.." of the directories DOS
   // cannot reach, for the report of a preview.
   std::vector<std::string> dos_warnings;

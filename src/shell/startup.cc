@@ -218,7 +218,8 @@ void PreviewOperations(Run& run) {
   Run trial(quiet, overlay, run.env, run.args);
   trial.preview_trial = true;
   StartAndDispatch(trial);
-  WritePreviewReport(run.board, overlay, trial.board, trial.options, trial.renumbered_from);
+  WritePreviewReport(run.board, overlay, trial.board, trial.options, trial.renumbered_from,
+                     trial.resumed_listing);
   ShowWarnings(run.console, trial.dos_warnings);
 }
 
@@ -239,7 +240,10 @@ void Dispatch(Run& run) {
   Board& board = run.board;
   const Options& options = run.options;
   Renumbering renumbering(board, options);
-  if (options.command == Command::kRenum) renumbering.RenumberListing();
+  if (options.command == Command::kRenum) {
+    renumbering.RenumberListing();
+    if (renumbering.resumed()) run.resumed_listing = renumbering.listing_name();
+  }
   if (options.command == Command::kUse || renumbering.renumbered()) {
     Import import(board, options, renumbering.listing_name());
     if (renumbering.renumbered()) {

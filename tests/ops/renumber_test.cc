@@ -62,6 +62,17 @@ struct RenumberTest : ::testing::Test {
     for (auto& [number, source] : lines) text.push_back(LineNumbered(number, records[source - 1]));
     return text;
   }
+  // The journal of a renumbering of {1, 3} to {1, 2} of KELDRIX.LST that
+  // was broken off with its moves, the listing it was made from, and the
+  // FDB files of area 3 still under their old number.
+  void WriteBrokenOffRenumbering() {
+    board.AddFdbFiles(3);
+    board.WriteListing(Listing({{"1", 1}, {"3", 3}}));
+    RenumJournal journal;
+    journal.listing_name = "KELDRIX.LST";
+    journal.old_numbers = {0, 1, 3};
+    WriteRenumJournal(board.fs, "C:\\RA\\FDB\\KELDRIX.JNL", journal);
+  }
 
   Board board;
   std::vector<AreaRecord> records;
@@ -396,13 +407,7 @@ TEST_F(RenumberTest, AnImportRefusedAfterTheMovesUndoesThemAndPutsTheListingBack
 }
 
 TEST_F(RenumberTest, FinishingWorksFromTheJournalsListingAndKeepsAnEditedOneAsBak) {
-  board.AddFdbFiles(3);
-  std::vector<std::string> planned = Listing({{"1", 1}, {"3", 3}});
-  board.WriteListing(planned);
-  RenumJournal journal;
-  journal.listing_name = "KELDRIX.LST";
-  journal.old_numbers = {0, 1, 3};
-  WriteRenumJournal(board.fs, "C:\\RA\\FDB\\KELDRIX.JNL", journal);
+  WriteBrokenOffRenumbering();
   // The run that wrote the journal was killed; the sysop then edited the listing.
   std::vector<std::string> edited = Listing({{"1", 1}, {"3", 3}, {"4", 4}});
   board.WriteListing(edited);
@@ -430,13 +435,30 @@ TEST_F(RenumberTest, FinishingWorksFromTheJournalsListingAndKeepsAnEditedOneAsBa
   EXPECT_FALSE(board.Exists("C:\\RA\\FDB\\KELDRIX.JNL"));
 }
 
+// The preview says what the run does: it finishes the renumbering of the
+// journal, and keeps the listing as edited since as KELDRIX.BAK.
+TEST_F(RenumberTest, ThePreviewSaysABrokenOffRenumberingIsToBeFinished) {
+  WriteBrokenOffRenumbering();
+  board.WriteListing(Listing({{"1", 1}, {"3", 3}, {"4", 4}}));
+
+  ASSERT_EQ(board.Run({"RENUM", "/P"}), 0) << board.Screen();
+
+  std::string screen = board.Screen();
+  EXPECT_NE(screen.find("- a preview: nothing is written\n"
+                        "- the renumbering of KELDRIX.LST that was broken off is to be finished\n"
+                        "area 2 Area 3 of the pattern: A# 3 -> 2\n"),
+            std::string::npos)
+      << screen;
+  EXPECT_NE(screen.find("\nKELDRIX.BAK to make\n"), std::string::npos) << screen;
+  EXPECT_TRUE(board.Exists("C:\\RA\\FDB\\KELDRIX.JNL"));
+  // Nor does a preview of a renumbering of its own say it.
+  ASSERT_EQ(board.fs.Erase("C:\\RA\\FDB\\KELDRIX.JNL"), kDosOk);
+  ASSERT_EQ(board.Run({"RENUM", "/P"}), 0) << board.Screen();
+  EXPECT_EQ(board.Screen().find("broken off"), std::string::npos) << board.Screen();
+}
+
 TEST_F(RenumberTest, FinishingARemovedListingWritesTheRenumberedOneWithoutBak) {
-  board.AddFdbFiles(3);
-  board.WriteListing(Listing({{"1", 1}, {"3", 3}}));
-  RenumJournal journal;
-  journal.listing_name = "KELDRIX.LST";
-  journal.old_numbers = {0, 1, 3};
-  WriteRenumJournal(board.fs, "C:\\RA\\FDB\\KELDRIX.JNL", journal);
+  WriteBrokenOffRenumbering();
   ASSERT_EQ(board.fs.Erase("KELDRIX.LST"), kDosOk);
 
   ASSERT_EQ(board.Run({"RENUM", "OTHER.LST"}), 0) << board.Screen();
