@@ -111,14 +111,21 @@ void CheckFilePathForDos(const Board& board, const AreaRecord& fields, std::stri
   }
 }
 
-void RefuseAreaDirectoryHeldOtherwise(Board& board, KnownDirectories& known,
-                                      const AreaRecord& fields, std::string_view path,
-                                      size_t line_number) {
+void RefuseAreaDirectoryThatCannotBeMade(Board& board, KnownDirectories& known,
+                                         const AreaRecord& fields, std::string_view path,
+                                         size_t line_number) {
   if (fields.Byte(area::kDevice) != 0) return;
   std::string directory = OnBoardDrive(board.ra_path, path);
   if (known.DirExists(directory)) return;
   std::string held = WhatHoldsDirectoryName(board.fs, directory);
   if (!held.empty()) RefuseAreaDirectory(path, line_number, std::move(held));
+  // A parent an earlier line makes is this run's own.
+  std::string parent = DirectoryPart(directory);
+  bool writable = true;
+  if (!parent.empty() && DirExists(board.fs, parent) &&
+      board.fs.MayWrite(parent, &writable) == kDosOk && !writable) {
+    RefuseAreaDirectory(path, line_number, "the directory " + parent + " may not be written");
+  }
 }
 
 namespace {
@@ -365,7 +372,8 @@ void Import::CheckLines(ListingReader* listing) {
     if (cp437_listing) {
       CheckFilePathEncoding(board_, checked.fields, checked.path(), number_text, line_number);
     }
-    RefuseAreaDirectoryHeldOtherwise(board_, known_, checked.fields, checked.path(), line_number);
+    RefuseAreaDirectoryThatCannotBeMade(board_, known_, checked.fields, checked.path(),
+                                        line_number);
     store_index_.Read(board_.files_ra, SourceOf(number), record);
     if (cp437_listing) CheckAreaNameEncoding(checked.fields, record, number_text, line_number);
     flag_half.Add(checked.fields, record);

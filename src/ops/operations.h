@@ -37,11 +37,12 @@ void CheckFilePathForDos(const Board& board, const AreaRecord& fields, std::stri
 void CheckFilePathEncoding(const Board& board, const AreaRecord& fields, std::string_view path,
                            std::string_view area_num_text, size_t line_number);
 // An area directory the import would make (Dev 0, not there) whose name a
-// file, a named pipe or a link that leads nowhere holds is refused through
-// FatalError, as its making would be, before anything is written.
-void RefuseAreaDirectoryHeldOtherwise(Board& board, KnownDirectories& known,
-                                      const AreaRecord& fields, std::string_view path,
-                                      size_t line_number);
+// file, a named pipe or a link that leads nowhere holds, or whose parent
+// may not be written, is refused through FatalError, as its making would
+// be, before anything is written.
+void RefuseAreaDirectoryThatCannotBeMade(Board& board, KnownDirectories& known,
+                                         const AreaRecord& fields, std::string_view path,
+                                         size_t line_number);
 // An AreaName of a code page 437 listing typed in UTF-8 (Müsik as M├╝sik)
 // that the line changes against `stored`, the record it is merged with, is
 // refused through FatalError; the name FILES.RA holds comes back as it is.

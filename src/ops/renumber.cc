@@ -240,8 +240,8 @@ void Renumbering::Plan() {
           CheckFilePathEncoding(board_, decoded.fields, decoded.path(), LongToStr(old_number),
                                 line_number);
         }
-        RefuseAreaDirectoryHeldOtherwise(board_, board_.known, decoded.fields, decoded.path(),
-                                         line_number);
+        RefuseAreaDirectoryThatCannotBeMade(board_, board_.known, decoded.fields, decoded.path(),
+                                            line_number);
       }
     } catch (const FatalStop& stop) {
       refused = stop;

@@ -536,6 +536,16 @@ std::map<std::string, std::string> BoardTree(const fs::path& root) {
   return tree;
 }
 
+// A run refused before its first record ("building area #", which comes
+// before "finished..") and before its first move, the board as `before`.
+void ExpectNothingWrittenOrMovedBy(const test_support::RunResult& run,
+                                   const std::map<std::string, std::string>& before,
+                                   const fs::path& root) {
+  EXPECT_EQ(run.output.find("building area #"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("moving FDB"), std::string::npos) << run.output;
+  EXPECT_TRUE(BoardTree(root) == before) << run.output;
+}
+
 // A file the commit would replace that it may not (a read-only FILES.RDX
 // or backup, a FILES.RDX the sysop may read but not write): the runtime
 // error it met once the new store was written, with the area directories
@@ -594,9 +604,7 @@ TEST_F(BoardFilesOnDisk, AFileTheCommitCannotReplaceIsRefusedBeforeAnythingIsWri
 
     EXPECT_EQ(run.exit_code, 5) << run.output;
     EXPECT_NE(run.output.find(c.shown), std::string::npos) << run.output;
-    EXPECT_EQ(run.output.find("finished.."), std::string::npos) << run.output;
-    EXPECT_EQ(run.output.find("moving FDB"), std::string::npos) << run.output;
-    EXPECT_TRUE(BoardTree(root_) == before) << run.output;
+    ExpectNothingWrittenOrMovedBy(run, before, root_);
     if (std::string_view(c.file) != "FILES.RDX") fs::remove(Ra() / c.file);
   }
 }
@@ -655,9 +663,32 @@ TEST_F(BoardFilesOnDisk,
     EXPECT_NE(test_support::Squeezed(run.output).find(test_support::Squeezed(c.shown)),
               std::string::npos)
         << run.output;
-    EXPECT_EQ(run.output.find("building area #"), std::string::npos) << run.output;
-    EXPECT_EQ(run.output.find("moving FDB"), std::string::npos) << run.output;
-    EXPECT_TRUE(BoardTree(root_) == before) << run.output;
+    ExpectNothingWrittenOrMovedBy(run, before, root_);
+  }
+}
+
+// The directory in which USE or RENUM is to make the directory of area 3
+// may not be written by the sysop: refused before anything is written or
+// moved, as the making would be, and the preview says the same.
+TEST_F(BoardFilesOnDisk, AnAreaDirectoryInADirectoryTheSysopMayNotWriteIsRefusedFirst) {
+  if (!CanRunAsSysop()) GTEST_SKIP() << "no setpriv to run as nobody";
+  for (const MakingCommand& command : kMakingCommands) {
+    SCOPED_TRACE(command.name);
+    WriteHostFile(root_ / "KELDRIX.LST", ListingOf(command, "C:\\FILES\\NEW\\"));
+    OpenBoardToEveryone();
+    fs::permissions(root_ / "c" / "FILES",
+                    fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    const auto before = BoardTree(root_);
+
+    test_support::RunResult run = RunAsSysop(command.args);
+
+    EXPECT_EQ(run.exit_code, 1) << run.output;
+    EXPECT_NE(run.output.find("Error: Error while creating C:\\FILES\\NEW\n"
+                              "  line 4, FilePath (columns 186-225): the directory C:\\FILES\\ may "
+                              "not be written\n"),
+              std::string::npos)
+        << run.output;
+    ExpectNothingWrittenOrMovedBy(run, before, root_);
   }
 }
 
@@ -854,10 +885,7 @@ TEST_F(BoardFilesOnDisk, AnFdbFileThatIsNoFileIsRefusedBeforeAnythingIsWritten) 
 
       EXPECT_EQ(run.exit_code, 1) << run.output;
       EXPECT_NE(run.output.find(c.shown), std::string::npos) << run.output;
-      // Refused before the first record, and before the first move.
-      EXPECT_EQ(run.output.find("building area #"), std::string::npos) << run.output;
-      EXPECT_EQ(run.output.find("moving FDB"), std::string::npos) << run.output;
-      EXPECT_TRUE(BoardTree(root_) == before) << run.output;
+      ExpectNothingWrittenOrMovedBy(run, before, root_);
       fs::remove(node);
     }
   }
@@ -899,9 +927,7 @@ TEST_F(BoardFilesOnDisk, AnAreaDirectoryWhoseNameIsHeldIsRefusedBeforeAnythingIs
                                 c.held + "\n"),
                 std::string::npos)
           << run.output;
-      EXPECT_EQ(run.output.find("building area #"), std::string::npos) << run.output;
-      EXPECT_EQ(run.output.find("moving FDB"), std::string::npos) << run.output;
-      EXPECT_TRUE(BoardTree(root_) == before) << run.output;
+      ExpectNothingWrittenOrMovedBy(run, before, root_);
       fs::remove(node);
     }
   }
