@@ -91,8 +91,11 @@ void Export::WriteRecordLine(ListingWriter& listing) {
   } else if (options_.full_listing) {
     ++area_count_;
     ShowUnusedProgress(board_.console, record_.Word(area::kAreaNum));
-    listing.WriteLine(BuildUnusedLine(area_count_, board_.ra_path));
-    number = area_count_;
+    // The area of the record as the import reads it, wherever it stands in
+    // FILES.RA (CHECK /F appends the later of two records of one area); a
+    // record numbered 0 is the area of its position.
+    number = record_.Word(area::kAreaNum) != 0 ? record_.Word(area::kAreaNum) : position_;
+    listing.WriteLine(BuildUnusedLine(number, board_.ra_path));
     AddAreaNumFaults(faults, number, previous_number_);
   } else {
     return;

@@ -185,6 +185,33 @@ TEST(ExportListing, NumbersUnusedLinesByPositionWhileTheConsoleShowsTheirAreaNum
   EXPECT_EQ(console.snapshots[4], "0    ---------------[ UNUSED ]---------------");
 }
 
+// FILES.RA whose records do not stand at their numbers, as CHECK /F leaves
+// it when it puts the later of two records of one area behind the others:
+// an UNUSED line carries its record's area, as an area line does, so that
+// the listing does not name one number twice and USE takes it back.
+TEST(ExportListing, TheListingOfABoardCheckFixMendedGoesBack) {
+  Board board;
+  board.WriteAreas({Area(1, "One", "C:\\W\\"), Area(2, "Two", "C:\\W\\"), UnusedArea(2),
+                    UnusedArea(4), Area(5, "Five", "C:\\W\\")});
+  board.fs.AddDirectory("C:\\W");
+  for (int k : {1, 2, 5, 6}) board.AddFdbFiles(k);
+  ASSERT_EQ(board.Run({"CHECK", "/F"}), 0) << board.Screen();
+
+  ASSERT_EQ(board.Run({"MAKE"}), 0) << board.Screen();
+  EXPECT_EQ(board.Screen().find("A# (columns 1-4)"), std::string::npos) << board.Screen();
+  std::vector<std::string> lines = board.ListingLines();
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[3], "4    " + kUnusedTail);
+  EXPECT_EQ(lines[4].substr(0, 9), "5    Five");
+  EXPECT_EQ(lines[5], "6    " + kUnusedTail);
+
+  ASSERT_EQ(board.Run({"USE"}), 0) << board.Screen();
+  std::vector<AreaRecord> areas = board.Areas();
+  ASSERT_EQ(areas.size(), 6u);
+  for (uint16_t k = 0; k < 6; ++k) EXPECT_EQ(areas[k].Word(area::kAreaNum), k + 1);
+  EXPECT_EQ(areas[4].String(area::kAreaName), "Five");
+}
+
 class SmallListing : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(SmallListing, LeavesOutUnusedAreasSoColumnOneShowsGaps) {
