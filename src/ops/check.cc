@@ -452,9 +452,26 @@ void Check::CheckFilePath(uint32_t area, const AreaRecord& record) {
     }
     return;
   }
+  // Told from the read of its parent, which the test above made.
+  const DirectoryEntries* parent = known_.Entries(DirectoryPart(directory));
+  if (parent != nullptr && parent->CountAlike(FilePart(directory)) >= 2) {
+    ReportSpellings(area, "its directory " + path, parent->NamesAlike(FilePart(directory)));
+  }
   if (!known_.MayWrite(directory)) {
     findings_.AddError(area, "its directory " + path + " may not be written");
   }
+}
+
+void Check::CheckSpellings(const std::string& subject, const std::string& directory) {
+  std::vector<std::string> names;
+  if (board_.fs.Spellings(WithoutFinalSeparator(directory), &names) != kDosOk) return;
+  if (names.size() >= 2) ReportSpellings(0, subject, names);
+}
+
+void Check::ReportSpellings(uint32_t area, const std::string& subject,
+                            const std::vector<std::string>& names) {
+  findings_.AddError(area, subject + " names " + Num(names.size()) + " directories, " +
+                               Enumeration(names) + ": remove one of them");
 }
 
 void Check::CheckAreaLink(uint32_t area, const AreaRecord& record, size_t offset,
@@ -560,6 +577,9 @@ void Check::CheckFdbDirectories() {
     findings_.AddError(
         0, "DOS cannot open the FileBasePath " + base + " of CONFIG.RA: " + fault->what);
   }
+  if (DirExists(board_.fs, AddBackslash(base))) {
+    CheckSpellings("the FileBasePath " + AddBackslash(base) + " of CONFIG.RA", base);
+  }
   for (size_t k = 0; k < kFdbKinds.size(); ++k) {
     std::string kind(kFdbKinds[k]);
     const std::string& directory = fdb_names_[k];
@@ -571,6 +591,7 @@ void Check::CheckFdbDirectories() {
                                      : NotThere(board_.fs, directory)));
       continue;
     }
+    CheckSpellings("the FDB directory " + directory, directory);
     bool writable = false;
     board_.fs.MayWrite(WithoutFinalSeparator(directory), &writable);
     if (!writable) findings_.AddError(0, "the FDB directory " + directory + " may not be written");

@@ -55,6 +55,11 @@ class Check {
   void CheckListingLines();
   void CheckFdbFiles(uint32_t area);
   void CheckFilePath(uint32_t area, const AreaRecord& record);
+  // A directory the host holds in two or more spellings, of which DOS
+  // finds one: `subject` names it on its row.
+  void CheckSpellings(const std::string& subject, const std::string& directory);
+  void ReportSpellings(uint32_t area, const std::string& subject,
+                       const std::vector<std::string>& names);
   void CheckAreaLink(uint32_t area, const AreaRecord& record, size_t offset, const char* column);
   void CheckArcType(uint32_t area, const AreaRecord& record);
   std::vector<std::string> NamesToReport(size_t k) const;

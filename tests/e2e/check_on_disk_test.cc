@@ -391,6 +391,21 @@ std::vector<FaultCase> FaultCases() {
        {kError + "area 1 Uploads: C:\\RA\\FDB\\HDR\\FDB1.HDR names 2 files, FDB1.HDR and "
                  "fdb1.hdr: remove one of them"},
        1},
+      // DOS finds one of each, which need not be the one KELDRIX reads.
+      {"DirectoriesInTwoSpellings",
+       [](CheckFaults& t) {
+         for (const fs::path& name :
+              {t.Ra() / "fdb", t.Ra() / "FDB" / "txt", t.Root() / "c" / "FILES" / "a2"}) {
+           fs::create_directory(name);
+         }
+       },
+       {kError + "the FileBasePath C:\\RA\\FDB\\ of CONFIG.RA names 2 directories, FDB and "
+                 "fdb: remove one of them",
+        kError + "the FDB directory C:\\RA\\FDB\\TXT\\ names 2 directories, TXT and txt: "
+                 "remove one of them",
+        kError + "area 2 Games: its directory C:\\FILES\\A2\\ names 2 directories, A2 and a2: "
+                 "remove one of them"},
+       1},
       {"LeftoverQvr",
        [](CheckFaults& t) { WriteHostFile(t.Fdb("HDR", "FDB7.QVR"), "hdr"); },
        {kError + "C:\\RA\\FDB\\HDR\\FDB7.QVR is left by a renumbering that no journal accounts "
