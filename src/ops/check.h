@@ -72,14 +72,17 @@ class Check {
   void ReadLeftovers();
   std::string JournalName() const;
 
-  // What /F mends, each adding the rows that say what was done.
-  std::vector<std::string> MendBoard();
-  bool SeparateDuplicates(std::vector<AreaRecord>* store, std::vector<std::string>& done);
-  void MendStore(std::vector<std::string>& done);
-  void TellTakenFdbFiles(std::vector<std::string>& done);
-  void MendFdbFiles(std::vector<std::string>& done);
-  void MendDirectories(std::vector<std::string>& done);
-  void MendLeftovers(std::vector<std::string>& done);
+  // What /F mends, each showing the rows that say what was done as it is
+  // done: a run that stops later leaves them on the screen.
+  void MendBoard();
+  // The rows of the records it moves or leaves go to `rows`.
+  bool SeparateDuplicates(std::vector<AreaRecord>* store, std::vector<std::string>& rows);
+  void MendStore();
+  void TellTakenFdbFiles();
+  void MendFdbFiles();
+  void MendDirectories();
+  void MendLeftovers();
+  void Tell(const std::string& row);
 
   // The area of record `k` (from 0): its AreaNum, or its position when that is 0.
   uint32_t AreaOf(size_t k) const;
@@ -116,6 +119,8 @@ class Check {
   Findings findings_;
   // The areas /F made of the later records of an area.
   std::vector<uint32_t> separated_;
+  // A row of what /F did has been shown.
+  bool told_ = false;
   // This check follows the mending of /F: it only reports.
   bool mended_ = false;
 };

@@ -38,7 +38,7 @@ void WriteTemporary(FileSystem& fs, const std::string& name, const uint8_t* data
 // number. Above 9999 no listing could carry the new area, and CHECK would
 // find it at fault: the record is left where it stands. Answers false when
 // nothing is to move.
-bool Check::SeparateDuplicates(std::vector<AreaRecord>* store, std::vector<std::string>& done) {
+bool Check::SeparateDuplicates(std::vector<AreaRecord>* store, std::vector<std::string>& rows) {
   uint32_t highest = 0;
   for (size_t k = 0; k < records_.size(); ++k) highest = std::max(highest, AreaOf(k));
   std::vector<AreaRecord> appended;
@@ -47,7 +47,7 @@ bool Check::SeparateDuplicates(std::vector<AreaRecord>* store, std::vector<std::
     AreaRecord record = records_[k];
     bool later = area <= 0xFFFF && positions_[area].front() != k + 1;
     if (later && highest >= kMaxListedArea) {
-      done.push_back("- record " + Num(k + 1) + " of area " + Num(area) +
+      rows.push_back("- record " + Num(k + 1) + " of area " + Num(area) +
                      " is left as it is: above the highest number, " + Num(highest) +
                      ", no listing can carry an area");
     } else if (later) {
@@ -55,7 +55,7 @@ bool Check::SeparateDuplicates(std::vector<AreaRecord>* store, std::vector<std::
       record.SetWord(area::kAreaNum, static_cast<uint16_t>(highest));
       appended.push_back(record);
       separated_.push_back(highest);
-      done.push_back("- record " + Num(k + 1) + " of area " + Num(area) + " is now area " +
+      rows.push_back("- record " + Num(k + 1) + " of area " + Num(area) + " is now area " +
                      Num(highest) +
                      ", behind the others with all its bytes: rename or remove it in the listing");
       continue;
@@ -71,10 +71,12 @@ bool Check::SeparateDuplicates(std::vector<AreaRecord>* store, std::vector<std::
 
 // Two records of one area are taken apart, and FILES.RDX is rebuilt from
 // FILES.RA when it does not name the area of each record. A store that ends
-// in a partial record is not rewritten: its bytes would be lost.
-void Check::MendStore(std::vector<std::string>& done) {
+// in a partial record is not rewritten: its bytes would be lost. The rows of
+// the records come once the new files stand.
+void Check::MendStore() {
   std::vector<AreaRecord> store;
-  bool store_changed = partial_bytes_ == 0 && SeparateDuplicates(&store, done);
+  std::vector<std::string> rows;
+  bool store_changed = partial_bytes_ == 0 && SeparateDuplicates(&store, rows);
   if (!store_changed) store = records_;
   std::vector<uint8_t> words(2 * store.size());
   for (size_t k = 0; k < store.size(); ++k) {
@@ -87,7 +89,10 @@ void Check::MendStore(std::vector<std::string>& done) {
   // An index that may not be read is the sysop's to set right: its
   // successor would take over its permissions.
   bool rebuild = !index_whole && (error == kDosOk || error == kDosFileNotFound);
-  if (!store_changed && !rebuild) return;
+  if (!store_changed && !rebuild) {
+    for (const std::string& row : rows) Tell(row);
+    return;
+  }
   if (store_changed) {
     std::vector<uint8_t> bytes;
     bytes.reserve(store.size() * AreaRecord::kSize);
@@ -98,15 +103,16 @@ void Check::MendStore(std::vector<std::string>& done) {
   // A system may refuse to replace a file that is still open.
   board_.files_ra.Close();
   Commit(board_, false).Replace();
-  if (store_changed) done.push_back("- FILES.RA has been written anew");
-  done.push_back("- FILES.RDX has been rebuilt from FILES.RA");
+  for (const std::string& row : rows) Tell(row);
+  if (store_changed) Tell("- FILES.RA has been written anew");
+  Tell("- FILES.RDX has been rebuilt from FILES.RA");
   records_ = std::move(store);
   IndexPositions();
 }
 
 // The FDB files that holding something stood at the number of an area /F
 // made: the area takes over what they list.
-void Check::TellTakenFdbFiles(std::vector<std::string>& done) {
+void Check::TellTakenFdbFiles() {
   for (uint32_t area : separated_) {
     std::vector<std::string> taken;
     for (size_t k = 0; k < kFdbKinds.size(); ++k) {
@@ -117,19 +123,18 @@ void Check::TellTakenFdbFiles(std::vector<std::string>& done) {
       if (holding != "0 bytes") taken.push_back(name + " (" + holding + ")");
     }
     if (taken.empty()) continue;
-    done.push_back("- area " + Num(area) + " takes " +
-                   (taken.size() == 1 ? "the FDB file " : "the FDB files ") + Enumeration(taken) +
-                   " that stood there: " + (taken.size() == 1 ? "it" : "they") +
-                   " may belong to an area deleted before");
+    Tell("- area " + Num(area) + " takes " +
+         (taken.size() == 1 ? "the FDB file " : "the FDB files ") + Enumeration(taken) +
+         " that stood there: " + (taken.size() == 1 ? "it" : "they") +
+         " may belong to an area deleted before");
   }
 }
 
 // Missing FDB files of the used areas, created empty where no file of
 // their name exists, as USE creates them.
-void Check::MendFdbFiles(std::vector<std::string>& done) {
+void Check::MendFdbFiles() {
   for (uint32_t area = 1; area < positions_.size(); ++area) {
     if (!IsUsedArea(area)) continue;
-    std::vector<std::string> made;
     for (size_t k = 0; k < kFdbKinds.size(); ++k) {
       if (!fdb_directory_exists_[k]) continue;
       std::string leaf = FdbFileLeaf(kFdbKinds[k], Num(area));
@@ -139,15 +144,14 @@ void Check::MendFdbFiles(std::vector<std::string>& done) {
       std::string name = fdb_names_[k] + leaf;
       File::Open(board_.fs, name, OpenMode::kCreateNew).Close();
       fdb_directories_[k].Add(leaf, DirectoryEntries::Kind::kFile);
-      made.push_back(name);
+      Tell("- " + name + " has been created");
     }
-    for (const std::string& name : made) done.push_back("- " + name + " has been created");
   }
 }
 
 // Missing area directories whose FilePath DOS can open, one level each as
 // USE makes them; fixed media (a Device) are not.
-void Check::MendDirectories(std::vector<std::string>& done) {
+void Check::MendDirectories() {
   for (uint32_t area = 1; area < positions_.size(); ++area) {
     if (!IsUsedArea(area)) continue;
     const AreaRecord& record = *RecordOf(area);
@@ -162,48 +166,51 @@ void Check::MendDirectories(std::vector<std::string>& done) {
     if (known_.DirExists(directory)) continue;
     if (board_.fs.MakeDirectory(directory) == kDosOk) {
       known_.Made(directory, DirectoryEntries::Kind::kDirectory);
-      done.push_back("- the directory " + path + " of area " + Num(area) + " has been created");
+      Tell("- the directory " + path + " of area " + Num(area) + " has been created");
     }
   }
 }
 
 // The temporaries of stopped runs and a journal that records no move: no
 // run will finish with them.
-void Check::MendLeftovers(std::vector<std::string>& done) {
+void Check::MendLeftovers() {
   if (journal_ == JournalState::kNoMove) {
     EraseFile(board_.fs, JournalName());
-    done.push_back("- " + JournalName() + " recorded no move, it has been discarded");
+    Tell("- " + JournalName() + " recorded no move, it has been discarded");
     journal_ = JournalState::kNone;
   }
   for (const std::string& name : leftovers_) {
     // By its name, whatever its mode; a link goes itself.
     RemoveLeftover(board_.fs, name);
-    done.push_back("- " + Shown(name) + " has been erased");
+    Tell("- " + Shown(name) + " has been erased");
   }
   leftovers_.clear();
 }
 
-std::vector<std::string> Check::MendBoard() {
-  std::vector<std::string> done;
+void Check::Tell(const std::string& row) {
+  board_.console.WriteLongLine({{3, row}});
+  told_ = true;
+}
+
+void Check::MendBoard() {
   if (journal_ == JournalState::kPending || journal_ == JournalState::kDamaged) {
-    done.push_back("- nothing has been mended: " + JournalName() +
-                   " stands, the FDB files may be in the middle of a renumbering");
-    return done;
+    Tell("- nothing has been mended: " + JournalName() +
+         " stands, the FDB files may be in the middle of a renumbering");
+    return;
   }
   // The temporaries first: a "files.tmp" left standing would be taken for the new store.
-  MendLeftovers(done);
-  MendStore(done);
-  TellTakenFdbFiles(done);
-  MendFdbFiles(done);
-  MendDirectories(done);
-  if (done.empty()) done.push_back("- nothing to mend");
-  return done;
+  MendLeftovers();
+  MendStore();
+  TellTakenFdbFiles();
+  MendFdbFiles();
+  MendDirectories();
+  if (!told_) Tell("- nothing to mend");
 }
 
 bool Check::CheckBoard() {
   if (!options_.fix || mended_) return Report();
   ReadBoard();
-  for (const std::string& row : MendBoard()) board_.console.WriteLongLine({{3, row}});
+  MendBoard();
   board_.console.NewLine();
   if (!board_.files_ra.is_open()) {
     board_.files_ra = File::Open(board_.fs, board_.ra_path + "files.ra", OpenMode::kReadOnly);

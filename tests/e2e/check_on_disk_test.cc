@@ -709,6 +709,39 @@ TEST_F(CheckOnDisk, ASeparatedRecordIsToldOfTheFdbFilesAtItsNumber) {
       << mend.output;
 }
 
+// A CHECK /F that stops with a runtime error has shown what it did before:
+// FILES.RDX rebuilt, and not the FDB file it could not make.
+TEST_F(CheckOnDisk, ACheckFThatStopsHasToldWhatItDid) {
+  if (geteuid() == 0 && access(kSetpriv, X_OK) != 0) GTEST_SKIP() << "no setpriv to run as nobody";
+  fs::remove(Ra() / "FILES.RDX");
+  fs::remove(Fdb("HDR", "FDB2.HDR"));
+  OpenToEveryone();
+  chmod((Ra() / "FDB" / "HDR").c_str(), 0555);
+  RunResult mend = Run({"CHECK", "/F"}, geteuid() == 0);
+  EXPECT_EQ(mend.exit_code, 5) << mend.output;
+  size_t rebuilt = mend.output.find("\n- FILES.RDX has been rebuilt from FILES.RA\n");
+  EXPECT_NE(rebuilt, std::string::npos) << mend.output;
+  EXPECT_GT(mend.output.find("Runtime error 005 at create C:\\RA\\FDB\\HDR\\FDB2.HDR."), rebuilt)
+      << mend.output;
+  EXPECT_EQ(mend.output.find("FDB2.HDR has been created"), std::string::npos) << mend.output;
+  EXPECT_TRUE(fs::exists(Ra() / "files.rdx")) << mend.output;
+}
+
+// Of a record to move the row comes once the new FILES.RA stands: a commit
+// that stops leaves none.
+TEST_F(CheckOnDisk, ACheckFWhoseCommitStopsTellsOfNoRecordMoved) {
+  WriteAreas({Area(1, "Uploads", "C:\\FILES\\A1\\"), Area(2, "Games", "C:\\FILES\\A2\\"),
+              Area(2, "Games again", "C:\\FILES\\A2\\")});
+  std::string files_ra = ReadHostFile(Ra() / "FILES.RA");
+  fs::create_directory(Ra() / "FILESRA.BAK");
+  RunResult mend = Run({"CHECK", "/F"});
+  EXPECT_EQ(mend.exit_code, 5) << mend.output;
+  EXPECT_NE(mend.output.find("\n- FILES.RA and FILES.RDX stand as before\n"), std::string::npos)
+      << mend.output;
+  EXPECT_EQ(mend.output.find("is now area"), std::string::npos) << mend.output;
+  EXPECT_EQ(ReadHostFile(Ra() / "FILES.RA"), files_ra);
+}
+
 // CHECK shares the board as MAKE does; /F holds it alone, as USE does.
 TEST_F(CheckOnDisk, CheckSharesTheBoardAndCheckFHoldsItAlone) {
   int lock = open((Ra() / "keldrix.lck").c_str(), O_RDONLY);
