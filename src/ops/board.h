@@ -30,6 +30,9 @@ struct Board {
   KnownDirectories known;
   // The stale temporaries of the FDB directories are still to be erased.
   bool fdb_temporaries_stale = false;
+  // CONFIG.RA has been read: FileBasePath, and with it where a renumbering
+  // keeps its journal, is known.
+  bool config_read = false;
 };
 
 }  // namespace keldrix

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "formats/renum_journal.h"
 #include "shell/unavailable_reason.h"
 #include "util/file_ops.h"
 
@@ -14,6 +15,13 @@ void EraseImportTemporaries(Run& run) {
   // own: a refused run, an export or a preview (which writes nothing) leaves
   // those of a running import be.
   if (!run.board_locked_exclusively || run.options.preview) return;
+  // While a renumbering stands they may be the new FILES.RA and FILES.RDX
+  // its commit puts in place when RENUM is run again. Before CONFIG.RA is
+  // read no journal can be looked for.
+  if (run.board.config_read &&
+      FileExists(run.fs, RenumJournalName(AddBackslash(run.board.config.FileBasePath())))) {
+    return;
+  }
   // By their names, whatever their mode: a read-only one a stopped run
   // left, or a link someone put there, is erased itself and what the link
   // leads to is not touched. The import that wrote "files.tmp" has been

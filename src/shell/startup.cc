@@ -129,6 +129,7 @@ void ReadConfigRecord(Run& run) {
   std::string base = run.board.config.FileBasePath();
   if (!base.empty()) base = AddBackslash(base);
   run.board.config.SetFileBasePath(OnBoardDrive(run.board.ra_path, base));
+  run.board.config_read = true;
 }
 
 void WriteStartupLines(Run& run) {

@@ -819,6 +819,34 @@ TEST_F(RenumberTest, BrokenOffWhileReplacingFilesRaOnlyFinishesTheReplacement) {
   EXPECT_EQ(board.ListingLines(), planned);
 }
 
+// A renumbering broken off while its new FILES.RA and FILES.RDX replace the
+// old: a USE in between, or a RENUM given a board file for its listing, is
+// refused and leaves the new pair where it stands, so that RENUM run again
+// puts both in place.
+TEST_F(RenumberTest, AUseRefusedWhileFilesRaIsReplacedKeepsTheNewFilesForRenum) {
+  std::vector<std::string> planned = Listing({{"1", 1}, {"3", 3}});
+  board.WriteListing(planned);
+  RenumJournal journal;
+  journal.listing_name = "KELDRIX.LST";
+  journal.old_numbers = {0, 1, 3};
+  journal.stage = RenumStage::kCommitting;
+  WriteRenumJournal(board.fs, "C:\\RA\\FDB\\KELDRIX.JNL", journal);
+  const std::string files_tmp = FilesRaBytes({records[0], records[2]});
+  board.fs.AddFile("C:\\RA\\files.tmp", files_tmp);
+  board.fs.AddFile("C:\\RA\\rdx.tmp", std::string("\x01\x00\x02\x00", 4));
+
+  for (const std::vector<std::string>& refused :
+       {std::vector<std::string>{"USE"}, std::vector<std::string>{"RENUM", "C:\\RA\\FILES.RDX"}}) {
+    EXPECT_EQ(board.Run(refused), 1) << board.Screen();
+    EXPECT_EQ(board.File("C:\\RA\\files.tmp"), files_tmp) << refused[0];
+  }
+  ASSERT_EQ(board.Run({"RENUM"}), 0) << board.Screen();
+
+  EXPECT_EQ(board.File("C:\\RA\\FILES.RA"), files_tmp);
+  EXPECT_EQ(board.File("C:\\RA\\FILES.RDX"), std::string("\x01\x00\x02\x00", 4));
+  EXPECT_FALSE(board.Exists("C:\\RA\\FDB\\KELDRIX.JNL"));
+}
+
 TEST_F(RenumberTest, TwoRecordsOfOneAreaInFilesRaAreRefusedBeforeAnythingMoves) {
   board.AddFdbFiles(3);
   records[3].SetWord(area::kAreaNum, 3);
