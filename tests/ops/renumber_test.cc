@@ -74,6 +74,20 @@ struct RenumberTest : ::testing::Test {
     WriteRenumJournal(board.fs, "C:\\RA\\FDB\\KELDRIX.JNL", journal);
   }
 
+  // The listing renumbered from {1, 3} and the journal of a renumbering
+  // broken off while its new FILES.RA and FILES.RDX replaced the old ones;
+  // answers the listing.
+  std::vector<std::string> BreakOffWhileCommitting() {
+    std::vector<std::string> planned = Listing({{"1", 1}, {"3", 3}});
+    board.WriteListing(planned);
+    RenumJournal journal;
+    journal.listing_name = "KELDRIX.LST";
+    journal.old_numbers = {0, 1, 3};
+    journal.stage = RenumStage::kCommitting;
+    WriteRenumJournal(board.fs, "C:\\RA\\FDB\\KELDRIX.JNL", journal);
+    return planned;
+  }
+
   Board board;
   std::vector<AreaRecord> records;
 };
@@ -799,13 +813,7 @@ TEST_F(RenumberTest, AJournalNeitherWholeNorCutShortWhileBeingWrittenStopsRenumA
 }
 
 TEST_F(RenumberTest, BrokenOffWhileReplacingFilesRaOnlyFinishesTheReplacement) {
-  std::vector<std::string> planned = Listing({{"1", 1}, {"3", 3}});
-  board.WriteListing(planned);
-  RenumJournal journal;
-  journal.listing_name = "KELDRIX.LST";
-  journal.old_numbers = {0, 1, 3};
-  journal.stage = RenumStage::kCommitting;
-  WriteRenumJournal(board.fs, "C:\\RA\\FDB\\KELDRIX.JNL", journal);
+  std::vector<std::string> planned = BreakOffWhileCommitting();
   // FILES.RA has been replaced already; FILES.RDX has not.
   board.WriteAreas({records[0], records[2]});
   board.fs.AddFile("C:\\RA\\rdx.tmp", std::string("\x01\x00\x02\x00", 4));
@@ -824,13 +832,7 @@ TEST_F(RenumberTest, BrokenOffWhileReplacingFilesRaOnlyFinishesTheReplacement) {
 // refused and leaves the new pair where it stands, so that RENUM run again
 // puts both in place.
 TEST_F(RenumberTest, AUseRefusedWhileFilesRaIsReplacedKeepsTheNewFilesForRenum) {
-  std::vector<std::string> planned = Listing({{"1", 1}, {"3", 3}});
-  board.WriteListing(planned);
-  RenumJournal journal;
-  journal.listing_name = "KELDRIX.LST";
-  journal.old_numbers = {0, 1, 3};
-  journal.stage = RenumStage::kCommitting;
-  WriteRenumJournal(board.fs, "C:\\RA\\FDB\\KELDRIX.JNL", journal);
+  const std::vector<std::string> planned = BreakOffWhileCommitting();
   const std::string files_tmp = FilesRaBytes({records[0], records[2]});
   board.fs.AddFile("C:\\RA\\files.tmp", files_tmp);
   board.fs.AddFile("C:\\RA\\rdx.tmp", std::string("\x01\x00\x02\x00", 4));
@@ -845,6 +847,7 @@ TEST_F(RenumberTest, AUseRefusedWhileFilesRaIsReplacedKeepsTheNewFilesForRenum) 
   EXPECT_EQ(board.File("C:\\RA\\FILES.RA"), files_tmp);
   EXPECT_EQ(board.File("C:\\RA\\FILES.RDX"), std::string("\x01\x00\x02\x00", 4));
   EXPECT_FALSE(board.Exists("C:\\RA\\FDB\\KELDRIX.JNL"));
+  EXPECT_EQ(board.ListingLines(), planned);
 }
 
 TEST_F(RenumberTest, TwoRecordsOfOneAreaInFilesRaAreRefusedBeforeAnythingMoves) {
