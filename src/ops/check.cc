@@ -669,6 +669,22 @@ void Check::CheckOwnNames() {
     findings_.AddError(
         0, Shown(name) + " is a directory where KELDRIX makes a file of its own; remove it");
   }
+  // A read-only backup stops the commit that is to replace it.
+  for (bool qvr : {false, true}) {
+    for (const std::string& name : Commit(board_, qvr).BackupNames()) {
+      uint8_t attributes = 0;
+      if (board_.fs.GetAttributes(name, &attributes) != kDosOk ||
+          (attributes & (kAttrReadOnly | kAttrDirectory)) != kAttrReadOnly) {
+        continue;
+      }
+      std::string text = name + " is read-only, it may not be replaced: ";
+      if (qvr) {
+        findings_.AddWarning(0, text + "USE /B and RENUM /B stop at it");
+      } else {
+        findings_.AddError(0, text + "USE, RENUM and CHECK /F stop at it");
+      }
+    }
+  }
 }
 
 bool Check::Report() {

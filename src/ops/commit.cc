@@ -44,6 +44,12 @@ void Commit::ClearNames() {
 
 std::vector<std::string> Commit::ReplacedNames() const {
   std::vector<std::string> names = {Name("FILES.RA"), Name("FILES.RDX")};
+  for (std::string& backup : BackupNames()) names.push_back(std::move(backup));
+  return names;
+}
+
+std::vector<std::string> Commit::BackupNames() const {
+  std::vector<std::string> names;
   for (const char* backup : make_backups_ ? kQvrBackups : kRecentBackups) {
     names.push_back(Name(backup));
   }
@@ -53,8 +59,9 @@ std::vector<std::string> Commit::ReplacedNames() const {
 std::vector<std::string> Commit::OwnFileNames() const {
   std::vector<std::string> names;
   for (const char* name : {"files.tmp", "rdx.tmp", "rdx.old"}) names.push_back(Name(name));
-  for (const auto& backups : {kRecentBackups, kQvrBackups}) {
-    for (const char* backup : backups) names.push_back(Name(backup));
+  for (bool qvr : {false, true}) {
+    for (std::string& backup : Commit(board_, qvr).BackupNames())
+      names.push_back(std::move(backup));
   }
   return names;
 }

@@ -27,6 +27,8 @@ class Commit {
   // FILES.RA, FILES.RDX and the backups the commit keeps of them, for a run
   // that tests before it changes anything that each may be written.
   std::vector<std::string> ReplacedNames() const;
+  // The backups of FILES.RA and FILES.RDX this commit keeps.
+  std::vector<std::string> BackupNames() const;
   // The names in RaPath at which a commit, on /B or not, makes files of its
   // own: "files.tmp", "rdx.tmp", "rdx.old" and the backups.
   std::vector<std::string> OwnFileNames() const;

@@ -445,6 +445,19 @@ std::vector<FaultCase> FaultCases() {
         kError + "keldrix.new in the current directory is a directory where KELDRIX makes a "
                  "file of its own; remove it"},
        1},
+      // The commit that is to replace one stops with runtime error 005.
+      {"ReadOnlyBackups",
+       [](CheckFaults& t) {
+         for (const char* name : {"FILESRA.BAK", "FILESRDX.QVR"}) {
+           WriteHostFile(t.Ra() / name, "kept");
+           chmod((t.Ra() / name).c_str(), 0444);
+         }
+       },
+       {kError + "C:\\RA\\FILESRA.BAK is read-only, it may not be replaced: USE, RENUM and "
+                 "CHECK /F stop at it",
+        kWarning + "C:\\RA\\FILESRDX.QVR is read-only, it may not be replaced: USE /B and "
+                   "RENUM /B stop at it"},
+       1},
       {"LockFileIsADirectory",
        [](CheckFaults& t) {
          fs::remove(t.Ra() / "keldrix.lck");
