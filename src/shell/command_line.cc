@@ -104,6 +104,10 @@ Options ReadCommandLine(const std::vector<std::string>& args) {
   if (options.command == Command::kCheck && !listing_name.empty()) {
     FatalError("CHECK takes no listing, " + listing_name + " is not read!");
   }
+  // Asked to write nothing, CHECK /F would mend the board all the same.
+  if (options.command == Command::kCheck && options.fix && options.preview) {
+    FatalError("CHECK /F has no preview, CHECK alone writes nothing!");
+  }
   if (!listing_name.empty()) options.listing_name = listing_name;
   return options;
 }

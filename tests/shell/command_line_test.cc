@@ -49,6 +49,27 @@ TEST(CommandLine, AWordThatIsNoOptionStopsTheRunBeforeAnythingIsRead) {
   }
 }
 
+// /P writes nothing: CHECK /F, which has no preview, would mend the board.
+TEST(CommandLine, CheckFixIsRefusedAPreviewBeforeAnythingIsWritten) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"CHECK", "/F", "/P"},
+        std::vector<std::string>{"check", "/preview", "/f"}}) {
+    SCOPED_TRACE(args[1]);
+    Board board;
+    board.WriteAreas({Area(1, "One")});
+    // What CHECK /F would mend: a leftover and a missing FDB file.
+    board.fs.AddFile("C:\\RA\\files.tmp", "left by a stopped run");
+    const auto before = DiskState(board.fs);
+
+    EXPECT_EQ(board.Run(args), 1);
+
+    EXPECT_EQ(board.ScreenRows(),
+              (std::vector<std::string>{
+                  ErrorRow("CHECK /F has no preview, CHECK alone writes nothing!"), ""}));
+    EXPECT_EQ(DiskState(board.fs), before);
+  }
+}
+
 TEST(CommandLine, ReadOnceIntoTheCommandAndItsOptions) {
   struct Case {
     std::vector<std::string> args;
