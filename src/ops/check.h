@@ -75,6 +75,7 @@ class Check {
   // What /F mends, each showing the rows that say what was done as it is
   // done: a run that stops later leaves them on the screen.
   void MendBoard();
+  uint32_t KeeperOf(uint32_t area) const;
   // The rows of the records it moves or leaves go to `rows`.
   bool SeparateDuplicates(std::vector<AreaRecord>* store, std::vector<std::string>& rows);
   void MendStore();

@@ -32,35 +32,62 @@ void WriteTemporary(FileSystem& fs, const std::string& name, const uint8_t* data
 
 }  // namespace
 
-// The records of the mended store: each later record of an area appended
+// The position (from 1) of the record that keeps the number of `area`: the
+// first used one, whose FDB files they are (an unused record has none); the
+// first where none is used.
+uint32_t Check::KeeperOf(uint32_t area) const {
+  for (uint32_t p : positions_[area]) {
+    if (!records_[p - 1].IsUnused()) return p;
+  }
+  return positions_[area].front();
+}
+
+// The records of the mended store: each other record of an area appended
 // behind the others under the next number above the highest, all its other
-// bytes kept. A record numbered 0 that moves up keeps its area by taking its
-// number. Above 9999 no listing could carry the new area, and CHECK would
-// find it at fault: the record is left where it stands. Answers false when
-// nothing is to move.
+// bytes kept. A keeper behind an unused record takes that record's place,
+// so that the areas stay in order. A record numbered 0 that moves keeps its
+// area by taking its number. Above 9999 no listing could carry the new area,
+// and CHECK would find it at fault: the record is left where it stands.
+// Answers false when nothing is to move.
 bool Check::SeparateDuplicates(std::vector<AreaRecord>* store, std::vector<std::string>& rows) {
   uint32_t highest = 0;
   for (size_t k = 0; k < records_.size(); ++k) highest = std::max(highest, AreaOf(k));
   std::vector<AreaRecord> appended;
+  auto move_behind = [&](size_t k, AreaRecord record, uint32_t area) {
+    ++highest;
+    record.SetWord(area::kAreaNum, static_cast<uint16_t>(highest));
+    appended.push_back(record);
+    if (!record.IsUnused()) separated_.push_back(highest);
+    rows.push_back("- record " + Num(k + 1) + " of area " + Num(area) + " is now area " +
+                   Num(highest) +
+                   ", behind the others with all its bytes: rename or remove it in the listing");
+  };
+  // By area: its keeper has taken the place of its first record.
+  std::vector<bool> swapped(positions_.size());
   for (size_t k = 0; k < records_.size(); ++k) {
     uint32_t area = AreaOf(k);
-    AreaRecord record = records_[k];
-    bool later = area <= 0xFFFF && positions_[area].front() != k + 1;
-    if (later && highest >= kMaxListedArea) {
+    bool listed = area <= 0xFFFF;
+    uint32_t front = listed ? positions_[area].front() : static_cast<uint32_t>(k + 1);
+    size_t source = k;
+    if (front == k + 1 && listed && KeeperOf(area) != front && highest < kMaxListedArea) {
+      source = KeeperOf(area) - 1;
+      swapped[area] = true;
+      rows.push_back("- record " + Num(source + 1) + " of area " + Num(area) +
+                     " takes the place of record " + Num(k + 1) +
+                     ", which is unused: it keeps the area and its FDB files");
+      move_behind(k, records_[k], area);
+    } else if (front != k + 1 && listed && swapped[area] && KeeperOf(area) == k + 1) {
+      continue;
+    } else if (front != k + 1 && listed && highest >= kMaxListedArea) {
       rows.push_back("- record " + Num(k + 1) + " of area " + Num(area) +
                      " is left as it is: above the highest number, " + Num(highest) +
                      ", no listing can carry an area");
-    } else if (later) {
-      ++highest;
-      record.SetWord(area::kAreaNum, static_cast<uint16_t>(highest));
-      appended.push_back(record);
-      separated_.push_back(highest);
-      rows.push_back("- record " + Num(k + 1) + " of area " + Num(area) + " is now area " +
-                     Num(highest) +
-                     ", behind the others with all its bytes: rename or remove it in the listing");
+    } else if (front != k + 1 && listed) {
+      move_behind(k, records_[k], area);
       continue;
     }
-    if (record.Word(area::kAreaNum) == 0 && store->size() != k) {
+    AreaRecord record = records_[source];
+    if (record.Word(area::kAreaNum) == 0 && store->size() != source) {
       record.SetWord(area::kAreaNum, static_cast<uint16_t>(area));
     }
     store->push_back(record);

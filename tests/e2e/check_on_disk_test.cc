@@ -187,6 +187,19 @@ std::vector<FaultCase> FaultCases() {
                  "and RENUM refuse it"},
        1,
        true},
+      // The used record keeps the area and its FDB files; the unused one
+      // goes behind the others.
+      {"UnusedRecordBeforeTheUsedOneOfItsArea",
+       [=](CheckFaults& t) {
+         t.WriteAreas({a1, UnusedArea(2), a3, a2});
+       },
+       {kError + "area 2: FILES.RA holds two records of this area, records 2 and 4, USE and "
+                 "RENUM refuse it",
+        kWarning + "C:\\RA\\FDB\\HDR\\FDB2.HDR (0 bytes) is of no used area, it is left as it is",
+        kWarning + "C:\\RA\\FDB\\IDX\\FDB2.IDX (0 bytes) is of no used area, it is left as it is",
+        kWarning + "C:\\RA\\FDB\\TXT\\FDB2.TXT (0 bytes) is of no used area, it is left as it is"},
+       1,
+       true},
       {"RecordsNumberedZero",
        [=](CheckFaults& t) {
          t.WriteAreas({a1, a2, a3});
@@ -689,6 +702,35 @@ TEST_F(CheckOnDisk, TwoRecordsOfOneAreaBecomeTwoAreasWithAllTheirBytes) {
   AreaRecord moved = second;
   moved.SetWord(area::kAreaNum, 4);
   EXPECT_EQ(areas[3].bytes, moved.bytes);
+}
+
+// Of an unused record and a used one of one area the used one keeps its
+// number and FDB files, in the place of the unused one, which goes behind
+// the others; no FDB file is made for it.
+TEST_F(CheckOnDisk, TheUsedRecordOfAnAreaKeepsItsNumberAndFdbFiles) {
+  AreaRecord unused = PatternArea(2, 0x21);
+  unused.SetByte(area::kAreaName, 0);
+  AreaRecord used = PatternArea(2, 0x42);
+  used.SetByte(area::kArcType, 2);
+  used.SetByte(area::kAllGroups, 1);
+  WriteAreas({Area(1, "Uploads", "C:\\FILES\\A1\\"), unused,
+              Area(3, "Utilities", "C:\\FILES\\A3\\"), used});
+  WriteHostFile(Fdb("TXT", "FDB2.TXT"), "the files of area 2");
+  RunResult mend = Run({"CHECK", "/F"});
+  EXPECT_EQ(mend.exit_code, 0) << mend.output;
+  EXPECT_NE(mend.output.find("\n- record 4 of area 2 takes the place of record 2, which is unused: "
+                             "it keeps the area and its FDB files\n- record 2 of area 2 is now "
+                             "area 4, behind the others with all its bytes: rename or remove it in "
+                             "the listing\n"),
+            std::string::npos)
+      << mend.output;
+  EXPECT_EQ(mend.output.find("FDB4"), std::string::npos) << mend.output;
+  EXPECT_EQ(ReadHostFile(Fdb("TXT", "FDB2.TXT")), "the files of area 2");
+  std::vector<AreaRecord> areas = ParseFilesRa(ReadHostFile(Ra() / "FILES.RA"));
+  ASSERT_EQ(areas.size(), 4u);
+  EXPECT_EQ(areas[1].bytes, used.bytes);
+  EXPECT_EQ(areas[3].bytes, WithWord(unused, 0, 4).bytes);
+  EXPECT_EQ(ReadHostFile(Ra() / "FILES.RDX"), Rdx({1, 2, 3, 4}));
 }
 
 // The FDB files of an area deleted before stand at the number the later
