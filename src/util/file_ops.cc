@@ -86,7 +86,7 @@ bool IsSameName(FileSystem& fs, std::string_view a, std::string_view b) {
 // Makes the replacement of `dest` with `make`: under ReplacementName(dest)
 // when `shared_first`, or when `make` answers `taken` there, under a name of
 // its own beside it. Answers the error of the last try; `*temp` is the name
-// made or tried.
+// made or the one that failed, the shared one where every name was taken.
 template <typename Make>
 DosError MakeReplacement(std::string_view dest, DosError taken, bool shared_first,
                          std::string* temp, Make make) {
@@ -106,10 +106,12 @@ DosError MakeReplacement(std::string_view dest, DosError taken, bool shared_firs
     std::string own = std::string(dest) + suffix + ".kx~";
     error = make(own);
     if (error != taken) {
-      if (error == kDosOk) *temp = own;
+      *temp = own;
       return error;
     }
   }
+  // Every name was taken: the shared one stands for them all.
+  *temp = ReplacementName(dest);
   return error;
 }
 

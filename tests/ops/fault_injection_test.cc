@@ -255,8 +255,9 @@ void ForEveryFault(
   }
 }
 
-// One way a run reports a failure: a row that starts and ends so, and the
-// start of the row below it where it has one.
+// One way a run reports a failure: a row that starts and ends so, with the
+// name of the file between the two, and the start of the row below it where
+// it has one.
 struct FaultReport {
   std::string row_start;
   std::string row_end;
@@ -315,6 +316,10 @@ bool EndsWith(const std::string& text, const std::string& end) {
 bool Shows(const std::vector<std::string>& rows, const FaultReport& report) {
   for (size_t i = 0; i < rows.size(); ++i) {
     if (!StartsWith(rows[i], report.row_start) || !EndsWith(rows[i], report.row_end)) continue;
+    if (!report.row_end.empty() &&
+        rows[i].size() == report.row_start.size() + report.row_end.size()) {
+      continue;
+    }
     if (report.next_row_start.empty()) return true;
     if (i + 1 < rows.size() && StartsWith(rows[i + 1], report.next_row_start)) return true;
   }
