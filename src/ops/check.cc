@@ -573,6 +573,11 @@ std::vector<std::string> Check::NamesToReport(size_t k) const {
 void Check::CheckFdbDirectories() {
   // The BBS looks for every FDB file below FileBasePath.
   const std::string& base = board_.config.FileBasePath();
+  if (base.empty()) {
+    // The FDB directories would be taken from the root of a current drive.
+    findings_.AddError(0, "CONFIG.RA names no FileBasePath, below which the FDB files stand");
+    return;
+  }
   if (std::optional<DosNameFault> fault = FindDosNameFault(base)) {
     findings_.AddError(
         0, "DOS cannot open the FileBasePath " + base + " of CONFIG.RA: " + fault->what);

@@ -498,6 +498,14 @@ std::vector<FaultCase> FaultCases() {
        {kError + "area 3 Utilities: its directory D:\\A3\\ cannot be found: drive D: not "
                  "mapped, set KELDRIX_DRIVE_D"},
        1},
+      {"NoFileBasePath",
+       [](CheckFaults& t) {
+         BoardConfig config;
+         config.file_base_path = "";
+         WriteHostFile(t.Ra() / "CONFIG.RA", ConfigRaBytes(config));
+       },
+       {kError + "CONFIG.RA names no FileBasePath, below which the FDB files stand"},
+       1},
       {"FdbDirectoriesOnADriveNotMapped",
        [](CheckFaults& t) {
          BoardConfig config;
