@@ -74,6 +74,9 @@ void Commit::RefuseUnreplaceable() {
     RefuseDirectoryAt(board_.fs, Name(backup));
     CheckReplaceable(board_.fs, Name(backup));
   }
+  for (const std::string& name : ReplacedNames()) {
+    RefuseUnrenamableFile(board_.fs, name, "nothing has been changed!");
+  }
   // The old FILES.RDX is copied aside, opened as every board file is.
   File index;
   DosError error = File::TryOpen(board_.fs, files_rdx, OpenMode::kReadWrite, &index);

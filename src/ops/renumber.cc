@@ -75,6 +75,7 @@ void RefuseReadOnly(FileSystem& fs, const std::string& name) {
     FatalError(name + " may not be written, nothing has been renumbered!");
   }
   RefuseHeldFile(fs, name, "nothing has been renumbered!");
+  RefuseUnrenamableFile(fs, name, "nothing has been renumbered!");
 }
 
 // Stops the run when no file may be made beside `name`: a replacement of it

@@ -335,6 +335,24 @@ DosError PosixFileSystem::MayWrite(std::string_view name, bool* writable) {
   return kDosOk;
 }
 
+DosError PosixFileSystem::TestRename(std::string_view name) {
+  uid_t uid = EffectiveUser();
+  if (uid == 0) return kDosOk;
+  ResolvedName r = names_.Resolve(name);
+  if (r.error != kDosOk || r.walked_directory || !r.exists) return kDosOk;
+  RenameRule& rule = last_rename_rule_;
+  if (rule.directory != r.directory) {
+    struct stat directory;
+    if (stat(r.directory.c_str(), &directory) != 0) return kDosOk;
+    rule = {r.directory, (directory.st_mode & S_ISVTX) != 0, directory.st_uid};
+  }
+  if (!rule.kept_for_owners || rule.owner == uid) return kDosOk;
+  // The entry itself is renamed, a link too.
+  struct stat entry = r.st;
+  if (!r.has_stat && lstat(r.path.c_str(), &entry) != 0) return kDosOk;
+  return entry.st_uid == uid ? kDosOk : kDosAccessDenied;
+}
+
 DosError PosixFileSystem::MaySearch(std::string_view directory, bool* searchable) {
   *searchable = false;
   ResolvedName r = names_.Resolve(directory);

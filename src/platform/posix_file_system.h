@@ -40,6 +40,9 @@ class PosixFileSystem : public FileSystem {
   DosError GetEntryKind(std::string_view name, EntryKind* kind) override;
   DosError GetNodeKind(std::string_view name, NodeKind* kind) override;
   DosError MayWrite(std::string_view name, bool* writable) override;
+  // Access denied for another user's file in a directory whose sticky bit
+  // lets only a file's owner (or the directory's) rename or replace it.
+  DosError TestRename(std::string_view name) override;
   DosError MaySearch(std::string_view directory, bool* searchable) override;
   DosError ReadDirectory(std::string_view directory, EntryDetail detail,
                          DirectoryEntries* entries) override;
@@ -78,6 +81,14 @@ class PosixFileSystem : public FileSystem {
   void StartWriteBack(OpenFile* file, size_t written);
 
   PosixNameResolver names_;
+  // The directory TestRename looked at last, for the many FDB files of one
+  // directory: whether its sticky bit is set, and its owner.
+  struct RenameRule {
+    std::string directory;
+    bool kept_for_owners = false;
+    uid_t owner = 0;
+  };
+  RenameRule last_rename_rule_;
   std::map<FileId, OpenFile> open_;
   FileId next_id_ = 1;
 };

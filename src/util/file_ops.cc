@@ -351,6 +351,12 @@ void RefuseHeldFile(FileSystem& fs, const std::string& name, std::string_view co
   FatalError(name + " cannot be renamed now, " + std::string(consequence), HeldFileRow(name));
 }
 
+void RefuseUnrenamableFile(FileSystem& fs, const std::string& name, std::string_view consequence) {
+  if (fs.TestRename(name) != kDosAccessDenied || !FileExists(fs, name)) return;
+  FatalError(name + " may not be renamed or replaced, " + std::string(consequence),
+             "its directory lets only the file's owner rename or replace it");
+}
+
 void RefuseDirectoryAt(FileSystem& fs, std::string_view name) {
   std::string target;
   EntryKind kind = EntryKind::kOther;

@@ -107,6 +107,11 @@ std::string HeldFileRow(std::string_view name);
 // the existing file `name` open so that it cannot be renamed or replaced:
 // "<name> cannot be renamed now, <consequence>" with the row of a held file.
 void RefuseHeldFile(FileSystem& fs, const std::string& name, std::string_view consequence);
+// Stops the run before anything has changed when the user running it may
+// not rename or replace the existing file `name` (another user's file in a
+// directory with the sticky bit): "<name> may not be renamed or replaced,
+// <consequence>" with a row saying why.
+void RefuseUnrenamableFile(FileSystem& fs, const std::string& name, std::string_view consequence);
 // Stops the run when a directory stands where this run makes or replaces a
 // file of its own (a backup), naming it.
 void RefuseDirectoryAt(FileSystem& fs, std::string_view name);

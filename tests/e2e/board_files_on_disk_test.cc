@@ -692,6 +692,52 @@ TEST_F(BoardFilesOnDisk, AnAreaDirectoryInADirectoryTheSysopMayNotWriteIsRefused
   }
 }
 
+// A directory with the sticky bit lets only the owner of a file rename or
+// replace it: FILES.RA, or an FDB file RENUM moves, that is another user's
+// there is refused before anything is written or moved, and by the preview.
+TEST_F(BoardFilesOnDisk, AnotherUsersFileInAStickyDirectoryIsRefusedBeforeAnythingIsWritten) {
+  if (!CanRunAsSysop() || geteuid() != 0) GTEST_SKIP() << "no other user to run as";
+  struct Case {
+    fs::path sticky;
+    std::vector<std::string> args;
+    std::string shown;
+  };
+  const std::string files_ra = "Error: C:\\RA\\FILES.RA may not be renamed or replaced, nothing ";
+  const std::string row = "  its directory lets only the file's owner rename or replace it\n";
+  const Case cases[] = {
+      {Ra(), {"USE"}, files_ra + "has been changed!\n" + row},
+      {Ra(), {"USE", "/P"}, files_ra + "has been changed!\n" + row},
+      {Ra(), {"RENUM"}, files_ra + "has been renumbered!\n" + row},
+      {Ra() / "FDB" / "HDR",
+       {"RENUM"},
+       "Error: C:\\RA\\FDB\\HDR\\FDB2.HDR may not be renamed or replaced, nothing has been "
+       "renumbered!\n" +
+           row},
+      {Ra() / "FDB" / "HDR",
+       {"RENUM", "/P"},
+       "Error: C:\\RA\\FDB\\HDR\\FDB2.HDR may not be renamed or replaced, nothing has been "
+       "renumbered!\n" +
+           row},
+  };
+  const MakingCommand& use = kMakingCommands[0];
+  const MakingCommand& renum = kMakingCommands[2];
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sticky.string() + " " + c.args.back());
+    WriteHostFile(root_ / "KELDRIX.LST",
+                  ListingOf(c.args[0] == "USE" ? use : renum, "C:\\FILES\\"));
+    // The board's files are root's, written by the sysop too.
+    OpenBoardToEveryone();
+    fs::permissions(c.sticky, fs::perms::all | fs::perms::sticky_bit);
+    const auto before = BoardTree(root_);
+
+    test_support::RunResult run = RunAsSysop(c.args);
+
+    EXPECT_EQ(run.exit_code, 1) << run.output;
+    EXPECT_NE(run.output.find(c.shown), std::string::npos) << run.output;
+    ExpectNothingWrittenOrMovedBy(run, before, root_);
+  }
+}
+
 // A directory the sysop may not write, where the command that stopped
 // makes a file: the row below the runtime error names it, the current
 // directory by that name, and says what that command makes there.
