@@ -161,6 +161,8 @@ void Export::WriteListing() {
         FatalError((kept == target ? name : kept) +
                    " may not be written, no listing has been made!");
       }
+      // Another user's, where only a file's owner may rename it.
+      RefuseUnrenamableFile(board_.fs, kept == target ? name : kept, "no listing has been made!");
     }
   }
   // The listing is written beside its name and put in its place when whole,

@@ -693,14 +693,17 @@ TEST_F(BoardFilesOnDisk, AnAreaDirectoryInADirectoryTheSysopMayNotWriteIsRefused
 }
 
 // A directory with the sticky bit lets only the owner of a file rename or
-// replace it: FILES.RA, or an FDB file RENUM moves, that is another user's
-// there is refused before anything is written or moved, and by the preview.
+// replace it: FILES.RA, an FDB file RENUM moves, or the listing or the
+// backup MAKE replaces, that is another user's there is refused before
+// anything is written or moved, and by the preview.
 TEST_F(BoardFilesOnDisk, AnotherUsersFileInAStickyDirectoryIsRefusedBeforeAnythingIsWritten) {
   if (!CanRunAsSysop() || geteuid() != 0) GTEST_SKIP() << "no other user to run as";
   struct Case {
     fs::path sticky;
     std::vector<std::string> args;
     std::string shown;
+    // In the current directory: KELDRIX.BAK is there, KELDRIX.LST is the sysop's.
+    bool backup = false;
   };
   const std::string files_ra = "Error: C:\\RA\\FILES.RA may not be renamed or replaced, nothing ";
   const std::string row = "  its directory lets only the file's owner rename or replace it\n";
@@ -718,6 +721,13 @@ TEST_F(BoardFilesOnDisk, AnotherUsersFileInAStickyDirectoryIsRefusedBeforeAnythi
        "Error: C:\\RA\\FDB\\HDR\\FDB2.HDR may not be renamed or replaced, nothing has been "
        "renumbered!\n" +
            row},
+      {root_,
+       {"MAKE"},
+       "Error: KELDRIX.LST may not be renamed or replaced, no listing has been made!\n" + row},
+      {root_,
+       {"MAKE"},
+       "Error: KELDRIX.BAK may not be renamed or replaced, no listing has been made!\n" + row,
+       true},
   };
   const MakingCommand& use = kMakingCommands[0];
   const MakingCommand& renum = kMakingCommands[2];
@@ -726,8 +736,12 @@ TEST_F(BoardFilesOnDisk, AnotherUsersFileInAStickyDirectoryIsRefusedBeforeAnythi
     WriteHostFile(root_ / "KELDRIX.LST",
                   ListingOf(c.args[0] == "USE" ? use : renum, "C:\\FILES\\"));
     // The board's files are root's, written by the sysop too.
+    if (c.backup) WriteHostFile(root_ / "KELDRIX.BAK", "an older listing");
     OpenBoardToEveryone();
     fs::permissions(c.sticky, fs::perms::all | fs::perms::sticky_bit);
+    if (c.backup) {
+      ASSERT_EQ(chown((root_ / "KELDRIX.LST").c_str(), 65534, 65534), 0);
+    }
     const auto before = BoardTree(root_);
 
     test_support::RunResult run = RunAsSysop(c.args);
