@@ -104,6 +104,14 @@ void Check::MendStore() {
   std::vector<AreaRecord> store;
   std::vector<std::string> rows;
   bool store_changed = partial_bytes_ == 0 && SeparateDuplicates(&store, rows);
+  bool held_twice = std::any_of(positions_.begin(), positions_.end(),
+                                [](const std::vector<uint32_t>& p) { return p.size() >= 2; });
+  if (partial_bytes_ != 0 && held_twice) {
+    rows.push_back(
+        "- the records of one area are left as they are: FILES.RA ends in a partial "
+        "record, whose " +
+        Num(partial_bytes_) + " bytes a FILES.RA written anew would lose");
+  }
   if (!store_changed) store = records_;
   std::vector<uint8_t> words(2 * store.size());
   for (size_t k = 0; k < store.size(); ++k) {

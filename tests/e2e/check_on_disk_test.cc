@@ -200,6 +200,21 @@ std::vector<FaultCase> FaultCases() {
         kWarning + "C:\\RA\\FDB\\TXT\\FDB2.TXT (0 bytes) is of no used area, it is left as it is"},
        1,
        true},
+      {"TwoRecordsOfOneAreaAndAPartialRecord",
+       [=](CheckFaults& t) {
+         t.WriteAreas({a1, a2, a3, Area(2, "Games again", "C:\\FILES\\A2\\")});
+         std::string bytes = ReadHostFile(t.Ra() / "FILES.RA") + std::string(10, 'x');
+         WriteHostFile(t.Ra() / "FILES.RA", bytes);
+       },
+       {kError + "FILES.RA ends in a partial record of 10 bytes behind its 4 records, USE and "
+                 "RENUM refuse it",
+        kError + "area 2 Games: FILES.RA holds two records of this area, records 2 and 4, USE "
+                 "and RENUM refuse it"},
+       1,
+       false,
+       false,
+       "\n- the records of one area are left as they are: FILES.RA ends in a partial record, "
+       "whose 10 bytes a FILES.RA written anew would lose\n"},
       {"RecordsNumberedZero",
        [=](CheckFaults& t) {
          t.WriteAreas({a1, a2, a3});
