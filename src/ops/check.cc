@@ -258,8 +258,11 @@ void Check::ReadLeftovers() {
 
 void Check::ReadBoard() {
   ReadStore();
+  // By its used record, where an unused one of its number stands before it.
   for (uint32_t area = 1; area < positions_.size(); ++area) {
-    if (IsUsedArea(area)) findings_.NameArea(area, RecordOf(area)->String(area::kAreaName));
+    if (positions_[area].empty()) continue;
+    const AreaRecord& named = records_[KeeperOf(area) - 1];
+    if (!named.IsUnused()) findings_.NameArea(area, named.String(area::kAreaName));
   }
   ReadFdbDirectories();
   ReadJournal();

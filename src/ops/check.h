@@ -75,7 +75,6 @@ class Check {
   // What /F mends, each showing the rows that say what was done as it is
   // done: a run that stops later leaves them on the screen.
   void MendBoard();
-  uint32_t KeeperOf(uint32_t area) const;
   // The rows of the records it moves or leaves go to `rows`.
   bool SeparateDuplicates(std::vector<AreaRecord>* store, std::vector<std::string>& rows);
   void MendStore();
@@ -90,6 +89,9 @@ class Check {
   // The record of `area` the BBS finds first; null when FILES.RA holds none.
   const AreaRecord* RecordOf(uint32_t area) const;
   bool IsUsedArea(uint32_t area) const;
+  // The position (from 1) of the record that keeps the number of `area`
+  // when /F takes its records apart: the first used one, else the first.
+  uint32_t KeeperOf(uint32_t area) const;
 
   Board& board_;
   const Options& options_;

@@ -193,8 +193,8 @@ std::vector<FaultCase> FaultCases() {
        [=](CheckFaults& t) {
          t.WriteAreas({a1, UnusedArea(2), a3, a2});
        },
-       {kError + "area 2: FILES.RA holds two records of this area, records 2 and 4, USE and "
-                 "RENUM refuse it",
+       {kError + "area 2 Games: FILES.RA holds two records of this area, records 2 and 4, USE "
+                 "and RENUM refuse it",
         kWarning + "C:\\RA\\FDB\\HDR\\FDB2.HDR (0 bytes) is of no used area, it is left as it is",
         kWarning + "C:\\RA\\FDB\\IDX\\FDB2.IDX (0 bytes) is of no used area, it is left as it is",
         kWarning + "C:\\RA\\FDB\\TXT\\FDB2.TXT (0 bytes) is of no used area, it is left as it is"},
