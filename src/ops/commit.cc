@@ -77,6 +77,12 @@ void Commit::RefuseUnreplaceable() {
   for (const std::string& name : ReplacedNames()) {
     RefuseUnrenamableFile(board_.fs, name, "nothing has been changed!");
   }
+  // The new store is made beside FILES.RA (asked first: a preview makes it
+  // in memory, where any may be made).
+  bool writable = true;
+  if (board_.fs.MayWrite(board_.ra_path, &writable) == kDosOk && !writable) {
+    StopOnIoError(kDosAccessDenied, "create", NewStoreName());
+  }
   // The old FILES.RDX is copied aside, opened as every board file is.
   File index;
   DosError error = File::TryOpen(board_.fs, files_rdx, OpenMode::kReadWrite, &index);

@@ -33,9 +33,10 @@ class Commit {
   // own: "files.tmp", "rdx.tmp", "rdx.old" and the backups.
   std::vector<std::string> OwnFileNames() const;
   // Stops the run before anything is written where the commit could not
-  // replace FILES.RA, FILES.RDX or a backup it keeps (read-only, or a
-  // directory), or could not open FILES.RDX to keep it aside: the runtime
-  // error the replacement would meet, met before the first write.
+  // replace FILES.RA, FILES.RDX or a backup it keeps (read-only, a
+  // directory, another user's where only owners may rename), could not open
+  // FILES.RDX to keep it aside, or could not make the new store in RaPath:
+  // the stop the commit would meet, met before the first write.
   void RefuseUnreplaceable();
   // The new store "files.tmp", made anew.
   File CreateNewStore();

@@ -105,13 +105,13 @@ void RefuseWhatCannotBeWritten(Board& board, const std::string& listing_name, Co
   std::vector<std::string> replaced = {listing_name};
   for (std::string& name : commit.ReplacedNames()) replaced.push_back(std::move(name));
   for (const std::string& name : replaced) RefuseReadOnly(board.fs, name);
-  commit.RefuseUnreplaceable();
   commit.ClearNames();
   if (RemoveLeftover(board.fs, kWorkFile)) TellErasedLeftover(board, std::string(kWorkFile));
   for (const std::string& name :
        {std::string(kWorkFile), listing_name, board.ra_path + "FILES.RA"}) {
     RefuseUnwritableDirectory(board.fs, name);
   }
+  commit.RefuseUnreplaceable();
 }
 
 // The FDB files the moves rename, and the subdirectories they are renamed

@@ -752,6 +752,32 @@ TEST_F(BoardFilesOnDisk, AnotherUsersFileInAStickyDirectoryIsRefusedBeforeAnythi
   }
 }
 
+// The RemoteAccess directory may not be written by the sysop, its lock
+// file may: USE and RENUM are refused before anything is written, and their
+// previews the same way (USE /P said the run would succeed).
+TEST_F(BoardFilesOnDisk, ARemoteAccessDirectoryTheSysopMayNotWriteIsRefusedByThePreviewToo) {
+  if (!CanRunAsSysop()) GTEST_SKIP() << "no setpriv to run as nobody";
+  const std::string use =
+      "Runtime error 005 at create C:\\RA\\files.tmp.\nC:\\RA\\ may not be written: USE and "
+      "RENUM need to write there; MAKE works on a board you may only read\n";
+  const std::string renum = "Error: C:\\RA\\ may not be written, nothing has been renumbered!\n";
+  for (const MakingCommand& command : kMakingCommands) {
+    SCOPED_TRACE(command.name);
+    WriteHostFile(root_ / "KELDRIX.LST", ListingOf(command, "C:\\FILES\\"));
+    WriteHostFile(Ra() / "keldrix.lck", "");
+    OpenBoardToEveryone();
+    fs::permissions(Ra(), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    const auto before = BoardTree(root_);
+
+    test_support::RunResult run = RunAsSysop(command.args);
+
+    bool renumbers = command.args[0] == "RENUM";
+    EXPECT_EQ(run.exit_code, renumbers ? 1 : 5) << run.output;
+    EXPECT_NE(run.output.find(renumbers ? renum : use), std::string::npos) << run.output;
+    ExpectNothingWrittenOrMovedBy(run, before, root_);
+  }
+}
+
 // A directory the sysop may not write, where the command that stopped
 // makes a file: the row below the runtime error names it, the current
 // directory by that name, and says what that command makes there.
