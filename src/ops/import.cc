@@ -488,11 +488,12 @@ void RefuseFdbDirectoriesToMakeIn(FileSystem& fs, const FdbDirectories& director
     if (first[k] == 0) continue;
     const std::string& directory = directories[k];
     std::string name = directory + FdbFileLeaf(kFdbKinds[k], LongToStr(first[k]));
-    if (!DirExists(fs, directory)) StopOnIoError(kDosPathNotFound, "create", name);
     bool writable = true;
-    if (fs.MayWrite(directory, &writable) == kDosOk && !writable) {
-      StopOnIoError(kDosAccessDenied, "create", name);
+    DosError error = fs.MayWrite(directory, &writable);
+    if (error == kDosFileNotFound || error == kDosPathNotFound) {
+      StopOnIoError(kDosPathNotFound, "create", name);
     }
+    if (error == kDosOk && !writable) StopOnIoError(kDosAccessDenied, "create", name);
   }
 }
 
