@@ -228,7 +228,7 @@ void Commit::Replace() {
     if (!new_ra) throw;
     bool put_back = !rdx_replaced || PutBackIndex(had_rdx);
     stop.outcome = put_back
-                       ? "- FILES.RA and FILES.RDX stand as before"
+                       ? std::string(kBoardFilesAsBefore)
                        : "- FILES.RA stands as before, FILES.RDX is the new one: run USE again";
     throw;
   }

@@ -5,12 +5,16 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ops/board.h"
 #include "util/file.h"
 
 namespace keldrix {
+
+// Told below a runtime error where the run leaves the board's files as they were.
+inline constexpr std::string_view kBoardFilesAsBefore = "- FILES.RA and FILES.RDX stand as before";
 
 class Commit {
  public:

@@ -207,11 +207,12 @@ void Import::CreateMissingFdbFiles() {
     // never emptied, whatever the existence test answered.
     std::string name = directory + std::string(leaf.view());
     File fdb = File::Open(board_.fs, name, OpenMode::kCreateNew);
-    fdb.Close();
     // No area comes twice: the name is not tested again, and the entries
-    // of 9999 new FDB files need not be kept.
+    // of 9999 new FDB files need not be kept. Made once it is created, so
+    // that a run stopped by its close takes it back too.
     fdb_made_[current_area_] |= static_cast<uint8_t>(1u << k);
     if (kFdbKinds[k] == "IDX") index_files_made_ = true;
+    fdb.Close();
   }
 }
 
@@ -229,14 +230,18 @@ void Import::EraseCreatedFdbFiles() {
   }
 }
 
-void Import::TakeBackWhatItMade() {
+bool Import::TakeBackWhatItMade() {
+  bool made = !made_directories_.empty();
+  for (uint8_t kinds : fdb_made_) made = made || kinds != 0;
   EraseCreatedFdbFiles();
-  for (auto made = made_directories_.rbegin(); made != made_directories_.rend(); ++made) {
-    std::string_view name = made->name;
+  bool all_erased = true;
+  for (auto dir = made_directories_.rbegin(); dir != made_directories_.rend(); ++dir) {
+    std::string_view name = dir->name;
     if (name.size() > 3 && name.back() == '\\') name.remove_suffix(1);
-    board_.fs.EraseDirectory(name);
+    all_erased = board_.fs.EraseDirectory(name) == kDosOk && all_erased;
   }
   made_directories_.clear();
+  return made && all_erased;
 }
 
 void Import::MergeLine(size_t line_number) {

@@ -71,8 +71,9 @@ class Import {
   void EraseCreatedFdbFiles();
   // Erases the FDB files and removes the area directories this import made,
   // for a run that stops with the old FILES.RA in place; a directory that
-  // holds anything by now stays.
-  void TakeBackWhatItMade();
+  // holds anything by now stays. Answers whether it took anything back and
+  // nothing it made stays.
+  bool TakeBackWhatItMade();
 
  private:
   static constexpr uint8_t kIdxBit = 2;

@@ -224,14 +224,39 @@ void PreviewOperations(Run& run) {
   ShowWarnings(run.console, trial.dos_warnings);
 }
 
+// What a USE stopped with the old FILES.RA in place leaves, told below its
+// stop: the area directories and FDB files it made are taken back.
+constexpr std::string_view kImportTakenBack =
+    ", the directories and FDB files the run made are erased";
+
 // A USE that stops with the old FILES.RA in place takes back the area
 // directories and FDB files it made; should that fail too, the stop that
-// ended the run is still the one told.
-void TakeBack(Import& import) {
+// ended the run is still the one told. Answers whether it took back
+// something and all it made.
+bool TakeBack(Import& import) {
   try {
-    import.TakeBackWhatItMade();
+    return import.TakeBackWhatItMade();
   } catch (const IoStop&) {
     // What could not be erased stays, as it did before the run took it back.
+    return false;
+  }
+}
+
+// A refusal met once the import had made directories or FDB files says
+// that they are gone again; one met before anything was made is told as it is.
+void TakeBackAfterRefusal(Import& import, FatalStop& stop) {
+  if (!TakeBack(import)) return;
+  stop.detail = (stop.detail.empty() ? "" : stop.detail + "\n") + std::string(kBoardFilesAsBefore) +
+                std::string(kImportTakenBack);
+}
+
+// A runtime error met once the import had made directories or FDB files
+// says that they are gone again, and that FILES.RA and FILES.RDX stand as
+// before; one met before anything was made is told as it is.
+void TakeBackAfterFault(Import& import, IoStop& stop) {
+  if (!TakeBack(import)) return;
+  if (stop.outcome.empty() || stop.outcome == kBoardFilesAsBefore) {
+    stop.outcome = std::string(kBoardFilesAsBefore) + std::string(kImportTakenBack);
   }
 }
 
@@ -256,17 +281,17 @@ void Dispatch(Run& run) {
     }
     try {
       import.ReadListing();
-    } catch (const FatalStop& stop) {
+    } catch (FatalStop& stop) {
       if (!renumbering.renumbered()) {
-        TakeBack(import);
+        TakeBackAfterRefusal(import, stop);
         throw;
       }
       renumbering.Undo(import);
       std::string detail = stop.detail.empty() ? "" : stop.detail + "\n";
       throw FatalStop{stop.message, detail + std::string(kRenumberingUndone)};
-    } catch (const IoStop& stop) {
+    } catch (IoStop& stop) {
       if (!renumbering.renumbered()) {
-        TakeBack(import);
+        TakeBackAfterFault(import, stop);
         throw;
       }
       throw renumbering.UndoAfterFault(stop, &import);
@@ -283,11 +308,11 @@ void Dispatch(Run& run) {
       run.dos_warnings = import.dos_warnings();
       renumbering.MarkCommitting();
       commit.Replace();
-    } catch (const IoStop& stop) {
+    } catch (IoStop& stop) {
       // Once FILES.RA is replaced, the board needs what the import made.
       if (!commit.NewStoreStands()) throw;
       if (!renumbering.renumbered()) {
-        TakeBack(import);
+        TakeBackAfterFault(import, stop);
         throw;
       }
       throw renumbering.UndoAfterFault(stop, &import);

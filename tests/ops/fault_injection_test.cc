@@ -404,6 +404,45 @@ TEST(FaultInjectionOfAnUndo, EveryFailingOperationLeavesTheBoardAsBefore) {
                 });
 }
 
+// A USE that made the FDB files an area lacks and then stops with a runtime
+// error erases them again and says so below the error: FILES.RA and
+// FILES.RDX stand as before, and so do the FDB directories.
+TEST(FaultInjectionOfAnImport, TellsThatTheFdbFilesItMadeAreErasedAgain) {
+  const std::string taken_back =
+      "- FILES.RA and FILES.RDX stand as before, the directories and FDB files the run made are "
+      "erased\n";
+  Scenario scenario{"UseMakingFdbFiles", {"USE"}, {{1, 1}, {2, 2}, {3, 3}, {5, 5}, {6, 6}}};
+  auto build = [&scenario](Board& board) {
+    BuildBoard(board, scenario);
+    for (std::string_view kind : {"HDR", "IDX", "TXT"}) board.fs.Erase(FdbFile(kind, 2));
+  };
+  Board clean;
+  build(clean);
+  const Files before = Snapshot(clean);
+  uint64_t calls = 0;
+  Outcome clean_run = RunWithFault(clean, scenario, 0, false, &calls);
+  ASSERT_EQ(clean_run.exit_code, 0) << clean_run.report;
+  ASSERT_TRUE(clean.Exists(FdbFile("IDX", 2))) << clean_run.report;
+
+  int told = 0;
+  for (uint64_t at = 1; at <= calls; ++at) {
+    Board board;
+    build(board);
+    Outcome outcome = RunWithFault(board, scenario, at, false);
+    if (outcome.report.find(taken_back) == std::string::npos) continue;
+    ++told;
+    const Files now = Snapshot(board);
+    std::string where = FaultPlace(false, at, calls) + "\n" + outcome.report;
+    EXPECT_NE(outcome.exit_code, 0) << where;
+    EXPECT_EQ(ContentOf(now, kFilesRa), ContentOf(before, kFilesRa)) << where;
+    EXPECT_EQ(ContentOf(now, kFilesRdx), ContentOf(before, kFilesRdx)) << where;
+    for (std::string_view kind : {"HDR", "IDX", "TXT"}) {
+      EXPECT_EQ(ContentOf(now, FdbFile(kind, 2)), "<absent>") << where;
+    }
+  }
+  EXPECT_GT(told, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Commands, FaultInjection,
     ::testing::Values(
