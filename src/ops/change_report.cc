@@ -25,6 +25,14 @@ AreaRecord RecordAt(const std::string& bytes, size_t k) {
   return r;
 }
 
+// The area of record k (from 0) of a store's bytes: a record numbered 0 is
+// the area of its position, as the import reads it.
+size_t AreaOfRecord(const std::string& bytes, size_t k) {
+  const size_t at = k * AreaRecord::kSize + area::kAreaNum;
+  size_t area = static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8;
+  return area != 0 ? area : k + 1;
+}
+
 // Whether record `a` of store `as` holds the bytes of record `b` of `bs`.
 bool SameRecord(const std::string& as, size_t a, const std::string& bs, size_t b) {
   return as.compare(a * AreaRecord::kSize, AreaRecord::kSize, bs, b * AreaRecord::kSize,
@@ -248,15 +256,23 @@ class Describer {
     const std::string& new_store = changes_.new_files_ra;
     // An unedited listing: every record as it was, where it was, says nothing.
     if (old_store == new_store && NumbersStayed()) return;
+    // Where each area's record stands in the old store (from 1): a record
+    // is paired with the one of its area, wherever that stands.
+    std::vector<uint32_t> old_position(0x10000);
+    for (size_t k = RecordCount(old_store); k-- > 0;) {
+      size_t area = AreaOfRecord(old_store, k);
+      if (area < old_position.size()) old_position[area] = static_cast<uint32_t>(k + 1);
+    }
     std::vector<bool> paired(RecordCount(old_store));
     for (size_t k = 0; k < RecordCount(new_store); ++k) {
       size_t old_number = k < changes_.old_numbers.size() ? changes_.old_numbers[k] : k + 1;
+      size_t from = old_number < old_position.size() ? old_position[old_number] : 0;
       std::optional<AreaRecord> old_record;
-      if (old_number >= 1 && old_number <= paired.size() && !paired[old_number - 1]) {
-        paired[old_number - 1] = true;
+      if (from != 0 && !paired[from - 1]) {
+        paired[from - 1] = true;
         // A record that stays as it was says nothing: compared where it stands.
-        if (SameRecord(old_store, old_number - 1, new_store, k)) continue;
-        old_record = RecordAt(old_store, old_number - 1);
+        if (SameRecord(old_store, from - 1, new_store, k)) continue;
+        old_record = RecordAt(old_store, from - 1);
       }
       DescribeArea(k + 1, old_record ? &*old_record : nullptr, RecordAt(new_store, k));
     }
@@ -264,39 +280,41 @@ class Describer {
     // area of a run of them on.
     size_t behind_from = 0;
     size_t behind_to = 0;
+    std::string behind_name;
     for (size_t k = 0; k < paired.size(); ++k) {
       if (paired[k]) continue;
       AreaRecord dropped = RecordAt(old_store, k);
+      size_t area = AreaOfRecord(old_store, k);
       bool was_used = !dropped.IsUnused();
-      AreaRows out(rows_, k + 1, was_used ? dropped.StringView(area::kAreaName) : "");
+      AreaRows out(rows_, area, was_used ? dropped.StringView(area::kAreaName) : "");
       out.Add({{kReportStatus, was_used ? "dropped" : "dropped, unused"}});
       ++counts_.dropped;
       if (!was_used) continue;
-      if (k < RecordCount(new_store)) {
-        Unmeant("area " + LongToStr(static_cast<int32_t>(k + 1)) + " " +
+      if (area <= RecordCount(new_store)) {
+        Unmeant("area " + LongToStr(static_cast<int32_t>(area)) + " " +
                 dropped.String(area::kAreaName) +
                 " is dropped from FILES.RA (no line in the listing)");
         continue;
       }
-      if (behind_to != 0 && behind_to == k) {
-        behind_to = k + 1;
+      if (behind_to != 0 && behind_to + 1 == area) {
+        behind_to = area;
         continue;
       }
-      UnmeantDropRun(behind_from, behind_to);
-      behind_from = k + 1;
-      behind_to = k + 1;
+      UnmeantDropRun(behind_from, behind_to, behind_name);
+      behind_from = area;
+      behind_to = area;
+      behind_name = dropped.String(area::kAreaName);
     }
-    UnmeantDropRun(behind_from, behind_to);
+    UnmeantDropRun(behind_from, behind_to, behind_name);
   }
 
-  // The used areas `from` to `to` (0 for none), dropped behind the last line.
-  void UnmeantDropRun(size_t from, size_t to) {
+  // The used areas `from` to `to` (0 for none), dropped behind the last
+  // line; `name` is the name of area `from`.
+  void UnmeantDropRun(size_t from, size_t to, const std::string& name) {
     if (to == 0) return;
     std::string tail = " dropped from FILES.RA (behind the listing's last line)";
     if (from == to) {
-      AreaRecord dropped = RecordAt(changes_.old_files_ra, from - 1);
-      Unmeant("area " + LongToStr(static_cast<int32_t>(from)) + " " +
-              dropped.String(area::kAreaName) + " is" + tail);
+      Unmeant("area " + LongToStr(static_cast<int32_t>(from)) + " " + name + " is" + tail);
       return;
     }
     Unmeant("areas " + LongToStr(static_cast<int32_t>(from)) + " to " +

@@ -135,6 +135,40 @@ TEST(UnmeantChanges, AtMostTwentyRowsThenACount) {
   EXPECT_EQ(rows[20], "- and 4 more: /P shows every change");
 }
 
+// FILES.RA whose third record is area 20 (as RemoteAccess's own editor may
+// leave it): each record is told against the old record of its own area,
+// wherever that stood, not against the old record at its place.
+TEST(UnmeantChanges, ARecordIsToldAgainstTheOldRecordOfItsArea) {
+  struct Case {
+    const char* name;
+    std::vector<uint16_t> lines;  // positions in FILES.RA
+    std::vector<std::string> rows;
+  };
+  const Case cases[] = {
+      {"every line kept", {1, 2, 3}, {}},
+      {"area 20 deleted",
+       {1, 2},
+       {"- area 20 Twenty is dropped from FILES.RA (behind the listing's last line)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board board;
+    std::vector<AreaRecord> records = {Area(1, "One"), Area(2, "Two"), Area(20, "Twenty")};
+    for (int k : {1, 2, 20}) board.AddFdbFiles(k);
+    board.WriteAreas(records);
+    std::vector<std::string> listing = {ListingHeaderLine()};
+    for (uint16_t k : c.lines) listing.push_back(LineOf(records[k - 1]));
+    board.WriteListing(listing);
+
+    ASSERT_EQ(board.Run({"USE", "/P"}), 0) << board.Screen();
+    EXPECT_EQ(board.Screen().find("becomes unused"), std::string::npos) << board.Screen();
+    EXPECT_EQ(board.Screen().find("new area"), std::string::npos) << board.Screen();
+
+    ASSERT_EQ(board.Run({"USE"}), 0) << board.Screen();
+    EXPECT_EQ(RowsAfterFinished(board), c.rows) << board.Screen();
+  }
+}
+
 // The preview, which showed "0 FDB files to make" for such an area, says
 // which files it takes.
 TEST(UnmeantChanges, ThePreviewTellsOfTheFdbFilesANewAreaTakes) {
