@@ -78,21 +78,29 @@ void RefuseReadOnly(FileSystem& fs, const std::string& name) {
   RefuseUnrenamableFile(fs, name, "nothing has been renumbered!");
 }
 
-// Stops the run when no file may be made beside `name`: a replacement of it
-// is made there and erased at once.
-void RefuseUnwritableDirectory(FileSystem& fs, const std::string& name) {
+[[noreturn]] void RefuseDirectoryOf(std::string directory) {
+  if (directory.empty()) directory = "the current directory";
+  FatalError(directory + " may not be written, nothing has been renumbered!");
+}
+
+// Stops the run when the disk says that no file may be made beside `name`.
+// Asked without a probe: a preview makes its files in memory, where any may
+// be made.
+void RefuseDirectorySaidUnwritable(FileSystem& fs, const std::string& name) {
   std::string directory = DirectoryPart(name);
-  // Asked first: a preview makes its probe in memory, where any may be made.
   bool writable = true;
   DosError asked = fs.MayWrite(directory.empty() ? "." : directory, &writable);
+  if (asked == kDosOk && !writable) RefuseDirectoryOf(directory);
+}
+
+// Stops the run when no file may be made beside `name`: the disk is asked,
+// then a replacement of it is made there and erased at once.
+void RefuseUnwritableDirectory(FileSystem& fs, const std::string& name) {
+  RefuseDirectorySaidUnwritable(fs, name);
   File probe;
   std::string temp;
-  DosError error =
-      asked == kDosOk && !writable ? kDosAccessDenied : CreateReplacement(fs, name, &probe, &temp);
-  if (error == kDosAccessDenied) {
-    if (directory.empty()) directory = "the current directory";
-    FatalError(directory + " may not be written, nothing has been renumbered!");
-  }
+  DosError error = CreateReplacement(fs, name, &probe, &temp);
+  if (error == kDosAccessDenied) RefuseDirectoryOf(DirectoryPart(name));
   if (error != kDosOk) StopOnIoError(error, "create", temp);
   probe.Close();
   EraseFile(fs, temp);
@@ -527,6 +535,8 @@ void Renumbering::RenumberListing() {
                                   FdbFileName(base_, kFdbKinds[k], LongToStr(first_made[k])));
       }
     }
+    // The journal is made in FileBasePath before the first move.
+    RefuseDirectorySaidUnwritable(board_.fs, journal_name_);
     WriteRenumJournal(board_.fs, journal_name_, journal_);
   }
   // The moves change the FDB directories: the import reads them anew.

@@ -667,6 +667,30 @@ TEST_F(BoardFilesOnDisk,
   }
 }
 
+// The file base, where RENUM keeps its journal, may not be written by the
+// sysop (its HDR, IDX and TXT directories may): RENUM is refused before its
+// first move, and RENUM /P the same way, where it said it would succeed.
+TEST_F(BoardFilesOnDisk, AFileBaseTheSysopMayNotWriteRefusesRenumBeforeItsFirstMove) {
+  if (!CanRunAsSysop()) GTEST_SKIP() << "no setpriv to run as nobody";
+  for (const MakingCommand& command : {kMakingCommands[2], kMakingCommands[3]}) {
+    SCOPED_TRACE(command.name);
+    WriteHostFile(root_ / "KELDRIX.LST", ListingOf(command, "C:\\FILES\\"));
+    OpenBoardToEveryone();
+    fs::permissions(Ra() / "FDB",
+                    fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    const auto before = BoardTree(root_);
+
+    test_support::RunResult run = RunAsSysop(command.args);
+
+    EXPECT_EQ(run.exit_code, 1) << run.output;
+    EXPECT_NE(run.output.find("Error: C:\\RA\\FDB\\ may not be written, nothing has been "
+                              "renumbered!\n"),
+              std::string::npos)
+        << run.output;
+    ExpectNothingWrittenOrMovedBy(run, before, root_);
+  }
+}
+
 // The directory in which USE or RENUM is to make the directory of area 3
 // may not be written by the sysop: refused before anything is written or
 // moved, as the making would be, and the preview says the same.
