@@ -232,8 +232,10 @@ void Commit::Replace() {
                        : "- FILES.RA stands as before, FILES.RDX is the new one: run USE again";
     throw;
   }
+  // FILES.RA stands new: the old index is of no more use, also one that a
+  // run broken off after FILES.RDX was replaced kept.
+  RemoveLeftover(board_.fs, Name(kKeptIndex));
   if (!new_ra) return;
-  if (new_rdx && had_rdx) EraseFile(board_.fs, Name(kKeptIndex));
   if (make_backups_) WriteBackupRows(had_rdx);
 }
 

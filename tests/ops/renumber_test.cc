@@ -77,14 +77,15 @@ struct RenumberTest : ::testing::Test {
   // The listing renumbered from {1, 3} and the journal of a renumbering
   // broken off while its new FILES.RA and FILES.RDX replaced the old ones;
   // answers the listing.
-  std::vector<std::string> BreakOffWhileCommitting() {
+  std::vector<std::string> BreakOffWhileCommitting() { return BreakOffWhileCommitting(board); }
+  std::vector<std::string> BreakOffWhileCommitting(Board& on) {
     std::vector<std::string> planned = Listing({{"1", 1}, {"3", 3}});
-    board.WriteListing(planned);
+    on.WriteListing(planned);
     RenumJournal journal;
     journal.listing_name = "KELDRIX.LST";
     journal.old_numbers = {0, 1, 3};
     journal.stage = RenumStage::kCommitting;
-    WriteRenumJournal(board.fs, "C:\\RA\\FDB\\KELDRIX.JNL", journal);
+    WriteRenumJournal(on.fs, "C:\\RA\\FDB\\KELDRIX.JNL", journal);
     return planned;
   }
 
@@ -825,6 +826,32 @@ TEST_F(RenumberTest, BrokenOffWhileReplacingFilesRaOnlyFinishesTheReplacement) {
   EXPECT_FALSE(board.Exists("C:\\RA\\rdx.tmp"));
   EXPECT_FALSE(board.Exists("C:\\RA\\FDB\\KELDRIX.JNL"));
   EXPECT_EQ(board.ListingLines(), planned);
+}
+
+// A renumbering broken off once the new FILES.RDX stood, the old one kept
+// aside as "rdx.old" for as long as FILES.RA may fail to be replaced: RENUM
+// run again ends the replacement, and the old index goes with the journal.
+TEST_F(RenumberTest, FinishingTheReplacementLeavesNoOldIndexBehind) {
+  const std::string new_ra = FilesRaBytes({records[0], records[2]});
+  const std::string new_rdx("\x01\x00\x02\x00", 4);
+  for (bool ra_replaced : {true, false}) {
+    SCOPED_TRACE(ra_replaced ? "FILES.RA replaced" : "files.tmp still to replace FILES.RA");
+    Board fresh;
+    fresh.WriteAreas(ra_replaced ? std::vector<AreaRecord>{records[0], records[2]} : records);
+    if (!ra_replaced) fresh.fs.AddFile("C:\\RA\\files.tmp", new_ra);
+    fresh.fs.AddFile("C:\\RA\\FILES.RDX", new_rdx);
+    fresh.fs.AddFile("C:\\RA\\rdx.old", std::string("\x01\x00\x02\x00\x03\x00\x04\x00", 8));
+    const std::vector<std::string> planned = BreakOffWhileCommitting(fresh);
+
+    ASSERT_EQ(fresh.Run({"RENUM"}), 0) << fresh.Screen();
+
+    EXPECT_EQ(fresh.File("C:\\RA\\FILES.RA"), new_ra);
+    EXPECT_EQ(fresh.File("C:\\RA\\FILES.RDX"), new_rdx);
+    EXPECT_FALSE(fresh.Exists("C:\\RA\\files.tmp"));
+    EXPECT_FALSE(fresh.Exists("C:\\RA\\rdx.old"));
+    EXPECT_FALSE(fresh.Exists("C:\\RA\\FDB\\KELDRIX.JNL"));
+    EXPECT_EQ(fresh.ListingLines(), planned);
+  }
 }
 
 // A renumbering broken off while its new FILES.RA and FILES.RDX replace the
