@@ -111,12 +111,12 @@ void CheckFilePathForDos(const Board& board, const AreaRecord& fields, std::stri
   }
 }
 
-void RefuseAreaDirectoryThatCannotBeMade(Board& board, KnownDirectories& known,
+bool RefuseAreaDirectoryThatCannotBeMade(Board& board, KnownDirectories& known,
                                          const AreaRecord& fields, std::string_view path,
                                          size_t line_number) {
-  if (fields.Byte(area::kDevice) != 0) return;
+  if (fields.Byte(area::kDevice) != 0) return true;
   std::string directory = OnBoardDrive(board.ra_path, path);
-  if (known.DirExists(directory)) return;
+  if (known.DirExists(directory)) return true;
   std::string held = WhatHoldsDirectoryName(board.fs, directory);
   if (!held.empty()) RefuseAreaDirectory(path, line_number, std::move(held));
   // A parent an earlier line makes is this run's own.
@@ -126,6 +126,7 @@ void RefuseAreaDirectoryThatCannotBeMade(Board& board, KnownDirectories& known,
       board.fs.MayWrite(parent, &writable) == kDosOk && !writable) {
     RefuseAreaDirectory(path, line_number, "the directory " + parent + " may not be written");
   }
+  return false;
 }
 
 namespace {
@@ -244,20 +245,26 @@ bool Import::TakeBackWhatItMade() {
   return made && all_erased;
 }
 
+void Import::MakeAreaDirectory(std::string_view path, size_t line_number) {
+  std::string directory = OnBoardDrive(board_.ra_path, path);
+  // An earlier line may have made it.
+  if (known_.DirExists(directory)) return;
+  DosError error = board_.fs.MakeDirectory(directory);
+  if (error != kDosOk) {
+    RefuseAreaDirectory(path, line_number, MakeDirectoryFault(board_.fs, directory, error));
+  }
+  known_.Made(directory, DirectoryEntries::Kind::kDirectory);
+  made_directories_.push_back({AddBackslash(directory), current_area_});
+}
+
 void Import::MergeLine(size_t line_number) {
   record_.SetWord(area::kAreaNum, current_area_);
   LayListingFields(line_->fields, record_, options_.de_flag);
   std::string_view path = line_->path();
-  // FILES.RA keeps the FilePath as typed; the directory is made on the board's drive.
-  std::string directory = OnBoardDrive(board_.ra_path, path);
-  if (!known_.DirExists(directory) && record_.Byte(area::kDevice) == 0) {
-    DosError error = board_.fs.MakeDirectory(directory);
-    if (error != kDosOk) {
-      RefuseAreaDirectory(path, line_number, MakeDirectoryFault(board_.fs, directory, error));
-    }
-    known_.Made(directory, DirectoryEntries::Kind::kDirectory);
-    made_directories_.push_back({AddBackslash(directory), current_area_});
-  }
+  // FILES.RA keeps the FilePath as typed; the directory is made on the
+  // board's drive. One the checking pass found is there still: the board is
+  // held alone.
+  if (!line_directory_there_) MakeAreaDirectory(path, line_number);
   StoreFilePath(record_, path);
 }
 
@@ -364,6 +371,7 @@ void Import::CheckLines(ListingReader* listing) {
   FlagHalfCheck flag_half(options_.de_flag);
   AreaRecord record;
   fdb_present_.assign(lines_.size(), 0);
+  directory_there_.assign(lines_.size(), false);
   FirstFdbFilesToMake first_made{};
   size_t line_number = 1;
   for (const DecodedAreaLine& checked : lines_) {
@@ -377,8 +385,8 @@ void Import::CheckLines(ListingReader* listing) {
     if (cp437_listing) {
       CheckFilePathEncoding(board_, checked.fields, checked.path(), number_text, line_number);
     }
-    RefuseAreaDirectoryThatCannotBeMade(board_, known_, checked.fields, checked.path(),
-                                        line_number);
+    directory_there_[line_number - 2] = RefuseAreaDirectoryThatCannotBeMade(
+        board_, known_, checked.fields, checked.path(), line_number);
     store_index_.Read(board_.files_ra, SourceOf(number), record);
     if (cp437_listing) CheckAreaNameEncoding(checked.fields, record, number_text, line_number);
     flag_half.Add(checked.fields, record);
@@ -439,11 +447,13 @@ void Import::ReadListing() {
   for (size_t i = 0; i < lines_.size(); ++i) {
     line_ = &lines_[i];
     line_fdb_present_ = fdb_present_[i];
+    line_directory_there_ = directory_there_[i];
     ImportLine(++line_number);
   }
   line_ = nullptr;
   lines_.clear();
   std::vector<uint8_t>().swap(fdb_present_);
+  std::vector<bool>().swap(directory_there_);
   known_.Clear();
   if (old_numbers_ == nullptr) KeepUnusedRecordsBehindTheLastLine();
 }

@@ -97,6 +97,8 @@ class Import {
   void WriteGapRecord();
   void WriteRecord();
   void CreateMissingFdbFiles();
+  // Makes the area directory of the line's FilePath where it is not there.
+  void MakeAreaDirectory(std::string_view path, size_t line_number);
   void MergeLine(size_t line_number);
   void KeepUnusedRecordsBehindTheLastLine();
 
@@ -123,6 +125,10 @@ class Import {
   // The line being imported, and its FDB files.
   const DecodedAreaLine* line_ = nullptr;
   uint8_t line_fdb_present_ = 0;
+  // By line, as lines_: whether the area needs no directory made (it was
+  // there when its line was checked, or the area is on a Device).
+  std::vector<bool> directory_there_;
+  bool line_directory_there_ = false;
   uint16_t area_count_ = 0;
   uint16_t current_area_ = 0;
   std::string area_num_text_;

@@ -39,8 +39,9 @@ void CheckFilePathEncoding(const Board& board, const AreaRecord& fields, std::st
 // An area directory the import would make (Dev 0, not there) whose name a
 // file, a named pipe or a link that leads nowhere holds, or whose parent
 // may not be written, is refused through FatalError, as its making would
-// be, before anything is written.
-void RefuseAreaDirectoryThatCannotBeMade(Board& board, KnownDirectories& known,
+// be, before anything is written. Answers whether the area needs no
+// directory made: it is there, or the area is on a Device.
+bool RefuseAreaDirectoryThatCannotBeMade(Board& board, KnownDirectories& known,
                                          const AreaRecord& fields, std::string_view path,
                                          size_t line_number);
 // An AreaName of a code page 437 listing typed in UTF-8 (Müsik as M├╝sik)
