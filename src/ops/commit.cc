@@ -145,6 +145,10 @@ void Commit::MakeBackup(const std::string& source, std::string_view name) {
 // with its permissions otherwise. The originals stay in place until the
 // new files replace them.
 void Commit::KeepBackups(bool has_rdx) {
+  // Without a FILES.RDX, the index backup of an earlier run would stand
+  // beside the new FILES.RA backup as if it were its index.
+  const char* index_backup = make_backups_ ? kQvrBackups[1] : kRecentBackups[1];
+  if (!has_rdx) stale_index_backup_erased_ = RemoveLeftover(board_.fs, Name(index_backup));
   if (make_backups_) {
     MakeBackup(Name("files.ra"), kQvrBackups[0]);
     if (has_rdx) MakeBackup(Name("files.rdx"), kQvrBackups[1]);
@@ -160,6 +164,9 @@ void Commit::WriteBackupRows(bool has_rdx) {
   WriteLine(board_.console, "the original FILES.RA  has been renamed to FILESRA.QVR");
   if (has_rdx) {
     WriteLine(board_.console, "the original FILES.RDX has been renamed to FILESRDX.QVR");
+  } else if (stale_index_backup_erased_) {
+    WriteLine(board_.console,
+              "there was no FILES.RDX: FILESRDX.QVR of an earlier run has been erased");
   }
 }
 

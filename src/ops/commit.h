@@ -74,6 +74,9 @@ class Commit {
   // CloseNewStore of this commit flushed the new store and index: the
   // replacement need not flush them again.
   bool new_files_flushed_ = false;
+  // Whether an index backup of an earlier run was erased, there being no
+  // FILES.RDX to keep beside the FILES.RA backup.
+  bool stale_index_backup_erased_ = false;
 };
 
 }  // namespace keldrix

@@ -318,6 +318,46 @@ TEST(CommitImport, BackupWithoutFilesRdxKeepsFilesRaAndLeavesOutTheRdxMessage) {
   }
 }
 
+// Without a FILES.RDX, an index backup of an earlier run does not stay
+// beside the new FILES.RA backup as if the two belonged together.
+TEST(CommitImport, WithoutFilesRdxTheIndexBackupOfAnEarlierRunIsErased) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    const char* ra_backup;
+    const char* rdx_backup;
+    std::string row;  // what the screen says of it
+  };
+  const Case cases[] = {
+      {"/B",
+       {"USE", "/B"},
+       "C:\\RA\\FILESRA.QVR",
+       "C:\\RA\\FILESRDX.QVR",
+       "there was no FILES.RDX: FILESRDX.QVR of an earlier run has been erased"},
+      {"the recent backups", {"USE"}, "C:\\RA\\FILESRA.BAK", "C:\\RA\\FILESRDX.BAK", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board board;
+    std::vector<AreaRecord> old = {Area(1, "Old")};
+    board.WriteAreas(old);
+    board.fs.Erase("C:\\RA\\FILES.RDX");
+    board.fs.AddFile(c.ra_backup, "FILES.RA of an earlier run");
+    board.fs.AddFile(c.rdx_backup, "FILES.RDX of an earlier run");
+    board.AddFdbFiles(1);
+    board.WriteListing({kHeader, AreaLine(1, "New")});
+
+    ASSERT_EQ(board.Run(c.args), 0) << board.Screen();
+
+    EXPECT_EQ(board.fs.Content(c.ra_backup), FilesRaBytes(old));
+    EXPECT_FALSE(board.Exists(c.rdx_backup));
+    EXPECT_EQ(board.fs.Content("C:\\RA\\FILES.RDX"), Words(1));
+    if (!c.row.empty()) {
+      EXPECT_GT(RowOf(board, c.row), 0) << board.Screen();
+    }
+  }
+}
+
 TEST(CommitImport, WithoutBackupAMissingFilesRdxIsCreatedAndNoBackupMade) {
   Board board;
   board.WriteAreas({Area(1, "Old")});
