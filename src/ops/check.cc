@@ -47,14 +47,6 @@ uint32_t FdbAreaOf(std::string_view name, std::string_view extension) {
   return area;
 }
 
-// A directory name as the host is asked about it: without the separator
-// behind it, unless it is a root ("C:\").
-std::string WithoutFinalSeparator(std::string path) {
-  bool root = path.size() == 1 || (path.size() == 3 && path[1] == ':');
-  if (!root && path.size() > 1 && IsDosSeparator(path.back())) path.pop_back();
-  return path;
-}
-
 // The size of a file, read without touching it; 0 when it cannot be opened.
 uint64_t SizeOf(FileSystem& fs, const std::string& name) {
   FileId id = -1;

@@ -199,10 +199,22 @@ void Check::MendDirectories() {
       continue;
     }
     if (known_.DirExists(directory)) continue;
-    if (board_.fs.MakeDirectory(directory) == kDosOk) {
-      known_.Made(directory, DirectoryEntries::Kind::kDirectory);
-      Tell("- the directory " + path + " of area " + Num(area) + " has been created");
+    // A name held otherwise, or a drive that stands for nothing: the check
+    // that follows says so, and nothing is to be made.
+    std::string bare = WithoutFinalSeparator(directory);
+    if (!UnmappedDriveReason(board_.fs, bare).empty() || FileExists(board_.fs, bare) ||
+        !WhatStandsInstead(board_.fs, bare, NodeKind::kDirectory).empty()) {
+      continue;
     }
+    DosError error = board_.fs.MakeDirectory(directory);
+    if (error != kDosOk) {
+      // The check that follows names the directory as missing; this says why.
+      Tell("- the directory " + path + " of area " + Num(area) +
+           " could not be created: " + MakeDirectoryFault(board_.fs, bare, error));
+      continue;
+    }
+    known_.Made(directory, DirectoryEntries::Kind::kDirectory);
+    Tell("- the directory " + path + " of area " + Num(area) + " has been created");
   }
 }
 

@@ -62,9 +62,8 @@ std::string WhatHoldsDirectoryName(FileSystem& fs, std::string_view path) {
   return {};
 }
 
-// Why an area directory could not be made: its drive stands for nothing,
-// its parent is missing, a file, a named pipe or a link that leads nowhere
-// holds its name, or its parent may not be written.
+}  // namespace
+
 std::string MakeDirectoryFault(FileSystem& fs, std::string_view path, DosError error) {
   std::string drive = UnmappedDriveReason(fs, path);
   if (!drive.empty()) return drive;
@@ -78,6 +77,8 @@ std::string MakeDirectoryFault(FileSystem& fs, std::string_view path, DosError e
   }
   return "DOS error " + LongToStr(error);
 }
+
+namespace {
 
 [[noreturn]] void RefuseAreaDirectory(std::string_view path, size_t line_number, std::string why) {
   LineFault fault{ColumnsText("FilePath", kFilePathColumn, area::kStringCapacity), std::move(why)};

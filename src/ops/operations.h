@@ -36,6 +36,11 @@ void CheckFilePathForDos(const Board& board, const AreaRecord& fields, std::stri
 // directory the board already has is the name it has.
 void CheckFilePathEncoding(const Board& board, const AreaRecord& fields, std::string_view path,
                            std::string_view area_num_text, size_t line_number);
+// Why an area directory could not be made (`error` the answer of the
+// making): its drive stands for nothing, its parent is missing, a file, a
+// named pipe or a link that leads nowhere holds its name, or its parent may
+// not be written.
+std::string MakeDirectoryFault(FileSystem& fs, std::string_view path, DosError error);
 // An area directory the import would make (Dev 0, not there) whose name a
 // file, a named pipe or a link that leads nowhere holds, or whose parent
 // may not be written, is refused through FatalError, as its making would

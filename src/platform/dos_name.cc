@@ -280,4 +280,10 @@ bool MatchesWildcard(std::string_view pattern, std::string_view name) {
   return MatchesPart(pattern_base, name_base) && MatchesPart(pattern_ext, name_ext);
 }
 
+std::string WithoutFinalSeparator(std::string path) {
+  bool root = path.size() == 1 || (path.size() == 3 && path[1] == ':');
+  if (!root && path.size() > 1 && IsDosSeparator(path.back())) path.pop_back();
+  return path;
+}
+
 }  // namespace keldrix

@@ -18,6 +18,9 @@ struct DosName {
 
 // "\" and "/" both separate the components of a DOS name.
 constexpr bool IsDosSeparator(char c) { return c == '\\' || c == '/'; }
+// A directory name as the host is asked about it: without the separator
+// behind it, unless it is a root ("C:\").
+std::string WithoutFinalSeparator(std::string path);
 
 // Whether the last component of a DOS name is "." ("C:\RA\." names the
 // directory C:\RA itself, and only when that is a directory).

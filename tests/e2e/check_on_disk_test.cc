@@ -305,6 +305,17 @@ std::vector<FaultCase> FaultCases() {
        {kError + "area 3 Utilities: its directory C:\\FILES\\A3\\ does not exist"},
        1,
        true},
+      // CHECK /F tries to make it and says why it could not.
+      {"DirectoryWithoutParent",
+       [=](CheckFaults& t) {
+         t.WriteAreas({a1, a2, Area(3, "Utilities", "C:\\NOWHERE\\A3\\")});
+       },
+       {kError + "area 3 Utilities: its directory C:\\NOWHERE\\A3\\ does not exist"},
+       1,
+       false,
+       false,
+       "\n- the directory C:\\NOWHERE\\A3\\ of area 3 could not be created: the directory "
+       "C:\\NOWHERE\\ does not exist\n"},
       // Something else holds the directory's name: CHECK /F makes nothing.
       {"DirectoryNameHeldByAFile",
        [](CheckFaults& t) {
