@@ -202,8 +202,8 @@ void Check::MendDirectories() {
     // A name held otherwise, or a drive that stands for nothing: the check
     // that follows says so, and nothing is to be made.
     std::string bare = WithoutFinalSeparator(directory);
-    if (!UnmappedDriveReason(board_.fs, bare).empty() || FileExists(board_.fs, bare) ||
-        !WhatStandsInstead(board_.fs, bare, NodeKind::kDirectory).empty()) {
+    if (!UnmappedDriveReason(board_.fs, bare).empty() ||
+        !WhatHoldsDirectoryName(board_.fs, bare).empty()) {
       continue;
     }
     DosError error = board_.fs.MakeDirectory(directory);

@@ -53,16 +53,14 @@ std::string AreaNumDetail(size_t line_number, std::string what) {
   return FaultDetail(line_number, {ColumnsText(c.label, c.column, c.width), std::move(what)});
 }
 
-// What holds the name of an area directory that is not there: a file, a
-// named pipe or a link that leads nowhere; empty where nothing does.
+}  // namespace
+
 std::string WhatHoldsDirectoryName(FileSystem& fs, std::string_view path) {
   if (FileExists(fs, path)) return "a file holds the name " + std::string(path);
   std::string instead = WhatStandsInstead(fs, std::string(path), NodeKind::kDirectory);
   if (!instead.empty()) return std::string(path) + " is " + instead;
   return {};
 }
-
-}  // namespace
 
 std::string MakeDirectoryFault(FileSystem& fs, std::string_view path, DosError error) {
   std::string drive = UnmappedDriveReason(fs, path);

@@ -36,6 +36,9 @@ void CheckFilePathForDos(const Board& board, const AreaRecord& fields, std::stri
 // directory the board already has is the name it has.
 void CheckFilePathEncoding(const Board& board, const AreaRecord& fields, std::string_view path,
                            std::string_view area_num_text, size_t line_number);
+// What holds the name of an area directory that is not there: a file, a
+// named pipe or a link that leads nowhere; empty where nothing does.
+std::string WhatHoldsDirectoryName(FileSystem& fs, std::string_view path);
 // Why an area directory could not be made (`error` the answer of the
 // making): its drive stands for nothing, its parent is missing, a file, a
 // named pipe or a link that leads nowhere holds its name, or its parent may
