@@ -144,17 +144,17 @@ void Commit::MakeBackup(const std::string& source, std::string_view name) {
 // (no copy is made, and the backup has the file's mode and owner), a copy
 // with its permissions otherwise. The originals stay in place until the
 // new files replace them.
-void Commit::KeepBackups(bool has_rdx) {
+void Commit::KeepBackups(const std::string& old_rdx, bool has_rdx) {
   // Without a FILES.RDX, the index backup of an earlier run would stand
   // beside the new FILES.RA backup as if it were its index.
   const char* index_backup = make_backups_ ? kQvrBackups[1] : kRecentBackups[1];
   if (!has_rdx) stale_index_backup_erased_ = RemoveLeftover(board_.fs, Name(index_backup));
   if (make_backups_) {
     MakeBackup(Name("files.ra"), kQvrBackups[0]);
-    if (has_rdx) MakeBackup(Name("files.rdx"), kQvrBackups[1]);
+    if (has_rdx) MakeBackup(old_rdx, kQvrBackups[1]);
     return;
   }
-  if (has_rdx) KeepByLink(board_.fs, Name("files.rdx"), Name(kRecentBackups[1]));
+  if (has_rdx) KeepByLink(board_.fs, old_rdx, Name(kRecentBackups[1]));
   KeepByLink(board_.fs, Name("files.ra"), Name(kRecentBackups[0]));
 }
 
@@ -218,10 +218,14 @@ void Commit::Replace() {
   }
   if (new_ra) CheckReplaceable(board_.fs, files_ra);
   if (new_rdx) CheckReplaceable(board_.fs, files_rdx);
-  bool had_rdx = FileExists(board_.fs, files_rdx);
-  bool rdx_replaced = false;
+  // A run broken off between the two replacements left the new FILES.RDX
+  // in place, and the one that belongs to the old FILES.RA in "rdx.old":
+  // that is the old index to keep, and to put back should FILES.RA fail.
+  bool rdx_replaced = new_ra && !new_rdx;
+  std::string old_rdx = rdx_replaced ? Name(kKeptIndex) : files_rdx;
+  bool had_rdx = FileExists(board_.fs, old_rdx);
   try {
-    if (new_ra) KeepBackups(had_rdx);
+    if (new_ra) KeepBackups(old_rdx, had_rdx);
     // FILES.RDX goes first, its old content kept aside (it is small): should
     // FILES.RA then still fail to be replaced, the old FILES.RDX is put back,
     // so that the two files always belong together.

@@ -61,7 +61,8 @@ class Commit {
 
  private:
   void MakeBackup(const std::string& source, std::string_view name);
-  void KeepBackups(bool has_rdx);
+  // `old_rdx` holds the FILES.RDX that belongs to FILES.RA, if `has_rdx`.
+  void KeepBackups(const std::string& old_rdx, bool has_rdx);
   void WriteBackupRows(bool has_rdx);
   bool PutBackIndex(bool had_rdx);
   // Puts the new store or index `temp` in the place of `name`.

@@ -496,6 +496,9 @@ void Renumbering::RenumberListing() {
   if (resumed && journal_.stage == RenumStage::kCommitting) {
     commit_.Replace();
     EraseFile(board_.fs, journal_name_);
+    // The import was done by the run broken off: this closes the run as
+    // its "finished.." would have.
+    WriteLine(board_.console, "- the renumbered FILES.RA and FILES.RDX stand, finished..");
     return;
   }
   if (!resumed) {

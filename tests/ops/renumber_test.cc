@@ -854,6 +854,43 @@ TEST_F(RenumberTest, FinishingTheReplacementLeavesNoOldIndexBehind) {
   }
 }
 
+// A renumbering broken off between the two replacements, the new FILES.RDX
+// in place and the old one kept aside as "rdx.old": RENUM run again keeps
+// the old pair as its backups (not the new FILES.RDX beside the old
+// FILES.RA) and ends as a finished renumbering does.
+TEST_F(RenumberTest, FinishingTheReplacementKeepsTheOldPairAsBackups) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* ra_backup;
+    const char* rdx_backup;
+  };
+  const Case cases[] = {
+      {{"RENUM"}, "C:\\RA\\FILESRA.BAK", "C:\\RA\\FILESRDX.BAK"},
+      {{"RENUM", "/B"}, "C:\\RA\\FILESRA.QVR", "C:\\RA\\FILESRDX.QVR"},
+  };
+  const std::string old_rdx("\x01\x00\x02\x00\x03\x00\x04\x00", 8);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ra_backup);
+    Board fresh;
+    fresh.WriteAreas(records);
+    const std::string old_ra = fresh.File("C:\\RA\\FILES.RA");
+    fresh.fs.AddFile("C:\\RA\\files.tmp", FilesRaBytes({records[0], records[2]}));
+    fresh.fs.AddFile("C:\\RA\\FILES.RDX", std::string("\x01\x00\x02\x00", 4));
+    fresh.fs.AddFile("C:\\RA\\rdx.old", old_rdx);
+    BreakOffWhileCommitting(fresh);
+
+    ASSERT_EQ(fresh.Run(c.args), 0) << fresh.Screen();
+
+    EXPECT_EQ(fresh.File(c.ra_backup), old_ra);
+    EXPECT_EQ(fresh.File(c.rdx_backup), old_rdx);
+    std::vector<std::string> rows = fresh.ScreenRows();
+    while (!rows.empty() && rows.back().empty()) rows.pop_back();
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.back(), "- the renumbered FILES.RA and FILES.RDX stand, finished..")
+        << fresh.Screen();
+  }
+}
+
 // A renumbering broken off while its new FILES.RA and FILES.RDX replace the
 // old: a USE in between, or a RENUM given a board file for its listing, is
 // refused and leaves the new pair where it stands, so that RENUM run again
