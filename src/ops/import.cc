@@ -21,6 +21,7 @@
 #include "ops/report_field.h"
 #include "ops/stale_temporaries.h"
 #include "platform/dos_name.h"
+#include "platform/overlay_key.h"
 #include "util/file_ops.h"
 #include "util/known_directories.h"
 #include "util/stop.h"
@@ -112,19 +113,27 @@ void CheckFilePathForDos(const Board& board, const AreaRecord& fields, std::stri
 
 bool RefuseAreaDirectoryThatCannotBeMade(Board& board, KnownDirectories& known,
                                          const AreaRecord& fields, std::string_view path,
-                                         size_t line_number) {
+                                         size_t line_number, DirectoriesToMake& to_make) {
   if (fields.Byte(area::kDevice) != 0) return true;
   std::string directory = OnBoardDrive(board.ra_path, path);
   if (known.DirExists(directory)) return true;
+  std::string drive = UnmappedDriveReason(board.fs, directory);
+  if (!drive.empty()) RefuseAreaDirectory(path, line_number, std::move(drive));
   std::string held = WhatHoldsDirectoryName(board.fs, directory);
   if (!held.empty()) RefuseAreaDirectory(path, line_number, std::move(held));
+  OverlayKey key = OverlayKeyOf(directory);
   // A parent an earlier line makes is this run's own.
   std::string parent = DirectoryPart(directory);
-  bool writable = true;
-  if (!parent.empty() && DirExists(board.fs, parent) &&
-      board.fs.MayWrite(parent, &writable) == kDosOk && !writable) {
-    RefuseAreaDirectory(path, line_number, "the directory " + parent + " may not be written");
+  if (!parent.empty() && !(key.has_parent && to_make.count(key.parent) != 0)) {
+    if (!DirExists(board.fs, parent)) {
+      RefuseAreaDirectory(path, line_number, "the directory " + parent + " does not exist");
+    }
+    bool writable = true;
+    if (board.fs.MayWrite(parent, &writable) == kDosOk && !writable) {
+      RefuseAreaDirectory(path, line_number, "the directory " + parent + " may not be written");
+    }
   }
+  to_make.insert(std::move(key.key));
   return false;
 }
 
@@ -372,6 +381,7 @@ void Import::CheckLines(ListingReader* listing) {
   fdb_present_.assign(lines_.size(), 0);
   directory_there_.assign(lines_.size(), false);
   FirstFdbFilesToMake first_made{};
+  DirectoriesToMake directories_to_make;
   size_t line_number = 1;
   for (const DecodedAreaLine& checked : lines_) {
     ++line_number;
@@ -385,7 +395,7 @@ void Import::CheckLines(ListingReader* listing) {
       CheckFilePathEncoding(board_, checked.fields, checked.path(), number_text, line_number);
     }
     directory_there_[line_number - 2] = RefuseAreaDirectoryThatCannotBeMade(
-        board_, known_, checked.fields, checked.path(), line_number);
+        board_, known_, checked.fields, checked.path(), line_number, directories_to_make);
     store_index_.Read(board_.files_ra, SourceOf(number), record);
     if (cp437_listing) CheckAreaNameEncoding(checked.fields, record, number_text, line_number);
     flag_half.Add(checked.fields, record);

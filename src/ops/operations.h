@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "formats/area_line.h"
@@ -44,14 +45,19 @@ std::string WhatHoldsDirectoryName(FileSystem& fs, std::string_view path);
 // named pipe or a link that leads nowhere holds its name, or its parent may
 // not be written.
 std::string MakeDirectoryFault(FileSystem& fs, std::string_view path, DosError error);
-// An area directory the import would make (Dev 0, not there) whose name a
-// file, a named pipe or a link that leads nowhere holds, or whose parent
-// may not be written, is refused through FatalError, as its making would
-// be, before anything is written. Answers whether the area needs no
-// directory made: it is there, or the area is on a Device.
+// The area directories a run is to make, line by line, each by the key of
+// its name (OverlayKeyOf): a later line's directory may be made in one.
+using DirectoriesToMake = std::unordered_set<std::string>;
+// An area directory the import would make (Dev 0, not there) whose drive
+// stands for nothing, whose parent is not there and is made by no line
+// before (`to_make`), whose name a file, a named pipe or a link that leads
+// nowhere holds, or whose parent may not be written, is refused through
+// FatalError, as its making would be, before anything is written; one
+// that is to be made goes into `to_make`. Answers whether the area needs
+// no directory made: it is there, or the area is on a Device.
 bool RefuseAreaDirectoryThatCannotBeMade(Board& board, KnownDirectories& known,
                                          const AreaRecord& fields, std::string_view path,
-                                         size_t line_number);
+                                         size_t line_number, DirectoriesToMake& to_make);
 // An AreaName of a code page 437 listing typed in UTF-8 (Müsik as M├╝sik)
 // that the line changes against `stored`, the record it is merged with, is
 // refused through FatalError; the name FILES.RA holds comes back as it is.

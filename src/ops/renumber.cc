@@ -222,6 +222,7 @@ void Renumbering::Plan() {
   // By old number: the position of its line.
   std::vector<uint16_t> line_of(0x10000);
   DecodeOptions decode = DecodeOptionsOf(board_, options_);
+  DirectoriesToMake directories_to_make;
   lines_.clear();
   while (!listing.AtEnd()) {
     std::string line = listing.ReadLine();
@@ -250,7 +251,7 @@ void Renumbering::Plan() {
                                 line_number);
         }
         RefuseAreaDirectoryThatCannotBeMade(board_, board_.known, decoded.fields, decoded.path(),
-                                            line_number);
+                                            line_number, directories_to_make);
       }
     } catch (const FatalStop& stop) {
       refused = stop;

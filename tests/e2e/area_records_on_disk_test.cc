@@ -189,7 +189,16 @@ INSTANTIATE_TEST_SUITE_P(
                       lines.insert(lines.begin() + 4, copy);
                     },
                     "Area 3 stands on two lines of KELDRIX.LST, give a new area a blank A#!",
-                    "line 5, column 1: 3, as on line 4"}),
+                    "line 5, column 1: 3, as on line 4"},
+        // The CD-ROM area (old 8, now 7, on line 8) with Dev 0: D:\SHARE cannot be made.
+        RefusalCase{"AreaDirectoryOnAnUnmappedDrive",
+                    [](std::vector<std::string>& lines) {
+                      ASSERT_EQ(lines[7].substr(5, 8), "CD-ROM: ");
+                      lines[7].replace(153, 3, "  0");
+                    },
+                    "Error while creating D:\\SHARE",
+                    "line 8, FilePath (columns 186-225): drive D: not mapped, set "
+                    "KELDRIX_DRIVE_D"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AreaRecordsOnDisk, ALineWithBlankAreaNumberBecomesANewAreaWithNewFdbFiles) {
@@ -214,27 +223,6 @@ TEST_F(AreaRecordsOnDisk, ALineWithBlankAreaNumberBecomesANewAreaWithNewFdbFiles
   for (std::string_view kind : {"HDR", "IDX", "TXT"}) EXPECT_EQ(ReadHostFile(Fdb(kind, 4)), "");
   EXPECT_EQ(now[4].String(area::kAreaName), old_[3].String(area::kAreaName));
   EXPECT_NE(ReadHostFile(Fdb("HDR", 5)).find("BBS"), std::string::npos);
-}
-
-TEST_F(AreaRecordsOnDisk, AnImportThatStopsAfterTheMovesLeavesTheBoardAsBefore) {
-  std::vector<std::string> lines = ListingWithoutUnusedLines();
-  // The CD-ROM area (old 8, now line 7) with Dev 0: D:\SHARE cannot be made.
-  ASSERT_EQ(lines[7].substr(5, 8), "CD-ROM: ");
-  lines[7].replace(153, 3, "  0");
-  WriteListing(lines);
-  std::map<std::string, std::string> before = Tree();
-
-  RunResult renum = Run({"RENUM"});
-
-  EXPECT_EQ(renum.exit_code, 1) << renum.output;
-  EXPECT_NE(renum.output.find("renaming #6 to #5"), std::string::npos) << renum.output;
-  EXPECT_NE(renum.output.find("Error: Error while creating D:\\SHARE"), std::string::npos)
-      << renum.output;
-  EXPECT_NE(
-      renum.output.find("- nothing has been changed, the FDB files and the listing are as before"),
-      std::string::npos)
-      << renum.output;
-  EXPECT_EQ(Tree(), before);
 }
 
 }  // namespace

@@ -85,9 +85,6 @@ struct Refusal {
   std::function<std::string(const ListingOnDisk&)> listing;
   std::string message;
   std::string detail;
-  // The last row, where the run had made FDB files or directories before
-  // the refusal and took them back; empty where nothing was made.
-  std::string taken_back = {};
 };
 
 void PrintTo(const Refusal& c, std::ostream* os) { *os << c.name; }
@@ -103,14 +100,10 @@ TEST_P(RefusedListing, NamesTheFaultAndLeavesFilesRaAndFilesRdxAsTheyWere) {
 
   EXPECT_EQ(use.exit_code, 1) << use.output;
   std::vector<std::string> rows = test_support::OutputRows(use.output);
-  if (!c.taken_back.empty()) {
-    ASSERT_FALSE(rows.empty()) << use.output;
-    EXPECT_EQ(rows.back(), "  " + c.taken_back) << use.output;
-    rows.pop_back();
-    // As the row says: the FDB files made for the line before are gone.
-    for (const char* kind : {"HDR", "IDX", "TXT"}) {
-      EXPECT_TRUE(fs::is_empty(Ra() / "FDB" / kind)) << kind;
-    }
+  // Refused before anything is written: the FDB files the line before
+  // lacks are not made.
+  for (const char* kind : {"HDR", "IDX", "TXT"}) {
+    EXPECT_TRUE(fs::is_empty(Ra() / "FDB" / kind)) << kind;
   }
   ASSERT_GE(rows.size(), 2u) << use.output;
   // The error row may begin behind the progress text.
@@ -124,9 +117,6 @@ TEST_P(RefusedListing, NamesTheFaultAndLeavesFilesRaAndFilesRdxAsTheyWere) {
 
 const std::string kIncorrect = "the supplied file is incorrect and unusable!";
 const std::string kCfgd = "Area 2 is not correctly cfg'd!";
-const std::string kTakenBack =
-    "- FILES.RA and FILES.RDX stand as before, the directories and FDB files the run made are "
-    "erased";
 const std::string kNoNumber = "KELDRIX.LST has a line without an area number!";
 
 // The second area's line with `text` from `column` on.
@@ -257,11 +247,10 @@ std::vector<Refusal> Refusals() {
        "line 3, A# (columns 1-4): 0 is outside 1-52999"},
       {"DirectoryWithoutParent", SecondWith(186, "C:\\NOWHERE\\TOOLS"),
        "Error while creating C:\\NOWHERE\\TOOLS",
-       "line 3, FilePath (columns 186-225): the directory C:\\NOWHERE\\ does not exist",
-       kTakenBack},
+       "line 3, FilePath (columns 186-225): the directory C:\\NOWHERE\\ does not exist"},
       {"DirectoryOnAnUnmappedDrive", SecondWith(186, "E:\\FILES\\TOOLS\\"),
        "Error while creating E:\\FILES\\TOOLS",
-       "line 3, FilePath (columns 186-225): drive E: not mapped, set KELDRIX_DRIVE_E", kTakenBack},
+       "line 3, FilePath (columns 186-225): drive E: not mapped, set KELDRIX_DRIVE_E"},
   };
 }
 

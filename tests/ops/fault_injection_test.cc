@@ -27,8 +27,9 @@ struct Scenario {
   // Area lines in listing order: the number typed in the A# column and the
   // FILES.RA record (1-based) whose line it is.
   std::vector<std::pair<int, int>> lines;
-  // Area 6 asks for a directory that cannot be made: the import refuses the
-  // listing after RENUM has moved the FDB files, and the moves are undone.
+  // Area 6 asks for a directory whose making fails (the disk has no room
+  // left for it): the import refuses the listing after RENUM has moved the
+  // FDB files, and the moves are undone.
   bool refused_after_moves = false;
 };
 
@@ -56,6 +57,7 @@ void BuildBoard(Board& board, const Scenario& scenario) {
     }
   }
   board.WriteAreas(records);
+  if (scenario.refused_after_moves) board.fs.AddDirectory("C:\\NONE");
   board.fs.AddFile(kFilesRdx, std::string("\x01\x00\x02\x00", 4));
   Archivers archivers = BoardConfig().archivers;
   std::vector<std::string> listing = {ListingHeaderLine()};
@@ -86,6 +88,7 @@ Outcome RunWithFault(Board& board, const Scenario& scenario, uint64_t at, bool k
       faulty.FailAt(at, kDosDiskWriteError);
     }
   }
+  if (scenario.refused_after_moves) faulty.FailMakeDirectoryOf("C:\\NONE\\A6", kDosDiskWriteError);
   ScreenConsole console;
   Run run(console, faulty, board.env, scenario.args);
   Outcome outcome;

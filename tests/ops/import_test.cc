@@ -12,6 +12,8 @@
 
 #include "support/area_fields.h"
 #include "support/board.h"
+#include "support/faulty_file_system.h"
+#include "util/file_ops.h"
 
 namespace keldrix::testing {
 namespace {
@@ -348,6 +350,8 @@ struct FailureCase {
   std::string detail = "";
   std::vector<std::string> args = {"USE"};
   std::function<void(Board&)> setup = nullptr;
+  // The making of this directory fails, as on a disk with no room left.
+  const char* directory_fails = nullptr;
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
@@ -494,12 +498,33 @@ std::vector<FailureCase> FailureCases() {
        "",
        invalid_arc,
        "line 3, Arc (columns 171-173): 'XYZ' names no archiver of CONFIG.RA"},
+      // Met only once the records before it are written.
+      {"AreaDirectoryNotMadeForWantOfRoom",
+       {one, Text(Changed(7, [](Fields& f) { f.path = "c:\\files\\new\\"; }))},
+       "building area #6",
+       "Error while creating C:\\FILES\\NEW",
+       "line 3, FilePath (columns 186-225): DOS error 101",
+       {"USE"},
+       nullptr,
+       "C:\\FILES\\NEW"},
+      // Refused before the first record is written.
       {"ParentOfTheAreaDirectoryMissing",
        {one, Text(Changed(7, [](Fields& f) { f.path = "c:\\data\\new\\"; }))},
-       "building area #6",
+       "",
        "Error while creating C:\\DATA\\NEW",
        "line 3, FilePath (columns 186-225): the directory C:\\DATA\\ does not exist"},
-      // Refused before the first record is written.
+      // The line that makes the parent comes too late.
+      {"ParentOfTheAreaDirectoryMadeByALaterLine",
+       {Text(Changed(1, [](Fields& f) { f.path = "c:\\files\\new\\sub\\"; })),
+        Text(Changed(7, [](Fields& f) { f.path = "c:\\files\\new\\"; }))},
+       "",
+       "Error while creating C:\\FILES\\NEW\\SUB",
+       "line 2, FilePath (columns 186-225): the directory C:\\FILES\\NEW\\ does not exist"},
+      {"AreaDirectoryOnAnUnmappedDrive",
+       {one, Text(Changed(7, [](Fields& f) { f.path = "e:\\files\\new\\"; }))},
+       "",
+       "Error while creating E:\\FILES\\NEW",
+       "line 3, FilePath (columns 186-225): drive E: not mapped, set KELDRIX_DRIVE_E"},
       {"FileInThePlaceOfTheAreaDirectory",
        {one, Text(Changed(7, [](Fields& f) { f.path = "c:\\files\\new\\"; }))},
        "",
@@ -572,8 +597,12 @@ TEST_P(ImportFailure, StopsWithItsMessageLeavingFilesRaAndFilesRdxUnchanged) {
   board.fs.AddFile("C:\\RA\\rdx.tmp", "left over by an earlier run");
   if (c.setup) c.setup(board);
   if (!c.lines.empty()) board.WriteListing(Listing(c.lines));
+  FaultyFileSystem faulty(board.fs);
+  if (c.directory_fails != nullptr) {
+    faulty.FailMakeDirectoryOf(c.directory_fails, kDosDiskWriteError);
+  }
 
-  EXPECT_EQ(board.Run(c.args), 1);
+  EXPECT_EQ(board.Run(faulty, c.args), 1);
 
   EXPECT_EQ(board.File("C:\\RA\\FILES.RA"), files_ra);
   EXPECT_EQ(board.File("C:\\RA\\FILES.RDX"), files_rdx);
@@ -657,21 +686,25 @@ INSTANTIATE_TEST_SUITE_P(
         LaterRefusalCase{"BrokenLayout", WithColumn(Text(Numbered(7)), 96, "x")}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A line refused only while it is imported (its directory cannot be made)
-// comes after lines whose directories and FDB files were made: the run
-// takes them back, so the board holds nothing the old FILES.RA does not know.
+// A line refused only while it is imported (its directory cannot be made,
+// the disk has no room left) comes after lines whose directories and FDB
+// files were made: the run takes them back, so the board holds nothing the
+// old FILES.RA does not know.
 TEST(ImportListing, ARefusalWhileImportingTakesBackWhatTheLinesBeforeItMade) {
   Board board;
   board.WriteAreas(PatternStore(5));
   std::string files_ra = board.File("C:\\RA\\FILES.RA");
   board.fs.AddFile("C:\\FILES\\KEPT\\README.TXT", "the sysop's own");
+  board.fs.AddDirectory("C:\\DATA");
   Fields one = Changed(1, [](Fields& f) { f.path = "c:\\files\\one\\"; });
   Fields two = Changed(2, [](Fields& f) { f.path = "c:\\files\\two\\"; });
   Fields kept = Changed(3, [](Fields& f) { f.path = "c:\\files\\kept\\"; });
   Fields refused = Changed(7, [](Fields& f) { f.path = "c:\\data\\new\\"; });
   board.WriteListing(Listing({Text(one), Text(two), Text(kept), Text(refused)}));
+  FaultyFileSystem faulty(board.fs);
+  faulty.FailMakeDirectoryOf("C:\\DATA\\NEW", kDosDiskWriteError);
 
-  ASSERT_EQ(board.Run({"USE"}), 1) << board.Screen();
+  ASSERT_EQ(board.Run(faulty, {"USE"}), 1) << board.Screen();
 
   EXPECT_NE(board.Screen().find("Error while creating C:\\DATA\\NEW"), std::string::npos)
       << board.Screen();
@@ -685,6 +718,31 @@ TEST(ImportListing, ARefusalWhileImportingTakesBackWhatTheLinesBeforeItMade) {
   }
   EXPECT_EQ(board.File("C:\\RA\\FILES.RA"), files_ra);
   EXPECT_FALSE(board.Exists("C:\\RA\\files.tmp"));
+}
+
+// An area directory whose parent is not there yet is made where a line
+// before it makes that parent, by USE and by RENUM; the preview names both.
+TEST(ImportListing, AnAreaDirectoryInOneALineBeforeMakesIsMadeToo) {
+  const std::vector<std::vector<std::string>> commands = {{"USE"}, {"USE", "/P"}, {"RENUM"}};
+  for (const std::vector<std::string>& args : commands) {
+    SCOPED_TRACE(args.back());
+    Board board;
+    Fields parent = Changed(2, [](Fields& f) { f.path = "c:\\files\\new\\"; });
+    Fields child = Changed(3, [](Fields& f) { f.path = "c:\\files\\New\\sub\\"; });
+    parent.move = child.move = 0;
+    board.WriteListing(Listing({Text(parent), Text(child)}));
+
+    ASSERT_EQ(board.Run(args), 0) << board.Screen();
+
+    bool preview = args.back() == "/P";
+    EXPECT_EQ(DirExists(board.fs, "C:\\FILES\\NEW\\SUB"), !preview) << board.Screen();
+    if (preview) {
+      EXPECT_NE(board.Screen().find("directory C:\\FILES\\NEW to make\n"
+                                    "directory C:\\FILES\\NEW\\SUB to make\n"),
+                std::string::npos)
+          << board.Screen();
+    }
+  }
 }
 
 TEST(ImportListing, TwoRecordsOfOneAreaStopTheRunBeforeAnythingIsWritten) {

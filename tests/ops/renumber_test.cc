@@ -387,18 +387,22 @@ std::string ListingText(const std::vector<std::string>& lines) {
 TEST_F(RenumberTest, AnImportRefusedAfterTheMovesUndoesThemAndPutsTheListingBack) {
   board.AddFdbFiles(3);
   board.AddFdbFiles(4);
-  // Area 4 moves to 2 and has a path whose parent is missing, with Dev 0.
+  // Area 4 moves to 2 and has a path, with Dev 0, whose directory cannot
+  // be made once the moves are done: the disk has no room left for it.
   AreaRecord broken = records[3];
   broken.SetByte(area::kDevice, 0);
   broken.SetString(area::kFilePath, "C:\\NOWHERE\\FILES\\");
+  board.fs.AddDirectory("C:\\NOWHERE");
   std::vector<std::string> listing = {ListingHeaderLine(), LineNumbered("1", records[0]),
                                       LineNumbered("3", records[2]), LineNumbered("4", broken)};
   board.WriteListing(listing);
   // Area 1 has no FDB files: the import creates them at 1, and the undo erases them.
   std::vector<std::string> files_before = board.fs.List();
   std::string listing_before = board.File("KELDRIX.LST");
+  FaultyFileSystem faulty(board.fs);
+  faulty.FailMakeDirectoryOf("C:\\NOWHERE\\FILES", kDosDiskWriteError);
 
-  EXPECT_EQ(board.Run({"RENUM"}), 1);
+  EXPECT_EQ(board.Run(faulty, {"RENUM"}), 1);
 
   std::vector<std::string> rows = board.ScreenRows();
   std::string screen = board.Screen();

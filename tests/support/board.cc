@@ -148,9 +148,11 @@ void Board::AddFdbFiles(int n) {
     fs.AddFile(FdbFile(kind, n), FdbText(kind, n));
 }
 
-int Board::Run(std::vector<std::string> args) {
+int Board::Run(std::vector<std::string> args) { return Run(fs, std::move(args)); }
+
+int Board::Run(FileSystem& through, std::vector<std::string> args) {
   console = std::make_unique<ScreenConsole>();
-  keldrix::Run run(*console, fs, env, std::move(args));
+  keldrix::Run run(*console, through, env, std::move(args));
   return RunProgram(run);
 }
 

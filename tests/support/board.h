@@ -70,6 +70,8 @@ class Board {
 
   // Carries out one run with a fresh console; answers the exit code.
   int Run(std::vector<std::string> args);
+  // The same through `through`, a file system over `fs` (a FaultyFileSystem).
+  int Run(FileSystem& through, std::vector<std::string> args);
 
   std::string File(std::string_view name) const;
   bool Exists(std::string_view name) const { return fs.Content(name).has_value(); }

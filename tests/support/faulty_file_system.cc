@@ -84,11 +84,20 @@ DosError FaultyFileSystem::EraseEntry(std::string_view name) {
   return inner_.EraseEntry(name);
 }
 
+namespace {
+
+// Whether `name` ends in `end`, letters of either case alike; never for an
+// empty `end`.
+bool EndsIn(std::string_view name, std::string_view end) {
+  return !end.empty() && name.size() >= end.size() &&
+         EqualsIgnoringCase(name.substr(name.size() - end.size()), end);
+}
+
+}  // namespace
+
 DosError FaultyFileSystem::Rename(std::string_view from, std::string_view to) {
   if (DosError error = Enter("Rename")) return error;
-  const std::string& name = fail_rename_of_;
-  if (!name.empty() && from.size() >= name.size() &&
-      EqualsIgnoringCase(from.substr(from.size() - name.size()), name)) {
+  if (EndsIn(from, fail_rename_of_)) {
     fail_rename_of_.clear();
     failed_call_ = "Rename";
     return error_;
@@ -103,6 +112,11 @@ DosError FaultyFileSystem::Link(std::string_view existing, std::string_view name
 
 DosError FaultyFileSystem::MakeDirectory(std::string_view name) {
   if (DosError error = Enter("MakeDirectory")) return error;
+  if (EndsIn(name, fail_make_directory_of_)) {
+    fail_make_directory_of_.clear();
+    failed_call_ = "MakeDirectory";
+    return make_directory_error_;
+  }
   return inner_.MakeDirectory(name);
 }
 

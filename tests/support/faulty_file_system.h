@@ -38,6 +38,13 @@ class FaultyFileSystem : public FileSystem {
     fail_rename_of_ = std::move(name);
     error_ = error;
   }
+  // The first making of a directory whose name ends in `name` (letters of
+  // either case) answers `error` instead of being carried out, as a disk
+  // with no room left would; every other call goes on as before.
+  void FailMakeDirectoryOf(std::string name, DosError error) {
+    fail_make_directory_of_ = std::move(name);
+    make_directory_error_ = error;
+  }
   uint64_t calls() const { return calls_; }
   bool killed() const { return killed_; }
   // The name of the call that failed or was killed ("Open", "SameFile" ...),
@@ -81,6 +88,8 @@ class FaultyFileSystem : public FileSystem {
   bool killed_ = false;
   std::string failed_call_;
   std::string fail_rename_of_;
+  std::string fail_make_directory_of_;
+  DosError make_directory_error_ = kDosOk;
 };
 
 }  // namespace keldrix
