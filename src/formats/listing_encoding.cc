@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -262,6 +263,51 @@ void RefuseMisreadCp437(std::string_view utf8) {
     previous_at = at;
     at += c.length;
   }
+}
+
+namespace {
+
+// The byte that stands for MAKE's box characters ┌ ─ ┐ in a header that is
+// MAKE's but for them, each replaced by a byte of ASCII: what an editor that
+// saves in a code page without box characters (Windows-1252, Latin-1) makes
+// of it. 0 for any other header.
+char BoxReplacementOf(std::string_view header) {
+  const std::string& make = ListingHeaderLine();
+  header = header.substr(0, header.find_last_not_of(' ') + 1);
+  if (header.size() != make.size()) return 0;
+  char replacement = 0;
+  for (size_t i = 0; i < make.size(); ++i) {
+    if (static_cast<uint8_t>(make[i]) < 0x80) {
+      if (header[i] != make[i]) return 0;
+    } else if (static_cast<uint8_t>(header[i]) >= 0x80) {
+      return 0;
+    } else if (replacement == 0) {
+      replacement = header[i];
+    }
+  }
+  return replacement;
+}
+
+}  // namespace
+
+void RefuseTextOfAnotherCodePage(std::string_view text) {
+  size_t header_end = std::min(text.find_first_of("\r\n"), text.size());
+  char replacement = BoxReplacementOf(text.substr(0, header_end));
+  if (replacement == 0) return;
+  auto high = std::find_if(text.begin() + static_cast<std::ptrdiff_t>(header_end), text.end(),
+                           [](char c) { return static_cast<uint8_t>(c) >= 0x80; });
+  if (high == text.end()) return;
+  TextPlace place;
+  for (auto c = text.begin(); c != high; ++c) place.Pass(static_cast<uint8_t>(*c));
+  auto byte = static_cast<uint8_t>(*high);
+  std::string what = "the byte " + HexByte(byte);
+  if (InvisibleByteText(byte).empty())
+    what += " ('" + std::string(1, *high) + "' in code page 437)";
+  what += ", in a listing whose header holds '" + std::string(1, replacement) +
+          "' for its box characters: an editor saved it as Windows-1252 or Latin-1, where the "
+          "byte is another letter; save it as code page 437 or UTF-8";
+  LineFault fault{"column " + LongToStr(static_cast<int32_t>(place.column)), std::move(what)};
+  FatalError("the supplied file is incorrect and unusable!", FaultDetail(place.line, fault));
 }
 
 std::optional<Utf8InCp437> FindUtf8InCp437(std::string_view text) {

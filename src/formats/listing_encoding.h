@@ -70,6 +70,13 @@ void RefuseMisreadCp437(std::string_view utf8);
 // page 437 holds. Read as bytes, each line would be named for a NUL byte.
 void RefuseUtf16WithoutMark(std::string_view text);
 
+// Refuses, through FatalError naming the line and column of its first byte
+// above 0x7F, text of bytes whose header is MAKE's with an ASCII byte ('?')
+// for each box character: an editor saved the listing in a code page that
+// lacks them (Windows-1252, Latin-1), and the letters of the names and paths
+// are that code page's, not 437's. Such a text of ASCII alone lost nothing.
+void RefuseTextOfAnotherCodePage(std::string_view text);
+
 // Where code page 437 text holds UTF-8 of a character code page 437 has
 // (Ü typed in UTF-8 stands as ├£): the first such character, when every
 // byte above 0x7F of the text reads as UTF-8; nothing otherwise.

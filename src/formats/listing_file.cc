@@ -258,6 +258,7 @@ ListingReader::ListingReader(File file) {
   }
   if (!encoding_.utf8) {
     RefuseUtf16WithoutMark(text_);
+    RefuseTextOfAnotherCodePage(text_);
     header_ = NextLine(kMaxStringLength);
     return;
   }

@@ -304,6 +304,25 @@ std::string AsLatin1Utf16(const std::string& cp437) {
   return utf16;
 }
 
+// The same bytes as an editor that read them right saves them in
+// Windows-1252 or Latin-1: the letter as that code page has it, the box
+// characters, which it lacks, as '?'.
+std::string AsWindows1252(const std::string& cp437) {
+  std::string latin1;
+  for (char c : cp437) {
+    auto b = static_cast<uint8_t>(c);
+    if (b == 0x8E) {
+      latin1 += '\xC4';
+    } else if (b == 0xDA || b == 0xC4 || b == 0xBF) {
+      latin1 += '?';
+    } else {
+      EXPECT_LT(b, 0x80) << "no Windows-1252 form for " << int(b);
+      latin1 += c;
+    }
+  }
+  return latin1;
+}
+
 struct Misread {
   const char* name;
   std::string (*save)(const std::string&);
@@ -346,7 +365,13 @@ INSTANTIATE_TEST_SUITE_P(
                               std::string("line 1, column 6: ") + kMisreadAdvice},
                       // The header edited to plain text: the letter of the path is the sign.
                       Misread{"Utf8WithAPlainHeader", AsLatin1Utf8, true,
-                              std::string("line 3, column 195: ") + kMisreadAdvice}),
+                              std::string("line 3, column 195: ") + kMisreadAdvice},
+                      Misread{
+                          "SavedAsWindows1252", AsWindows1252, false,
+                          "line 3, column 195: the byte 0xC4 ('\xE2\x94\x80' in code page 437), in "
+                          "a listing whose header holds '?' for its box characters: an "
+                          "editor saved it as Windows-1252 or Latin-1, where the byte is "
+                          "another letter; save it as code page 437 or UTF-8"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SampleBoardListing, MadeWithMakeDIsRefusedWithoutDAndTakenWithIt) {

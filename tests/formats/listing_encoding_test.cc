@@ -211,5 +211,56 @@ TEST(RefuseMisreadCp437, NamesTheFirstSignOfCodePage437TakenForLatin1) {
   }
 }
 
+// MAKE's header with each box character replaced, as an editor that saves in
+// Windows-1252 or Latin-1 leaves it.
+std::string HeaderWithBoxAs(char replacement) {
+  std::string header = ListingHeaderLine();
+  for (char& c : header) {
+    if (static_cast<uint8_t>(c) >= 0x80) c = replacement;
+  }
+  return header;
+}
+
+TEST(RefuseTextOfAnotherCodePage, NamesTheFirstLetterOfAListingWhoseBoxWasLost) {
+  auto refusal = [](const std::string& place, const std::string& byte, char replacement) {
+    return place + ": the byte " + byte + ", in a listing whose header holds '" + replacement +
+           "' for its box characters: an editor saved it as Windows-1252 or Latin-1, where "
+           "the byte is another letter; save it as code page 437 or UTF-8";
+  };
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string detail;  // empty: taken
+  };
+  const std::string asked = HeaderWithBoxAs('?');
+  const Case cases[] = {
+      {"a letter of Latin-1", asked + "\r\n1    M\xFCsik\r\n",
+       refusal("line 2, column 7", "0xFC ('\xFC' in code page 437)", '?')},
+      {"lines ended by CR or LF alone", asked + "\n1    x\r2    y\r\n3    \xE9t\xE9",
+       refusal("line 4, column 6", "0xE9 ('\xE9' in code page 437)", '?')},
+      {"the box as iconv spells it in ASCII", HeaderWithBoxAs('+') + "\r\n1    \xC4ra",
+       refusal("line 2, column 6", "0xC4 ('\xC4' in code page 437)", '+')},
+      {"a no-break space of code page 437", asked + "\r\n1    a\xFF z",
+       refusal("line 2, column 7", "0xFF", '?')},
+      {"the header padded with blanks", asked + "  \r\n1    M\xFCsik",
+       refusal("line 2, column 7", "0xFC ('\xFC' in code page 437)", '?')},
+      {"names of ASCII alone", asked + "\r\n1    Musik\r\n2    Spiele", ""},
+      {"MAKE's header", ListingHeaderLine() + "\r\n1    M\x81sik", ""},
+      {"a header the sysop wrote", "A#   ? My areas ?\r\n1    M\x81sik", ""},
+      {"MAKE's header with one box character left",
+       asked.substr(0, 5) + "\xDA" + asked.substr(6) + "\r\n1    M\x81sik", ""},
+      {"no header at all", "1    M\xFCsik", ""},
+  };
+  for (const Case& c : cases) {
+    try {
+      RefuseTextOfAnotherCodePage(c.text);
+      EXPECT_EQ(c.detail, "") << c.what;
+    } catch (const FatalStop& stop) {
+      EXPECT_EQ(stop.message, "the supplied file is incorrect and unusable!") << c.what;
+      EXPECT_EQ(stop.detail, c.detail) << c.what;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace keldrix

@@ -387,6 +387,66 @@ TEST_P(Utf8Refusal, RenumMovesAndWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(Utf8Listing, Utf8Refusal, ::testing::ValuesIn(kRefusals),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The listing as an editor that read it right saves it in Windows-1252 or
+// Latin-1: the letters as that code page has them, the box characters,
+// which it lacks, as '?'. The letters would land in FILES.RA as others.
+std::string SavedAsLatin1(std::string_view cp437) {
+  std::string latin1;
+  for (char c : cp437) {
+    switch (static_cast<uint8_t>(c)) {
+      case 0x81:  // ü
+        latin1 += '\xFC';
+        break;
+      case 0x9A:  // Ü
+        latin1 += '\xDC';
+        break;
+      case 0x84:  // ä
+        latin1 += '\xE4';
+        break;
+      case 0x8E:  // Ä
+        latin1 += '\xC4';
+        break;
+      default:
+        latin1 += static_cast<uint8_t>(c) < 0x80 ? c : '?';
+    }
+  }
+  return latin1;
+}
+
+TEST(Utf8Listing, UseAndRenumRefuseAListingSavedInACodePageWithoutTheBox) {
+  const std::string detail =
+      "line 2, column 7: the byte 0xFC ('\xFC' in code page 437), in a listing whose header "
+      "holds '?' for its box characters: an editor saved it as Windows-1252 or Latin-1, where "
+      "the byte is another letter; save it as code page 437 or UTF-8";
+  for (const char* command : {"USE", "RENUM"}) {
+    Cp437Board b;
+    std::string listing = SavedAsLatin1(b.listing);
+    ASSERT_NE(listing.find("1    M\xFCsik"), std::string::npos);
+    b.board.fs.AddFile("KELDRIX.LST", listing);
+    std::string files_ra = b.board.File("C:\\RA\\FILES.RA");
+
+    EXPECT_EQ(b.board.Run({command}), 1) << command;
+
+    // The detail runs on over the rows below its first.
+    std::vector<std::string> rows = b.board.ScreenRows();
+    auto error = std::find(rows.begin(), rows.end(),
+                           "\xFE Error: the supplied file is incorrect and unusable!");
+    ASSERT_TRUE(error != rows.end() && error + 1 != rows.end()) << b.board.Screen();
+    EXPECT_EQ(error[1], ("  " + detail).substr(0, 80)) << b.board.Screen();
+    EXPECT_EQ(b.board.File("C:\\RA\\FILES.RA"), files_ra) << command;
+    EXPECT_EQ(b.board.File("KELDRIX.LST"), listing) << command;
+    EXPECT_FALSE(b.board.Exists("C:\\RA\\files.tmp")) << command;
+  }
+  // Of names and paths in ASCII alone nothing was lost.
+  Board plain;
+  plain.WriteAreas(StoreNamed({"Musik", "Plain"}, {"C:\\FILES\\M\\", "C:\\P\\"}));
+  ASSERT_EQ(plain.Run({"MAKE"}), 0);
+  std::string files_ra = plain.File("C:\\RA\\FILES.RA");
+  plain.fs.AddFile("KELDRIX.LST", SavedAsLatin1(plain.File("KELDRIX.LST")));
+  ASSERT_EQ(plain.Run({"USE"}), 0) << plain.Screen();
+  EXPECT_EQ(plain.File("C:\\RA\\FILES.RA"), files_ra);
+}
+
 // Every line after the header numbered one higher than its position.
 std::string Shifted(std::string listing) {
   for (char digit = '4'; digit >= '1'; --digit) {
