@@ -33,6 +33,9 @@ struct Board {
   // CONFIG.RA has been read: FileBasePath, and with it where a renumbering
   // keeps its journal, is known.
   bool config_read = false;
+  // The commit has erased the "files.tmp", "rdx.tmp" and "rdx.old" a
+  // stopped run left: those that stand now are this run's own.
+  bool commit_names_cleared = false;
 };
 
 }  // namespace keldrix

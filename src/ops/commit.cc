@@ -38,6 +38,7 @@ void Commit::ClearNames() {
   for (const char* name : {"files.tmp", "rdx.tmp", "rdx.old"}) {
     if (RemoveLeftover(board_.fs, Name(name))) TellErasedLeftover(board_, Name(name));
   }
+  board_.commit_names_cleared = true;
   if (!make_backups_) return;
   for (const char* name : kQvrBackups) RefuseDirectoryAt(board_.fs, Name(name));
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "formats/renum_journal.h"
+#include "ops/stale_temporaries.h"
 #include "shell/unavailable_reason.h"
 #include "util/file_ops.h"
 
@@ -26,9 +27,11 @@ void EraseImportTemporaries(Run& run) {
   // left, or a link someone put there, is erased itself and what the link
   // leads to is not touched. The import that wrote "files.tmp" has been
   // left, which closed it. A directory of such a name is none of the import's.
+  // One that a stopped run left, which the run has not erased before, is told.
   for (const char* file : {"rdx.tmp", "files.tmp"}) {
     std::string name = run.board.ra_path + file;
     DosError error = run.fs.EraseEntry(name);
+    if (error == kDosOk && !run.board.commit_names_cleared) TellErasedLeftover(run.board, name);
     if (error == kDosOk || error == kDosFileNotFound) continue;
     if (error == kDosAccessDenied && DirExists(run.fs, name)) continue;
     StopOnIoError(error, "erase", name);

@@ -618,7 +618,17 @@ TEST_P(ImportFailure, StopsWithItsMessageLeavingFilesRaAndFilesRdxUnchanged) {
   ASSERT_GE(rows.size(), at + 2);
   // The error line begins right behind the last progress text, on its row.
   EXPECT_EQ(rows[at], c.progress + "\xFE Error: " + c.message) << board.Screen();
-  EXPECT_EQ(rows[at + 1], c.detail.empty() ? "" : "  " + c.detail) << board.Screen();
+  size_t after = at + 1;
+  if (!c.detail.empty()) {
+    EXPECT_EQ(rows[after++], "  " + c.detail) << board.Screen();
+  }
+  // A run refused before it wrote erases the leftover below its error, and says so.
+  if (c.progress.empty()) {
+    EXPECT_NE(std::find(rows.begin() + static_cast<ptrdiff_t>(after), rows.end(),
+                        "- C:\\RA\\rdx.tmp has been erased"),
+              rows.end())
+        << board.Screen();
+  }
   int error_row = static_cast<int>(at) + 1;
   int error_column = static_cast<int>(c.progress.size()) + 1;
   EXPECT_EQ(board.screen().Cell(error_row, error_column).attribute, 0x8C);

@@ -2,8 +2,11 @@
 // alone, those of other listings and every one during an export kept.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "formats/listing_layout.h"
 #include "support/board.h"
+#include "support/faulty_file_system.h"
 
 namespace keldrix::testing {
 namespace {
@@ -73,6 +76,74 @@ TEST(StaleTemporaries, EachOneErasedIsTold) {
 
     ASSERT_EQ(board.Run(c.args), 0) << board.Screen();
 
+    std::vector<std::string> rows = board.ScreenRows();
+    ASSERT_GE(rows.size(), 3 + c.rows.size()) << board.Screen();
+    EXPECT_EQ(std::vector<std::string>(rows.begin() + 3, rows.begin() + 3 + c.rows.size()), c.rows)
+        << board.Screen();
+  }
+}
+
+// A refused run erases the "files.tmp" and "rdx.tmp" a stopped run left, as
+// every refused import erases its own, and tells each it erases; one the
+// run made itself, after it had erased those of the stopped run, goes
+// without a row.
+TEST(StaleTemporaries, ARefusedRunTellsTheLeftoversItErases) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::function<void(Board&)> listing;
+    std::vector<std::string> rows;  // the rows that follow the start-up lines
+    // The making of this directory fails once the run writes, as on a full disk.
+    const char* directory_fails = nullptr;
+  };
+  // Numbered 2, so that RENUM renumbers it and tests it.
+  auto bad_line = [](Board& board) {
+    std::string line = BuildAreaLine(board.Areas()[0], kArchivers, false);
+    line[0] = '2';
+    line[59] = 'x';
+    board.WriteListing({ListingHeaderLine(), line});
+  };
+  const Case cases[] = {
+      {"UseRefusedAtALine",
+       {"USE"},
+       bad_line,
+       {"\xFE Error: Area 2 is not correctly cfg'd!",
+        "  line 2, column 60: a 'x' where a blank belongs", "- C:\\RA\\rdx.tmp has been erased",
+        "- C:\\RA\\files.tmp has been erased"}},
+      {"RenumRefusedAtALine",
+       {"RENUM"},
+       bad_line,
+       {"\xFE Error: Area 2 is not correctly cfg'd!",
+        "  line 2, column 60: a 'x' where a blank belongs", "- C:\\RA\\rdx.tmp has been erased",
+        "- C:\\RA\\files.tmp has been erased"}},
+      {"UseRefusedOnceItMadeItsOwn",
+       {"USE"},
+       [](Board& board) {
+         AreaRecord far = board.Areas()[0];
+         far.SetString(area::kFilePath, "C:\\FILES\\A1\\");
+         board.WriteListing({ListingHeaderLine(), BuildAreaLine(far, kArchivers, false)});
+       },
+       {"- C:\\RA\\files.tmp has been erased", "- C:\\RA\\rdx.tmp has been erased"},
+       "C:\\FILES\\A1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board board;
+    board.WriteAreas({Area(1, "Area 1")});
+    board.AddFdbFiles(1);
+    c.listing(board);
+    for (const char* name : {"C:\\RA\\files.tmp", "C:\\RA\\rdx.tmp"}) {
+      board.fs.AddFile(name, "left by a stopped run");
+    }
+
+    FaultyFileSystem faulty(board.fs);
+    if (c.directory_fails != nullptr)
+      faulty.FailMakeDirectoryOf(c.directory_fails, kDosDiskWriteError);
+
+    ASSERT_EQ(board.Run(faulty, c.args), 1) << board.Screen();
+
+    EXPECT_FALSE(board.Exists("C:\\RA\\files.tmp"));
+    EXPECT_FALSE(board.Exists("C:\\RA\\rdx.tmp"));
     std::vector<std::string> rows = board.ScreenRows();
     ASSERT_GE(rows.size(), 3 + c.rows.size()) << board.Screen();
     EXPECT_EQ(std::vector<std::string>(rows.begin() + 3, rows.begin() + 3 + c.rows.size()), c.rows)
