@@ -232,7 +232,9 @@ void Commit::Replace() {
     // so that the two files always belong together.
     if (new_rdx) {
       if (new_ra && had_rdx) CopyFileOver(board_.fs, files_rdx, Name(kKeptIndex));
-      MoveNewFile(rdx_tmp, files_rdx);
+      // One made anew has the letters DOS gives a new file and the screen
+      // shows; one that stands keeps its own.
+      MoveNewFile(rdx_tmp, had_rdx ? files_rdx : Name("FILES.RDX"));
       rdx_replaced = true;
     }
     if (new_ra) MoveNewFile(files_tmp, files_ra);

@@ -89,5 +89,45 @@ TEST_F(BackupNames, AreTheNamesTheScreenShows) {
   }
 }
 
+// A board without FILES.RDX gets one in the letters DOS gives a new file
+// and the screen shows, from every command that makes it, and the preview
+// names it so; one that stands in other letters keeps them, so that a
+// FILES.RDX copied back from FILESRDX.BAK never stands beside a second one.
+TEST_F(BackupNames, AFilesRdxMadeAnewIsNamedAsTheScreenShowsIt) {
+  if (!case_sensitive_) GTEST_SKIP() << root_ << " does not tell letter case apart";
+  struct Case {
+    std::vector<std::string> args;
+    const char* standing;  // the index before the run, "" for none
+    const char* after;     // its name after the run
+  };
+  const Case cases[] = {
+      {{"USE"}, "", "FILES.RDX"},          {{"USE", "/B"}, "", "FILES.RDX"},
+      {{"CHECK", "/F"}, "", "FILES.RDX"},  {{"USE", "/P"}, "", ""},
+      {{"USE"}, "files.rdx", "files.rdx"}, {{"CHECK", "/F"}, "Files.Rdx", "Files.Rdx"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back() + std::string(" ") + c.standing);
+    fs::remove_all(root_ / "c");
+    fs::copy(fs::path(KELDRIX_SOURCE_DIR) / "examples" / "board" / "c", root_ / "c",
+             fs::copy_options::recursive);
+    ASSERT_EQ(Run({"MAKE"}).exit_code, 0);
+    if (*c.standing != 0) {
+      fs::rename(Ra() / "FILES.RDX", Ra() / c.standing);
+    } else {
+      fs::remove(Ra() / "FILES.RDX");
+    }
+
+    RunResult run = Run(c.args);
+
+    ASSERT_EQ(run.exit_code, 0) << run.output;
+    std::vector<std::string> after;
+    if (*c.after != 0) after.push_back(c.after);
+    EXPECT_EQ(SpellingsOf("FILES.RDX"), after) << run.output;
+    if (c.args.back() == "/P") {
+      EXPECT_NE(run.output.find("\nC:\\RA\\FILES.RDX to make\n"), std::string::npos) << run.output;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace keldrix::testing

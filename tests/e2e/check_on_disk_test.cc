@@ -813,7 +813,7 @@ TEST_F(CheckOnDisk, ACheckFThatStopsHasToldWhatItDid) {
   EXPECT_GT(mend.output.find("Runtime error 005 at create C:\\RA\\FDB\\HDR\\FDB2.HDR."), rebuilt)
       << mend.output;
   EXPECT_EQ(mend.output.find("FDB2.HDR has been created"), std::string::npos) << mend.output;
-  EXPECT_TRUE(fs::exists(Ra() / "files.rdx")) << mend.output;
+  EXPECT_TRUE(fs::exists(Ra() / "FILES.RDX")) << mend.output;
 }
 
 // Of a record to move the row comes once the new FILES.RA stands: a commit
