@@ -91,7 +91,10 @@ Options ReadCommandLine(const std::vector<std::string>& args) {
   std::string listing_name;
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& word = args[i];
-    if (word.empty() || word[0] != '/' || IsNativePath(word)) {
+    // An empty word names no file (a script's "$OPTION" left empty): the
+    // listing named before it stays the listing.
+    if (word.empty()) continue;
+    if (word[0] != '/' || IsNativePath(word)) {
       listing_name = word;
       continue;
     }

@@ -17,7 +17,8 @@ bool IsNativePath(std::string_view word);
 
 // The command (the help screen when it is asked for, kUnknown for a first
 // word that is none of the command words) and, after a command word, the
-// flags of the options and the listing name ("KELDRIX.LST" unless one is given; the last one wins).
+// flags of the options and the listing name ("KELDRIX.LST" unless one is given; the last one wins,
+// an empty word is none).
 // A word that starts with "/" and is no option of the program stops the run with a message naming
 // it.
 Options ReadCommandLine(const std::vector<std::string>& args);

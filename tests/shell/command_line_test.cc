@@ -108,7 +108,9 @@ TEST(CommandLine, ReadOnceIntoTheCommandAndItsOptions) {
        false,
        false,
        true},
-      {{"USE", "my.lst", ""}, Command::kUse},
+      // An empty word names no listing ("$OPTION" of a script, left empty).
+      {{"USE", "my.lst", ""}, Command::kUse, "my.lst"},
+      {{"MAKE", "", "/S"}, Command::kMake, "KELDRIX.LST", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.empty() ? std::string("no words") : c.args[0]);
