@@ -519,13 +519,12 @@ std::vector<LineFault> LineFaultsOf(const AreaRecord& record, const Archivers& a
 
 }  // namespace
 
-// The lines MAKE writes, in the order of FILES.RA. Of two records of one
-// area and of an area above 9999 other rows tell.
+// The lines MAKE writes, in the order of FILES.RA, the UNUSED lines among
+// them. Of two records of one area and of an area above 9999 other rows tell.
 void Check::CheckListingLines() {
   uint32_t previous = 0;
   for (size_t k = 0; k < records_.size(); ++k) {
     const AreaRecord& record = records_[k];
-    if (record.IsUnused()) continue;
     uint32_t area = AreaOf(k);
     std::vector<LineFault> faults;
     if (previous != 0 && area <= previous) {
@@ -534,6 +533,15 @@ void Check::CheckListingLines() {
            NotAscendingText(static_cast<uint16_t>(area), static_cast<uint16_t>(previous))});
     }
     previous = area;
+    if (record.IsUnused()) {
+      // MAKE /S leaves the line out, and USE takes that listing.
+      if (!faults.empty() && area <= kMaxListedArea && positions_[area].size() == 1) {
+        findings_.AddError(area, "USE refuses the UNUSED line MAKE writes of it, " +
+                                     FaultDetail(0, faults.front()) +
+                                     "; the listing of MAKE /S leaves it out");
+      }
+      continue;
+    }
     if (area > kMaxListedArea || positions_[area].size() != 1) continue;
     std::vector<LineFault> text_faults = LineFaultsOf(record, board_.archivers, false);
     // MAKE /U writes a line break of a name as its glyph.

@@ -397,6 +397,25 @@ std::vector<FaultCase> FaultCases() {
        {kError + "area 2 Games: USE refuses the line MAKE writes of it, A# (columns 1-4): 2 is "
                  "not above 3, the number of the line before"},
        1},
+      // MAKE writes the UNUSED line of its record, and USE refuses it.
+      {"UnusedRecordOutOfOrder",
+       [=](CheckFaults& t) {
+         t.WriteAreas({a1, a3, UnusedArea(2)});
+         for (const char* kind : {"HDR", "IDX", "TXT"}) {
+           fs::remove(t.Fdb(kind, std::string("FDB2.") + kind));
+         }
+       },
+       {kError + "area 2: USE refuses the UNUSED line MAKE writes of it, A# (columns 1-4): 2 is "
+                 "not above 3, the number of the line before; the listing of MAKE /S leaves it "
+                 "out"},
+       1},
+      {"RecordBehindAnUnusedOneOutOfOrder",
+       [=](CheckFaults& t) {
+         t.WriteAreas({a1, UnusedArea(4), a2, a3});
+       },
+       {kError + "area 2 Games: USE refuses the line MAKE writes of it, A# (columns 1-4): 2 is "
+                 "not above 4, the number of the line before"},
+       1},
       {"TabInAnAreaName",
        [=](CheckFaults& t) {
          t.WriteAreas({a1, a2, Area(3, "Util\tities", "C:\\FILES\\A3\\")});
