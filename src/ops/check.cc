@@ -297,9 +297,19 @@ void Check::CheckBoardWriting() {
     findings_.AddError(0, "the directory " + board_.ra_path +
                               " may not be written, USE and RENUM need to write there");
   }
-  writable = true;
-  board_.fs.MayWrite(board_.ra_path + "files.ra", &writable);
-  if (!writable) findings_.AddError(0, "FILES.RA may not be written, USE and RENUM refuse to run");
+  // Both are opened for reading and writing at the start of USE and RENUM.
+  struct Opened {
+    const char* name;
+    const char* shown;
+  };
+  for (Opened file : {Opened{"files.ra", "FILES.RA"}, Opened{"config.ra", "CONFIG.RA"}}) {
+    writable = true;
+    board_.fs.MayWrite(board_.ra_path + file.name, &writable);
+    if (!writable) {
+      findings_.AddError(
+          0, std::string(file.shown) + " may not be written, USE and RENUM refuse to run");
+    }
+  }
 }
 
 DosError Check::ReadIndex(std::vector<uint8_t>* bytes) {
