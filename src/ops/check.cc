@@ -262,6 +262,11 @@ void Check::ReadBoard() {
 }
 
 void Check::CheckStore() {
+  if (records_.empty() && partial_bytes_ == 0) {
+    findings_.AddError(0,
+                       "FILES.RA holds no record: the BBS has no file area, and USE and RENUM "
+                       "refuse the listing MAKE writes of it, which holds no area line");
+  }
   if (partial_bytes_ != 0) {
     findings_.AddError(0, "FILES.RA ends in a partial record of " + Num(partial_bytes_) +
                               " bytes behind its " + CountOf(records_.size(), "record") +

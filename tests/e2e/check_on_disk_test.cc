@@ -179,6 +179,19 @@ std::vector<FaultCase> FaultCases() {
        {kError + "FILES.RA ends in a partial record of 100 bytes behind its 3 records, USE and "
                  "RENUM refuse it"},
        1},
+      // A FILES.RA cut to nothing: the listing MAKE writes of it holds no area line.
+      {"NoRecord",
+       [](CheckFaults& t) {
+         t.WriteAreas({});
+         for (const char* kind : {"HDR", "IDX", "TXT"}) {
+           for (int n = 1; n <= 3; ++n) {
+             fs::remove(t.Fdb(kind, "FDB" + std::to_string(n) + "." + kind));
+           }
+         }
+       },
+       {kError + "FILES.RA holds no record: the BBS has no file area, and USE and RENUM refuse "
+                 "the listing MAKE writes of it, which holds no area line"},
+       1},
       {"TwoRecordsOfOneArea",
        [=](CheckFaults& t) {
          t.WriteAreas({a1, a2, a3, Area(2, "Games again", "C:\\FILES\\A2\\")});
