@@ -683,6 +683,9 @@ void Check::CheckOwnNames() {
   std::vector<std::string> names = Commit(board_, false).OwnFileNames();
   names.push_back(board_.ra_path + "keldrix.lck");
   names.push_back("keldrix.new");
+  // The listing MAKE writes when none is named, and its backup.
+  names.push_back("KELDRIX.LST");
+  names.push_back("KELDRIX.BAK");
   for (const std::string& name : names) {
     std::string target;
     EntryKind kind = EntryKind::kOther;

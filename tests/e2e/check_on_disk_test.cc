@@ -516,6 +516,18 @@ std::vector<FaultCase> FaultCases() {
         kError + "keldrix.new in the current directory is a directory where KELDRIX makes a "
                  "file of its own; remove it"},
        1},
+      // MAKE refuses to write the listing or its backup there.
+      {"DirectoriesWhereMakeWritesTheListing",
+       [](CheckFaults& t) {
+         for (const char* name : {"KELDRIX.LST", "KELDRIX.BAK"}) {
+           fs::create_directory(t.Root() / name);
+         }
+       },
+       {kError + "KELDRIX.LST in the current directory is a directory where KELDRIX makes a "
+                 "file of its own; remove it",
+        kError + "KELDRIX.BAK in the current directory is a directory where KELDRIX makes a "
+                 "file of its own; remove it"},
+       1},
       // The commit that is to replace one stops with runtime error 005.
       {"ReadOnlyBackups",
        [](CheckFaults& t) {
