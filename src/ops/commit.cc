@@ -192,6 +192,15 @@ bool Commit::PutBackIndex(bool had_rdx) {
   return true;
 }
 
+// Erases the copy of FILES.RDX kept aside, where FILES.RDX stands as it
+// was: it is of no use then. A failure leaves it, as the stop did.
+void Commit::ForgetKeptIndex() {
+  try {
+    RemoveLeftover(board_.fs, Name(kKeptIndex));
+  } catch (const IoStop&) {
+  }
+}
+
 void Commit::MoveNewFile(const std::string& temp, const std::string& name) {
   if (new_files_flushed_) {
     MoveFlushedFile(board_.fs, temp, name);
@@ -240,6 +249,7 @@ void Commit::Replace() {
     if (new_ra) MoveNewFile(files_tmp, files_ra);
   } catch (IoStop& stop) {
     if (!new_ra) throw;
+    if (!rdx_replaced) ForgetKeptIndex();
     bool put_back = !rdx_replaced || PutBackIndex(had_rdx);
     stop.outcome = put_back
                        ? std::string(kBoardFilesAsBefore)

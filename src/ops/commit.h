@@ -65,6 +65,7 @@ class Commit {
   void KeepBackups(const std::string& old_rdx, bool has_rdx);
   void WriteBackupRows(bool has_rdx);
   bool PutBackIndex(bool had_rdx);
+  void ForgetKeptIndex();
   // Puts the new store or index `temp` in the place of `name`.
   void MoveNewFile(const std::string& temp, const std::string& name);
 

@@ -104,8 +104,12 @@ void EraseStaleFdbTemporaries(Board& board) {
   }
 }
 
+std::string ErasedLeftoverRow(const std::string& name) {
+  return "- " + Shown(name) + " has been erased";
+}
+
 void TellErasedLeftover(Board& board, const std::string& name) {
-  board.console.WriteLongLine({{kReportPlain, "- " + Shown(name) + " has been erased"}});
+  board.console.WriteLongLine({{kReportPlain, ErasedLeftoverRow(name)}});
 }
 
 }  // namespace keldrix

@@ -25,6 +25,7 @@ void EraseStaleFdbTemporaries(Board& board);
 
 // The row of a file a stopped run left that this run has erased, as CHECK /F
 // tells it: "- C:\RA\files.tmp has been erased".
+std::string ErasedLeftoverRow(const std::string& name);
 void TellErasedLeftover(Board& board, const std::string& name);
 
 }  // namespace keldrix

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "formats/renum_journal.h"
+#include "ops/commit.h"
 #include "ops/stale_temporaries.h"
 #include "shell/unavailable_reason.h"
 #include "util/file_ops.h"
@@ -11,18 +13,24 @@
 namespace keldrix {
 namespace {
 
+// Whether a renumbering stands broken off: its KELDRIX.JNL is there. Before
+// CONFIG.RA is read no journal can be looked for.
+bool RenumberingStands(Run& run) {
+  return run.board.config_read &&
+         FileExists(run.fs, RenumJournalName(AddBackslash(run.board.config.FileBasePath())));
+}
+
+// Whether the stopped run may take "files.tmp" and "rdx.tmp" for its own.
+// Only a run that holds the board alone may: a refused run, an export or a
+// preview (which writes nothing) leaves those of a running import be. While
+// a renumbering stands they may be the new FILES.RA and FILES.RDX its
+// commit puts in place when RENUM is run again.
+bool OwnsImportTemporaries(Run& run) {
+  return run.board_locked_exclusively && !run.options.preview && !RenumberingStands(run);
+}
+
 void EraseImportTemporaries(Run& run) {
-  // Only a run that holds the board alone may take the temporaries for its
-  // own: a refused run, an export or a preview (which writes nothing) leaves
-  // those of a running import be.
-  if (!run.board_locked_exclusively || run.options.preview) return;
-  // While a renumbering stands they may be the new FILES.RA and FILES.RDX
-  // its commit puts in place when RENUM is run again. Before CONFIG.RA is
-  // read no journal can be looked for.
-  if (run.board.config_read &&
-      FileExists(run.fs, RenumJournalName(AddBackslash(run.board.config.FileBasePath())))) {
-    return;
-  }
+  if (!OwnsImportTemporaries(run)) return;
   // By their names, whatever their mode: a read-only one a stopped run
   // left, or a link someone put there, is erased itself and what the link
   // leads to is not touched. The import that wrote "files.tmp" has been
@@ -36,6 +44,24 @@ void EraseImportTemporaries(Run& run) {
     if (error == kDosAccessDenied && DirExists(run.fs, name)) continue;
     StopOnIoError(error, "erase", name);
   }
+}
+
+// After a runtime error: the new FILES.RA and FILES.RDX that were not put in
+// place are of no use to the next run, which makes them anew. They are
+// erased where that can be done, and answered for the rows that tell it;
+// one that cannot be erased stays, as the runtime error left it.
+std::vector<std::string> TakeBackImportTemporaries(Run& run) {
+  std::vector<std::string> erased;
+  // In the order the import made them.
+  for (const char* file : {"files.tmp", "rdx.tmp"}) {
+    std::string name = run.board.ra_path + file;
+    try {
+      if (FileExists(run.fs, name) && run.fs.EraseEntry(name) == kDosOk) erased.push_back(name);
+    } catch (const IoStop&) {
+      // The stop that ended the run is the one told.
+    }
+  }
+  return erased;
 }
 
 }  // namespace
@@ -66,7 +92,23 @@ int ReportIoStop(Run& run, const IoStop& stop) {
     run.console.WriteStdoutLine(reason.substr(begin, end - begin));
     begin = end + 1;
   }
-  if (!stop.outcome.empty()) run.console.WriteStdoutLine(stop.outcome);
+  std::string outcome = stop.outcome;
+  std::vector<std::string> erased;
+  // Nothing of the board is this run's to take back or to finish unless it
+  // holds the board alone; where the journal cannot be looked for, nothing is.
+  try {
+    if (!run.board_locked_exclusively || run.options.preview) {
+    } else if (RenumberingStands(run)) {
+      if (outcome.empty()) outcome = "- a renumbering stands broken off, run RENUM to finish it";
+    } else {
+      erased = TakeBackImportTemporaries(run);
+      // They stood: FILES.RA was not replaced by them.
+      if (outcome.empty() && !erased.empty()) outcome = kBoardFilesAsBefore;
+    }
+  } catch (const IoStop&) {
+  }
+  if (!outcome.empty()) run.console.WriteStdoutLine(outcome);
+  for (const std::string& name : erased) run.console.WriteStdoutLine(ErasedLeftoverRow(name));
   return ShownDosNumber(stop.code);
 }
 

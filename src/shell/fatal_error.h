@@ -12,7 +12,10 @@ namespace keldrix {
 // the exit code 1. A failing erase is an I/O error stop.
 int ReportFatalStop(Run& run, const FatalStop& stop);
 
-// Writes "Runtime error NNN at LOCATION." and answers the error number.
+// Writes "Runtime error NNN at LOCATION." with the rows of what the run
+// left: where it holds the board alone, "files.tmp" and "rdx.tmp" are
+// erased, a row telling each, or, while a renumbering stands, a row saying
+// that RENUM finishes it. Answers the error number.
 int ReportIoStop(Run& run, const IoStop& stop);
 
 }  // namespace keldrix

@@ -296,11 +296,11 @@ void Dispatch(Run& run) {
       }
       throw renumbering.UndoAfterFault(stop, &import);
     }
-    // Nothing reads FILES.RA after the import, and a system may refuse to
-    // replace a file that is still open.
-    board.files_ra.Close();
     Commit commit(board, options.make_backups);
     try {
+      // Nothing reads FILES.RA after the import, and a system may refuse to
+      // replace a file that is still open.
+      board.files_ra.Close();
       commit.CloseNewStore(import.files_tmp(), import.area_count());
       // The trial of a preview shows nothing of its own: the preview's
       // report names every change.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/renum_journal.h"
 #include "ops/operations.h"
 #include "platform/dos_name.h"
 #include "support/backup_spellings.h"
@@ -477,17 +478,26 @@ TEST_P(FullDisk, LeavesFilesRaAndFilesRdxEachWholeOldOrWholeNew) {
     ASSERT_EQ(code, 101);
     const std::vector<std::string>& out = board.screen().stdout_lines();
     ASSERT_GE(out.size(), 1u);
-    ASSERT_LE(out.size(), 2u);
+    ASSERT_LE(out.size(), 4u);
     EXPECT_EQ(out[0].rfind("Runtime error 101 at ", 0), 0u) << out[0];
     EXPECT_EQ(out[0].back(), '.');
-    // A stop in the replacement says which files stand as before.
-    if (out.size() == 2) {
+    // A stop that leaves the new files unused says which files stand as
+    // before, and erases what it wrote of the new ones, a row each.
+    if (out.size() >= 2) {
       EXPECT_EQ(out[1], "- FILES.RA and FILES.RDX stand as before");
       EXPECT_EQ(*ra, old_ra);
       EXPECT_EQ(*rdx, old_rdx);
     }
-    // A complete new store left under its temporary name: the commit had begun.
-    if (board.File("C:\\RA\\files.tmp") == new_ra) ++failures_in_commit;
+    for (size_t i = 2; i < out.size(); ++i) {
+      EXPECT_TRUE(out[i] == "- C:\\RA\\files.tmp has been erased" ||
+                  out[i] == "- C:\\RA\\rdx.tmp has been erased")
+          << out[i];
+    }
+    for (const char* temporary : {"C:\\RA\\files.tmp", "C:\\RA\\rdx.tmp", "C:\\RA\\rdx.old"}) {
+      EXPECT_FALSE(board.Exists(temporary)) << temporary;
+    }
+    // The import was finished: the commit had begun.
+    if (board.Screen().find(", finished..") != std::string::npos) ++failures_in_commit;
   }
   EXPECT_TRUE(completed);
   EXPECT_GT(failures_in_commit, 0);
@@ -532,29 +542,77 @@ TEST(CommitImport, AFileThatMayNotBeReplacedStopsTheCommitBeforeAnyReplacement) 
 }
 
 // FILES.RDX is replaced first; when FILES.RA then fails to be replaced, the
-// old FILES.RDX is put back and the new index waits under its temporary name.
+// old FILES.RDX is put back. A USE erases the new files then, a row telling
+// each; a RENUM that finishes a renumbering broken off leaves the new index
+// waiting under its temporary name beside the new store, for RENUM run
+// again to put both in place.
 TEST(CommitImport, AFailingReplacementOfFilesRaPutsTheOldFilesRdxBack) {
-  Board board;
-  SetUpFullDiskBoard(board);
-  std::string old_ra = board.File("C:\\RA\\FILES.RA");
-  std::string old_rdx = board.File("C:\\RA\\FILES.RDX");
-  // The first call that renames files.tmp over FILES.RA fails.
-  struct FailingRename : FaultyFileSystem {
-    using FaultyFileSystem::FaultyFileSystem;
-    DosError Rename(std::string_view from, std::string_view to) override {
-      if (EqualsIgnoringCase(FilePart(from), "files.tmp")) return kDosDiskWriteError;
-      return FaultyFileSystem::Rename(from, to);
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    bool renumbering;  // the journal of a renumbering broken off at its commit stands
+    std::vector<std::string> told;
+  };
+  const Case cases[] = {
+      {"USE",
+       {"USE"},
+       false,
+       {"Runtime error 101 at rename C:\\RA\\files.tmp.",
+        "- FILES.RA and FILES.RDX stand as before", "- C:\\RA\\files.tmp has been erased",
+        "- C:\\RA\\rdx.tmp has been erased"}},
+      {"RENUM finishing",
+       {"RENUM"},
+       true,
+       {"Runtime error 101 at rename C:\\RA\\files.tmp.",
+        "- FILES.RA and FILES.RDX stand as before"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board board;
+    SetUpFullDiskBoard(board);
+    std::string old_ra = board.File("C:\\RA\\FILES.RA");
+    std::string old_rdx = board.File("C:\\RA\\FILES.RDX");
+    const std::string new_store = FilesRaBytes({Area(1, "New one"), Area(2, "New two")});
+    if (c.renumbering) {
+      RenumJournal journal;
+      journal.listing_name = "KELDRIX.LST";
+      journal.old_numbers = {0, 2, 1};
+      journal.stage = RenumStage::kCommitting;
+      WriteRenumJournal(board.fs, "C:\\RA\\FDB\\KELDRIX.JNL", journal);
+      board.fs.AddFile("C:\\RA\\files.tmp", new_store);
+      board.fs.AddFile("C:\\RA\\rdx.tmp", Words(2));
     }
-  } fs(board.fs);
-  ScreenConsole console;
-  keldrix::Run run(console, fs, board.env, {"USE"});
-  EXPECT_EQ(RunProgram(run), kDosDiskWriteError);
-  EXPECT_EQ(board.File("C:\\RA\\FILES.RA"), old_ra);
-  EXPECT_EQ(board.File("C:\\RA\\FILES.RDX"), old_rdx);
-  EXPECT_EQ(board.File("C:\\RA\\rdx.tmp"), Words(5));
-  // FILES.RDX keeps the letters it is spelled in.
-  const std::vector<std::string> names = board.fs.List();
-  EXPECT_NE(std::find(names.begin(), names.end(), "C:\\RA\\FILES.RDX"), names.end());
+    // The first call that renames files.tmp over FILES.RA fails.
+    struct FailingRename : FaultyFileSystem {
+      using FaultyFileSystem::FaultyFileSystem;
+      DosError Rename(std::string_view from, std::string_view to) override {
+        if (EqualsIgnoringCase(FilePart(from), "files.tmp")) return kDosDiskWriteError;
+        return FaultyFileSystem::Rename(from, to);
+      }
+    } fs(board.fs);
+    {
+      ScreenConsole console;
+      keldrix::Run run(console, fs, board.env, c.args);
+      EXPECT_EQ(RunProgram(run), kDosDiskWriteError);
+      EXPECT_EQ(console.stdout_lines(), c.told);
+    }
+    EXPECT_EQ(board.File("C:\\RA\\FILES.RA"), old_ra);
+    EXPECT_EQ(board.File("C:\\RA\\FILES.RDX"), old_rdx);
+    // FILES.RDX keeps the letters it is spelled in.
+    const std::vector<std::string> names = board.fs.List();
+    EXPECT_NE(std::find(names.begin(), names.end(), "C:\\RA\\FILES.RDX"), names.end());
+    EXPECT_FALSE(board.Exists("C:\\RA\\rdx.old"));
+    if (!c.renumbering) {
+      EXPECT_FALSE(board.Exists("C:\\RA\\files.tmp"));
+      EXPECT_FALSE(board.Exists("C:\\RA\\rdx.tmp"));
+      continue;
+    }
+    EXPECT_EQ(board.File("C:\\RA\\rdx.tmp"), Words(2));
+    EXPECT_EQ(board.File("C:\\RA\\files.tmp"), new_store);
+    ASSERT_EQ(board.Run(c.args), 0) << board.Screen();
+    EXPECT_EQ(board.File("C:\\RA\\FILES.RA"), new_store);
+    EXPECT_EQ(board.File("C:\\RA\\FILES.RDX"), Words(2));
+  }
 }
 
 // Where the disk has no hard links, the backups of USE are copies, with
@@ -601,9 +659,11 @@ TEST(CommitImport, AReplacementThatFailsSaysTheFilesStandAsBefore) {
     std::string screen;
     for (const std::string& row : console.RowTexts()) screen += row + "\n";
     EXPECT_EQ(screen.find("has been renamed"), std::string::npos) << screen;
-    ASSERT_EQ(console.stdout_lines().size(), 2u);
-    EXPECT_EQ(console.stdout_lines()[0], "Runtime error 005 at rename C:\\RA\\files.tmp.");
-    EXPECT_EQ(console.stdout_lines()[1], "- FILES.RA and FILES.RDX stand as before");
+    EXPECT_EQ(console.stdout_lines(),
+              (std::vector<std::string>{"Runtime error 005 at rename C:\\RA\\files.tmp.",
+                                        "- FILES.RA and FILES.RDX stand as before",
+                                        "- C:\\RA\\files.tmp has been erased",
+                                        "- C:\\RA\\rdx.tmp has been erased"}));
     EXPECT_EQ(board.File("C:\\RA\\FILES.RA"), old_ra);
     EXPECT_EQ(board.File("C:\\RA\\FILES.RDX"), std::string("\x01\x00", 2));
   }

@@ -340,6 +340,22 @@ void ExpectTheFaultReported(const Outcome& outcome, const std::string& where) {
   EXPECT_TRUE(shown) << where << ": a failed " << outcome.failed_call << "\n" << outcome.report;
 }
 
+// A run stopped by a failure leaves no new FILES.RA or FILES.RDX of its
+// own beside the old, and no old FILES.RDX kept aside, unless a
+// renumbering that is to put them in place stands (then it says that RENUM
+// finishes it) or the file is the one whose erase failed.
+void ExpectNothingLeftUntold(const Board& board, const Outcome& outcome, const std::string& where) {
+  if (board.Exists("C:\\RA\\FDB\\KELDRIX.JNL")) {
+    EXPECT_NE(outcome.report.find(", run RENUM "), std::string::npos) << where << "\n"
+                                                                      << outcome.report;
+    return;
+  }
+  for (const char* name : {"C:\\RA\\files.tmp", "C:\\RA\\rdx.tmp", "C:\\RA\\rdx.old"}) {
+    if (outcome.report.find("at erase " + std::string(name) + ".") != std::string::npos) continue;
+    EXPECT_FALSE(board.Exists(name)) << where << ": " << name << " is left\n" << outcome.report;
+  }
+}
+
 class FaultInjection : public ::testing::TestWithParam<Scenario> {};
 
 TEST_P(FaultInjection, EveryFailingOperationLeavesTheBoardWhole) {
@@ -367,6 +383,7 @@ TEST_P(FaultInjection, EveryFailingOperationLeavesTheBoardWhole) {
                     ExpectTheFaultReported(outcome, where);
                   }
                   CheckNothingLost(scenario, before, after_clean, Snapshot(board), kill, where);
+                  if (!kill) ExpectNothingLeftUntold(board, outcome, where);
 
                   // The same command run again brings the job to its end.
                   Outcome again = RunWithFault(board, scenario, 0, false);
@@ -397,6 +414,7 @@ TEST(FaultInjectionOfAnUndo, EveryFailingOperationLeavesTheBoardAsBefore) {
                     EXPECT_NE(outcome.exit_code, 0) << where << "\n" << outcome.report;
                   }
                   CheckNothingLost(scenario, before, before, Snapshot(board), kill, where);
+                  if (!kill) ExpectNothingLeftUntold(board, outcome, where);
 
                   Outcome again = RunWithFault(board, scenario, 0, false);
                   EXPECT_EQ(again.exit_code, 1) << where << "\n" << outcome.report << again.report;

@@ -109,15 +109,15 @@ TEST_F(HeldFilesTest, UseNamesAHeldFilesRaAndLeavesTheBoardAsItWas) {
 
     EXPECT_EQ(board.Run(args), 5);
     EXPECT_EQ(board.screen().stdout_lines(),
-              (std::vector<std::string>{"Runtime error 005 at rename C:\\RA\\files.tmp.",
-                                        HeldRow("C:\\RA\\FILES.RA"),
-                                        "- FILES.RA and FILES.RDX stand as before"}));
+              (std::vector<std::string>{
+                  "Runtime error 005 at rename C:\\RA\\files.tmp.", HeldRow("C:\\RA\\FILES.RA"),
+                  "- FILES.RA and FILES.RDX stand as before", "- C:\\RA\\files.tmp has been erased",
+                  "- C:\\RA\\rdx.tmp has been erased"}));
     board.fs.SetHeld("C:\\RA\\FILES.RA", false);
     // What USE keeps of the files it replaces stands beside them as they
-    // are; the stop leaves the import's work files, as every I/O error stop
-    // does, for the next run to erase.
+    // are; the new files that took no place are erased, as the rows say.
     for (const char* kept : {"C:\\RA\\FILESRA.BAK", "C:\\RA\\FILESRDX.BAK", "C:\\RA\\FILESRA.QVR",
-                             "C:\\RA\\FILESRDX.QVR", "C:\\RA\\files.tmp", "C:\\RA\\rdx.tmp"}) {
+                             "C:\\RA\\FILESRDX.QVR"}) {
       if (board.Exists(kept) && !before.count(kept)) board.fs.Erase(kept);
     }
     EXPECT_EQ(DiskState(board.fs), before);
