@@ -494,8 +494,8 @@ std::string AreaLineFault::Detail() const {
 void AreaLineFault::Stop() const { FatalError(message, Detail()); }
 
 std::optional<AreaLineFault> AreaLineLayoutFault(std::string_view line,
-                                                 std::string_view area_num_text,
-                                                 size_t line_number) {
+                                                 std::string_view area_num_text, size_t line_number,
+                                                 CutLine cut) {
   if (std::optional<AreaLineFault> fault = SeparatorFault(line)) {
     // A tab is named as such; a line typed a character off is named so.
     if (line.find('\t') == std::string_view::npos) {
@@ -518,9 +518,11 @@ std::optional<AreaLineFault> AreaLineLayoutFault(std::string_view line,
     return fault;
   }
   if (line.size() > kMaxAreaLineLength) {
-    std::string what = "the line goes on to column " + LongToStr(static_cast<int32_t>(line.size()));
+    // Two lines joined go on far beyond the 255 characters read of them.
+    if (cut.columns == 0) cut = {line.size(), line.find_last_not_of(' ') + 1};
+    std::string what = "the line goes on to column " + LongToStr(static_cast<int32_t>(cut.columns));
     // Blanks an editor padded the line with show as nothing at all.
-    if (line.find_last_not_of(' ') < kMaxAreaLineLength) {
+    if (cut.text_columns <= kMaxAreaLineLength) {
       what += " in blanks behind the FilePath, an area line ends at column 225 at the latest";
     }
     return InColumns(Fault("Path-length exceeded! (RA-limit)", line_number, std::move(what)),
@@ -529,9 +531,10 @@ std::optional<AreaLineFault> AreaLineLayoutFault(std::string_view line,
   return std::nullopt;
 }
 
-void CheckAreaLineLayout(std::string_view line, std::string_view area_num_text,
-                         size_t line_number) {
-  if (std::optional<AreaLineFault> fault = AreaLineLayoutFault(line, area_num_text, line_number)) {
+void CheckAreaLineLayout(std::string_view line, std::string_view area_num_text, size_t line_number,
+                         CutLine cut) {
+  if (std::optional<AreaLineFault> fault =
+          AreaLineLayoutFault(line, area_num_text, line_number, cut)) {
     fault->Stop();
   }
 }
@@ -966,7 +969,7 @@ void ParseNumberedLine(std::string_view line, const DecodeOptions& options, uint
   // The layout is tested first: a number that came out of the garbage of
   // a line that is no area line is not compared with the line before.
   if (!decoded.unused) {
-    parsed.fault = AreaLineLayoutFault(line, number_text.View(), line_number);
+    parsed.fault = AreaLineLayoutFault(line, number_text.View(), line_number, options.cut);
     if (parsed.fault) return;
   }
   if (number < previous) {

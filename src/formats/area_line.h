@@ -77,13 +77,13 @@ struct AreaLineFault {
 
 // Every separator column must hold a blank, no byte may be NUL, and column
 // 226 must not exist; otherwise the fault names the area, and says where and
-// what, on line `line_number` when known.
+// what, on line `line_number` when known, of the line as `cut` tells it.
 std::optional<AreaLineFault> AreaLineLayoutFault(std::string_view line,
                                                  std::string_view area_num_text,
-                                                 size_t line_number = 0);
+                                                 size_t line_number = 0, CutLine cut = {});
 // The same, ending the run through FatalError.
 void CheckAreaLineLayout(std::string_view line, std::string_view area_num_text,
-                         size_t line_number = 0);
+                         size_t line_number = 0, CutLine cut = {});
 
 struct DecodeOptions {
   bool de_flag = false;
@@ -95,6 +95,8 @@ struct DecodeOptions {
   // The column of the line's first tab as the listing file holds it
   // (ListingReader::TabColumn), 0 for none.
   size_t tab_column = 0;
+  // The line as the listing file holds it, where it was cut (ListingReader::Cut).
+  CutLine cut;
   // The number on the line before, 0 before the first line.
   uint16_t previous_area = 0;
 };

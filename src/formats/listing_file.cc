@@ -231,10 +231,7 @@ class BoundedRead {
 size_t EndColumn(std::string_view text, bool utf8) {
   size_t last_end = text.find_last_of("\r\n");
   std::string_view last = last_end == std::string_view::npos ? text : text.substr(last_end + 1);
-  if (!utf8) return last.size() + 1;
-  size_t column = 1;
-  for (char c : last) column += (static_cast<uint8_t>(c) & 0xC0) != 0x80;
-  return column;
+  return (utf8 ? Utf8Length(last) : last.size()) + 1;
 }
 
 }  // namespace
@@ -305,16 +302,23 @@ void ListingReader::RefuseTurnedLineEnd() const {
 
 const std::string& ListingReader::ReadLine() {
   ++line_number_;
+  cut_ = {};
+  std::string_view whole = NextLine(kMaxListingLineBytes);
   if (!encoding_.utf8) {
-    as_read_ = NextLine(kMaxStringLength);
+    as_read_ = whole.substr(0, kMaxStringLength);
     if (as_read_.empty()) RefuseTurnedLineEnd();
+    if (whole.size() > kMaxStringLength) cut_ = {whole.size(), whole.find_last_not_of(' ') + 1};
     return as_read_;
   }
-  as_read_ = NextLine(kMaxUtf8LineBytes);
+  as_read_ = whole.substr(0, kMaxUtf8LineBytes);
   if (as_read_.empty()) RefuseTurnedLineEnd();
   DecodeUtf8Line(as_read_, line_number_, &line_);
   if (line_.size() == kMaxStringLength) {
     as_read_.resize(Utf8PrefixLength(as_read_, kMaxStringLength));
+    size_t columns = Utf8Length(whole);
+    if (columns > kMaxStringLength) {
+      cut_ = {columns, Utf8Length(whole.substr(0, whole.find_last_not_of(' ') + 1))};
+    }
   }
   return line_;
 }
@@ -349,9 +353,7 @@ size_t ListingReader::TabColumn() const {
   size_t tab = as_read_.find('\t');
   if (tab == std::string::npos) return 0;
   if (!encoding_.utf8) return tab + 1;
-  size_t column = 1;
-  for (size_t i = 0; i < tab; ++i) column += (static_cast<uint8_t>(as_read_[i]) & 0xC0) != 0x80;
-  return column;
+  return Utf8Length(std::string_view(as_read_).substr(0, tab)) + 1;
 }
 
 ListingWriter::ListingWriter(File file, ListingEncoding encoding)

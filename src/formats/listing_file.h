@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "formats/listing_encoding.h"
+#include "formats/listing_layout.h"
 #include "util/file.h"
 #include "util/text_file.h"
 
@@ -49,6 +50,9 @@ class ListingReader {
   // the file, 0 for none. The glyph of 0x09 in a UTF-8 listing reads as a
   // tab but is none.
   size_t TabColumn() const;
+  // What the file holds of the line last read where ReadLine cut it to 255
+  // characters (two lines joined); zero where it gave the whole line.
+  CutLine Cut() const { return cut_; }
   // Ends the run through FatalError when a line laid out as an area line
   // stands behind the Ctrl-Z that ended the listing: an area the sysop
   // meant, which a run that writes would drop. Called once the lines before
@@ -83,6 +87,7 @@ class ListingReader {
   size_t ctrl_z_column_ = 0;
   size_t area_line_behind_ = 0;
   std::string as_read_;
+  CutLine cut_;
   // The line last read of a UTF-8 listing, decoded.
   std::string line_;
 };

@@ -94,6 +94,14 @@ class LineBuilder {
 // must fit a signed 32-bit number.
 std::optional<int32_t> ParseNumber(std::string_view text);
 
+// What the listing file holds of a line it gave cut to 255 characters: its
+// columns, and those up to its last character that is no blank. Zero for a
+// line given whole.
+struct CutLine {
+  size_t columns = 0;
+  size_t text_columns = 0;
+};
+
 // Where a fault in a listing line is and what was found there, for the
 // second row of a refusal: "DLsec (columns 61-65)" and "65536 is more than
 // 65535"; `where` is empty when the fault belongs to no one column.

@@ -324,6 +324,7 @@ void Import::ParseLines(ListingReader& listing, std::exception_ptr* refusal) {
       const std::string& line = listing.ReadLine();
       decode.line_number = ++line_number;
       decode.tab_column = listing.TabColumn();
+      decode.cut = listing.Cut();
       ParsedAreaLine parsed = ParseAreaLine(line, decode);
       if (parsed.fault) {
         if (parsed.fault->blank_area_number) {

@@ -239,6 +239,7 @@ void Renumbering::Plan() {
     try {
       decode.line_number = line_number;
       decode.tab_column = listing.TabColumn();
+      decode.cut = listing.Cut();
       ParsedAreaLine parsed = ParseRenumberedLine(line, decode, old_number);
       if (parsed.fault) parsed.fault->Stop();
       const DecodedAreaLine& decoded = lines_.emplace_back(parsed.line);

@@ -1,5 +1,6 @@
 #include "util/utf8.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -73,6 +74,11 @@ size_t Utf8PrefixLength(std::string_view text, size_t characters) {
     --characters;
   }
   return text.size();
+}
+
+size_t Utf8Length(std::string_view text) {
+  return static_cast<size_t>(std::count_if(
+      text.begin(), text.end(), [](char c) { return !IsContinuation(static_cast<uint8_t>(c)); }));
 }
 
 void AppendUtf8Char(char32_t c, std::string* utf8) {

@@ -41,6 +41,10 @@ bool IsValidUtf8(std::string_view text);
 // UTF-8 text; the whole length when it holds fewer.
 size_t Utf8PrefixLength(std::string_view text, size_t characters);
 
+// The number of characters of well-formed UTF-8 text: of its bytes those
+// that are no continuation byte.
+size_t Utf8Length(std::string_view text);
+
 // Appends the UTF-8 bytes of a character.
 void AppendUtf8Char(char32_t c, std::string* utf8);
 

@@ -458,6 +458,7 @@ TEST(CheckAreaLineLayout, DetailRowSaysWhereAndWhat) {
     std::string line;
     size_t line_number;
     std::string detail;
+    CutLine cut = {};
   };
   std::string tab_in_name = kFullLine;
   tab_in_name.replace(29, 1, "\t");
@@ -484,10 +485,27 @@ TEST(CheckAreaLineLayout, DetailRowSaysWhereAndWhat) {
        "line 5, FilePath (columns 186-225): the line goes on to column 255 in blanks behind the "
        "FilePath, an area line ends at column 225 at the latest"},
       {"line not known", pipe, 0, "column 46: a '|' where a blank belongs"},
+      // Of a line the listing reader cut to 255 characters, the file's columns.
+      {"two lines joined",
+       (kFullLine + kFullLine).substr(0, 255),
+       5,
+       "line 5, FilePath (columns 186-225): the line goes on to column 450",
+       {450, 450}},
+      {"padded with blanks beyond column 255",
+       kFullLine + std::string(30, ' '),
+       5,
+       "line 5, FilePath (columns 186-225): the line goes on to column 300 in blanks behind the "
+       "FilePath, an area line ends at column 225 at the latest",
+       {300, 225}},
+      {"text beyond column 255 behind blanks",
+       kFullLine + std::string(30, ' '),
+       5,
+       "line 5, FilePath (columns 186-225): the line goes on to column 300",
+       {300, 300}},
   };
   for (const Case& c : cases) {
     std::optional<FatalStop> refusal =
-        Refusal([&] { CheckAreaLineLayout(c.line, "7", c.line_number); });
+        Refusal([&] { CheckAreaLineLayout(c.line, "7", c.line_number, c.cut); });
     ASSERT_TRUE(refusal) << c.what;
     EXPECT_EQ(refusal->detail, c.detail) << c.what;
   }

@@ -272,6 +272,36 @@ TEST(ListingReader, CutsLinesOfCodePage437To255Bytes) {
   EXPECT_EQ(read.lines, (std::vector<std::string>{std::string(255, 'x')}));
 }
 
+// Two lines joined go on far beyond the 255 characters read of a line: the
+// reader tells how far, in characters, and how far before blanks.
+TEST(ListingReader, TellsTheColumnsOfALineItCutsTo255Characters) {
+  struct Case {
+    const char* what;
+    std::string line;
+    size_t columns, text_columns;
+  };
+  std::string dashes;
+  for (int i = 0; i < 290; ++i) dashes += "\xE2\x94\x80";  // ─
+  const Case cases[] = {
+      {"300 characters", std::string(300, 'x'), 300, 300},
+      {"blanks behind the text", std::string(200, 'x') + std::string(100, ' '), 300, 200},
+      {"255 characters", std::string(255, 'x'), 0, 0},
+      {"characters of UTF-8", "1    M\xC3\xBCsik" + dashes + "  ", 302, 300},
+      {"255 characters of UTF-8", "M\xC3\xBCsik" + dashes.substr(0, 250 * 3), 0, 0},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem fs;
+    fs.AddFile("C:\\KELDRIX.LST", "h\r\n" + c.line + "\r\n1\r\n");
+    ListingReader reader(File::Open(fs, "C:\\KELDRIX.LST", OpenMode::kReadOnly));
+    EXPECT_EQ(reader.ReadLine().size(), std::min<size_t>(c.line.size(), 255)) << c.what;
+    EXPECT_EQ(reader.Cut().columns, c.columns) << c.what;
+    EXPECT_EQ(reader.Cut().text_columns, c.text_columns) << c.what;
+    // The next line is given whole.
+    EXPECT_EQ(reader.ReadLine(), "1") << c.what;
+    EXPECT_EQ(reader.Cut().columns, 0u) << c.what;
+  }
+}
+
 TEST(ListingReader, DecodesTheLinesOfAUtf8ListingAndKeepsItsHeaderAsItStands) {
   for (bool mark : {false, true}) {
     std::string header = "A# " + kUtf8Box + " \xE2\x82\xAC";  // the header is never decoded

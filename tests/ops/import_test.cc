@@ -467,7 +467,14 @@ std::vector<FailureCase> FailureCases() {
        {one, Text(Changed(7, [](Fields& f) { f.path = std::string(80, 'P'); }))},
        "",
        path_too_long,
-       "line 3, FilePath (columns 186-225): the line goes on to column 255"},
+       // The line as the file holds it, not the 255 characters read of it.
+       "line 3, FilePath (columns 186-225): the line goes on to column 265"},
+      {"TwoLinesJoined",
+       {one, seven + Text(Numbered(8))},
+       "",
+       path_too_long,
+       "line 3, FilePath (columns 186-225): the line goes on to column " +
+           std::to_string(seven.size() + Text(Numbered(8)).size())},
       {"LowerNumber",
        {one, Text(Numbered(5)), Text(Numbered(3))},
        "",
