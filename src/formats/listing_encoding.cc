@@ -230,6 +230,24 @@ void RefuseUtf16WithoutMark(std::string_view text) {
                                  "code page 437"}));
 }
 
+namespace {
+
+// The character an editor puts for each byte it could not read as UTF-8.
+constexpr char32_t kReplacementCharacter = 0xFFFD;
+
+[[noreturn]] void RefuseAtCharacter(std::string_view utf8, size_t sign, std::string what) {
+  TextPlace place;
+  for (size_t i = 0; i < sign;) {
+    Utf8Char passed = DecodeUtf8Char(utf8, i);
+    place.Pass(passed.code_point);
+    i += passed.length;
+  }
+  LineFault fault{"column " + LongToStr(static_cast<int32_t>(place.column)), std::move(what)};
+  FatalError("the supplied file is incorrect and unusable!", FaultDetail(place.line, fault));
+}
+
+}  // namespace
+
 void RefuseMisreadCp437(std::string_view utf8) {
   size_t header_end = utf8.find_first_of("\r\n");
   char32_t previous = 0;
@@ -241,22 +259,21 @@ void RefuseMisreadCp437(std::string_view utf8) {
     if (at == utf8.size()) break;
     Utf8Char c = DecodeUtf8Char(utf8, at);
     if (c.fault != Utf8Fault::kNone) return;
+    if (c.code_point == kReplacementCharacter) {
+      RefuseAtCharacter(utf8, at,
+                        "U+FFFD, which an editor puts for a byte it could not read: code page "
+                        "437 was opened as UTF-8 and its letters above 0x7F are lost; run MAKE "
+                        "/U for an editor of UTF-8 and edit that");
+    }
     size_t sign = std::string_view::npos;
     if (c.code_point >= 0x80 && c.code_point <= 0x9F) sign = at;
     if (previous != 0 && IsMisreadPair(previous, c.code_point, at < header_end)) {
       sign = previous_at;
     }
     if (sign != std::string_view::npos) {
-      TextPlace place;
-      for (size_t i = 0; i < sign;) {
-        Utf8Char passed = DecodeUtf8Char(utf8, i);
-        place.Pass(passed.code_point);
-        i += passed.length;
-      }
-      LineFault fault{"column " + LongToStr(static_cast<int32_t>(place.column)),
-                      "the listing looks like code page 437 text that an editor re-saved as "
-                      "Latin-1; save it as code page 437 again, or run MAKE /U and edit that"};
-      FatalError("the supplied file is incorrect and unusable!", FaultDetail(place.line, fault));
+      RefuseAtCharacter(utf8, sign,
+                        "the listing looks like code page 437 text that an editor re-saved as "
+                        "Latin-1; save it as code page 437 again, or run MAKE /U and edit that");
     }
     // Only the characters of U+00A0 to U+00FF begin a sign of two.
     previous = c.code_point <= 0xFF ? c.code_point : 0;

@@ -61,7 +61,8 @@ void DecodeUtf8Line(std::string_view utf8, size_t line_number, std::string* line
 // Latin-1 or Windows-1252 re-saved it: the header's box characters as Ú, Ä
 // and ¿, runs of Ä, Ã or Â before a character of U+0080 to U+00BF (text
 // encoded twice), or a control character of U+0080 to U+009F (a letter of
-// code page 437 taken for one).
+// code page 437 taken for one). So is U+FFFD, which an editor that took code
+// page 437 for UTF-8 put for each letter it could not read.
 void RefuseMisreadCp437(std::string_view utf8);
 
 // Refuses, through FatalError naming line 1, text of bytes that starts as

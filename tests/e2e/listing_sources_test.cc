@@ -323,6 +323,14 @@ std::string AsWindows1252(const std::string& cp437) {
   return latin1;
 }
 
+// The same bytes as an editor that took them for UTF-8 saves them: each
+// byte above 0x7F, which it could not read, as U+FFFD.
+std::string AsUtf8WithoutItsLetters(const std::string& cp437) {
+  std::string utf8;
+  for (char c : cp437) utf8 += static_cast<uint8_t>(c) < 0x80 ? std::string(1, c) : "\uFFFD";
+  return utf8;
+}
+
 struct Misread {
   const char* name;
   std::string (*save)(const std::string&);
@@ -371,7 +379,12 @@ INSTANTIATE_TEST_SUITE_P(
                           "line 3, column 195: the byte 0xC4 ('\xE2\x94\x80' in code page 437), in "
                           "a listing whose header holds '?' for its box characters: an "
                           "editor saved it as Windows-1252 or Latin-1, where the byte is "
-                          "another letter; save it as code page 437 or UTF-8"}),
+                          "another letter; save it as code page 437 or UTF-8"},
+                      Misread{"OpenedAsUtf8", AsUtf8WithoutItsLetters, false,
+                              "line 1, column 6: U+FFFD, which an editor puts for a byte it "
+                              "could not read: code page 437 was opened as UTF-8 and its "
+                              "letters above 0x7F are lost; run MAKE /U for an editor of UTF-8 "
+                              "and edit that"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SampleBoardListing, MadeWithMakeDIsRefusedWithoutDAndTakenWithIt) {

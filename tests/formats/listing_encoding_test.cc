@@ -200,6 +200,9 @@ TEST(RefuseMisreadCp437, NamesTheFirstSignOfCodePage437TakenForLatin1) {
        "line 2, column 7"},
       {"UTF-8 encoded twice", "h\r\nx\r\n1  M\xC3\x83\xC2\xBCsik", "line 3, column 5"},
       {"a run of dashes", "h\r\n1 \xC3\x84\xC3\x84\xC3\x84", "line 2, column 3"},
+      {"the mark of a byte not read as UTF-8", "A#   \xEF\xBF\xBD\xEF\xBF\xBD AreaName",
+       "line 1, column 6"},
+      {"that mark in a name after CR line ends", "h\rx\r1    M\xEF\xBF\xBDsik", "line 3, column 7"},
   };
   for (const Case& c : cases) {
     try {
