@@ -139,6 +139,25 @@ void RefuseUnmovableFdbFiles(FileSystem& fs, std::string_view base, const RenumJ
   }
 }
 
+// An FDB file to move that the disk holds in two spellings (FDB6.HDR and
+// fdb6.hdr) would stop the moves half-way, and which one the BBS opens
+// cannot be told: it is refused before the first move, from the reads of
+// the FDB directories.
+void RefuseFdbFilesInTwoSpellings(KnownDirectories& known, const FdbDirectories& directories,
+                                  const RenumJournal& journal) {
+  for (const RenumMove& move : journal.Moves()) {
+    std::string number = LongToStr(move.old_number);
+    for (size_t k = 0; k < kFdbKinds.size(); ++k) {
+      if ((journal.fdb_kinds[move.new_number] & (1u << k)) == 0) continue;
+      FdbLeaf leaf(kFdbKinds[k], number);
+      const DirectoryEntries* entries = known.Entries(directories[k]);
+      if (entries != nullptr && entries->CountAlike(leaf.view()) >= 2) {
+        StopOnTwoSpellings(known.fs(), directories[k] + std::string(leaf.view()));
+      }
+    }
+  }
+}
+
 // Whether the two files hold the same bytes from their read positions on;
 // both are closed.
 bool SameContent(File a, File b) {
@@ -520,6 +539,7 @@ void Renumbering::RenumberListing() {
     KnownDirectories& known = board_.known;
     FdbDirectories directories = FdbDirectoriesOf(base_);
     LookUpFdbKinds(known, base_, journal_);
+    RefuseFdbFilesInTwoSpellings(known, directories, journal_);
     RefuseUnmovableFdbFiles(board_.fs, base_, journal_);
     // The import makes the FDB files a used area lacks under its new
     // number; an UNUSED line's area only receives those moved to it.

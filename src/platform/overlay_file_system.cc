@@ -370,6 +370,13 @@ DosError OverlayFileSystem::GetNodeKind(std::string_view name, NodeKind* kind) {
   return Touched(name) ? FileSystem::GetNodeKind(name, kind) : disk_.GetNodeKind(name, kind);
 }
 
+DosError OverlayFileSystem::Spellings(std::string_view name, std::vector<std::string>* names) {
+  if (!Touched(name)) return disk_.Spellings(name, names);
+  // A name the run has made or changed is spelled one way, its own.
+  names->clear();
+  return kDosOk;
+}
+
 DosError OverlayFileSystem::MayWrite(std::string_view name, bool* writable) {
   return Touched(name) ? FileSystem::MayWrite(name, writable) : disk_.MayWrite(name, writable);
 }

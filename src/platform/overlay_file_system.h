@@ -60,6 +60,7 @@ class OverlayFileSystem : public FileSystem {
   DosError TestRename(std::string_view name) override;
   DosError GetNodeKind(std::string_view name, NodeKind* kind) override;
   DosError MayWrite(std::string_view name, bool* writable) override;
+  DosError Spellings(std::string_view name, std::vector<std::string>* names) override;
   DosError MaySearch(std::string_view directory, bool* searchable) override;
   DosError CopyPermissions(std::string_view from, std::string_view to) override;
   DosError LinkTarget(std::string_view name, std::string* target) override;

@@ -148,6 +148,8 @@ struct RefusalCase {
   void (*edit)(std::vector<std::string>& lines);
   std::string message;
   std::string detail;
+  // A file written below drive C: before the run, its name from there.
+  const char* planted = nullptr;
 };
 
 void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
@@ -160,15 +162,24 @@ TEST_P(RenumRefusalOnDisk, MovesNothingAndSaysWhy) {
   std::vector<std::string> lines = ListingWithoutUnusedLines();
   c.edit(lines);
   WriteListing(lines);
+  if (c.planted != nullptr) {
+    WriteHostFile(root_ / "c" / c.planted, "planted");
+    // A disk that ignores letter case holds one spelling only.
+    if (ReadHostFile(Fdb("HDR", 6)) == "planted") GTEST_SKIP() << "the disk ignores letter case";
+  }
   std::map<std::string, std::string> before = Tree();
 
-  RunResult renum = Run({"RENUM"});
+  // The preview refuses as the run does.
+  for (std::vector<std::string> args : {std::vector<std::string>{"RENUM", "/P"}, {"RENUM"}}) {
+    SCOPED_TRACE(args.back());
+    RunResult renum = Run(args);
 
-  EXPECT_EQ(renum.exit_code, 1) << renum.output;
-  EXPECT_NE(renum.output.find("Error: " + c.message), std::string::npos) << renum.output;
-  EXPECT_NE(renum.output.find(c.detail), std::string::npos) << renum.output;
-  EXPECT_EQ(renum.output.find("renaming"), std::string::npos) << renum.output;
-  EXPECT_EQ(Tree(), before);
+    EXPECT_EQ(renum.exit_code, 1) << renum.output;
+    EXPECT_NE(renum.output.find("Error: " + c.message), std::string::npos) << renum.output;
+    EXPECT_NE(renum.output.find(c.detail), std::string::npos) << renum.output;
+    EXPECT_EQ(renum.output.find("renaming"), std::string::npos) << renum.output;
+    EXPECT_EQ(Tree(), before);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -198,7 +209,13 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "Error while creating D:\\SHARE",
                     "line 8, FilePath (columns 186-225): drive D: not mapped, set "
-                    "KELDRIX_DRIVE_D"}),
+                    "KELDRIX_DRIVE_D"},
+        // Area 6 moves to 5, and its HDR file is there in two spellings:
+        // which one the BBS opens cannot be told.
+        RefusalCase{"FdbFileToMoveInTwoSpellings", [](std::vector<std::string>&) {},
+                    "C:\\RA\\FDB\\HDR\\FDB6.HDR names two files, FDB6.HDR and fdb6.hdr: "
+                    "remove one of them!",
+                    "", "RA/FDB/HDR/fdb6.hdr"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AreaRecordsOnDisk, ALineWithBlankAreaNumberBecomesANewAreaWithNewFdbFiles) {
