@@ -516,6 +516,7 @@ void Renumbering::RenumberListing() {
   }
   if (resumed && journal_.stage == RenumStage::kCommitting) {
     commit_.Replace();
+    replacement_finished_ = true;
     EraseFile(board_.fs, journal_name_);
     // The import was done by the run broken off: this closes the run as
     // its "finished.." would have.

@@ -41,6 +41,10 @@ class Renumbering {
   // finished first.
   void RenumberListing();
   bool renumbered() const { return renumbered_; }
+  // Whether this run put in place the new FILES.RA and FILES.RDX of a
+  // renumbering broken off while they replaced the old: its areas carry
+  // the numbers of old_numbers(), and no import follows.
+  bool replacement_finished() const { return replacement_finished_; }
   // The listing: the one named on the command line, or the one of the
   // journal of a renumbering that was broken off.
   const std::string& listing_name() const { return listing_name_; }
@@ -99,6 +103,7 @@ class Renumbering {
   bool cp437_listing_ = false;
   bool renumbered_ = false;
   bool resumed_ = false;
+  bool replacement_finished_ = false;
 };
 
 }  // namespace keldrix

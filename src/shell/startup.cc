@@ -260,6 +260,14 @@ void TakeBackAfterFault(Import& import, IoStop& stop) {
   }
 }
 
+// Keeps, by line, the number each area had before the renumbering, for
+// the preview to tell each area against the record of its old number.
+void KeepOldNumbers(Run& run, const Renumbering& renumbering) {
+  const std::vector<uint16_t>& old_numbers = renumbering.old_numbers();
+  if (old_numbers.empty()) return;
+  run.renumbered_from.assign(old_numbers.begin() + 1, old_numbers.end());
+}
+
 // Carries out the command on the open board: RENUM renumbers and imports
 // the renumbered listing, USE imports, MAKE exports.
 void Dispatch(Run& run) {
@@ -269,6 +277,7 @@ void Dispatch(Run& run) {
   if (options.command == Command::kRenum) {
     renumbering.RenumberListing();
     if (renumbering.resumed()) run.resumed_listing = renumbering.listing_name();
+    if (renumbering.replacement_finished()) KeepOldNumbers(run, renumbering);
   }
   if (options.command == Command::kUse || renumbering.renumbered()) {
     Import import(board, options, renumbering.listing_name());
@@ -318,10 +327,7 @@ void Dispatch(Run& run) {
       throw renumbering.UndoAfterFault(stop, &import);
     }
     renumbering.Finish();
-    if (renumbering.renumbered()) {
-      const std::vector<uint16_t>& old_numbers = renumbering.old_numbers();
-      run.renumbered_from.assign(old_numbers.begin() + 1, old_numbers.end());
-    }
+    if (renumbering.renumbered()) KeepOldNumbers(run, renumbering);
   }
   if (options.command == Command::kMake) Export(board, options).WriteListing();
   if (options.command == Command::kCheck) {

@@ -858,6 +858,29 @@ TEST_F(RenumberTest, FinishingTheReplacementLeavesNoOldIndexBehind) {
   }
 }
 
+// The preview of a replacement broken off tells each area against the
+// record of its old number, as the journal holds them, as the preview of
+// the renumbering did before it was broken off.
+TEST_F(RenumberTest, ThePreviewOfABrokenOffReplacementTellsEachAreaByItsOldNumber) {
+  BreakOffWhileCommitting();
+  AreaRecord renumbered = records[2];
+  renumbered.SetWord(area::kAreaNum, 2);
+  board.fs.AddFile("C:\\RA\\files.tmp", FilesRaBytes({records[0], renumbered}));
+  board.fs.AddFile("C:\\RA\\rdx.tmp", std::string("\x01\x00\x02\x00", 4));
+
+  ASSERT_EQ(board.Run({"RENUM", "/P"}), 0) << board.Screen();
+
+  std::string screen = board.Screen();
+  EXPECT_NE(screen.find("- the renumbering of KELDRIX.LST that was broken off is to be finished\n"
+                        "area 2 Area 3 of the pattern: A# 3 -> 2\n"
+                        "area 2 Area 2 of the pattern: dropped\n"
+                        "area 4 Area 4 of the pattern: dropped\n"),
+            std::string::npos)
+      << screen;
+  ASSERT_EQ(board.Run({"RENUM"}), 0) << board.Screen();
+  EXPECT_EQ(board.File("C:\\RA\\FILES.RA"), FilesRaBytes({records[0], renumbered}));
+}
+
 // A renumbering broken off between the two replacements, the new FILES.RDX
 // in place and the old one kept aside as "rdx.old": RENUM run again keeps
 // the old pair as its backups (not the new FILES.RDX beside the old
