@@ -1,6 +1,7 @@
 #include "ops/dos_reach.h"
 
 #include "platform/dos_name.h"
+#include "util/text.h"
 
 namespace keldrix {
 namespace {
@@ -21,9 +22,21 @@ LineFault FromCurrentDirectoryFault(std::string_view path) {
   return LineFault{ColumnsText("FilePath", kFilePathColumn, width), std::move(what)};
 }
 
+// A FilePath typed a column or two too far ("  C:\FILES\"): the blanks are
+// part of it, where its root would be looked for behind them.
+LineFault BlanksFirstFault(std::string_view path, size_t blanks) {
+  std::string_view name = path.substr(blanks);
+  if (name.size() > 3 && IsDosSeparator(name.back())) name.remove_suffix(1);
+  std::string what = blanks == 1 ? "a blank" : LongToStr(static_cast<int32_t>(blanks)) + " blanks";
+  return LineFault{ColumnsText("FilePath", kFilePathColumn, blanks),
+                   what + " before " + std::string(name) + ", DOS names hold none"};
+}
+
 }  // namespace
 
 std::optional<LineFault> FilePathDosFault(std::string_view path) {
+  size_t blanks = path.find_first_not_of(' ');
+  if (blanks != 0 && blanks != std::string_view::npos) return BlanksFirstFault(path, blanks);
   // A drive alone is its root: the import stores it with its "\".
   bool drive_alone = path.size() == 2 && path[1] == ':';
   if (!path.empty() && !drive_alone && !StartsAtRoot(path)) return FromCurrentDirectoryFault(path);

@@ -174,6 +174,11 @@ std::vector<PathCase> PathCases() {
        Detail("186-190",
               "FILES\\NEW starts from the current directory, not from a root: write \\FILES\\NEW"),
        ""},
+      // Typed a column or two too far: the blanks are told, not a root.
+      {" C:\\FILES\\NEW\\", 0, "", Outcome::kRefused,
+       "line 2, FilePath (column 186): a blank before C:\\FILES\\NEW, DOS names hold none", ""},
+      {"  \\FILES\\NEW\\", 0, "", Outcome::kRefused,
+       Detail("186-187", "2 blanks before \\FILES\\NEW, DOS names hold none"), ""},
       {"C:NEW\\", 1, "", Outcome::kKept, "", ""},
       {"\\FILES\\NEW\\", 0, "", Outcome::kMade, "", "FILES/NEW"},
       {"C:\\", 0, "", Outcome::kMade, "", "."},
