@@ -15,12 +15,15 @@ namespace {
 // What the overlay holds against the disk, but FILES.RA, whose records are
 // told one by one, and the backups of FILES.RA and FILES.RDX that every
 // import keeps (FILESRA.BAK, FILESRDX.BAK), which change nothing of the board.
+// A file of the disk that is moved into the place of FILES.RA (the new one a
+// renumbering broken off left in "files.tmp") is told moved, not erased.
 std::vector<FileChange> FileChangesOf(OverlayFileSystem& overlay, FileSystem& disk,
                                       const std::string& ra_path) {
   std::vector<FileChange> files;
   for (const OverlayChange& c : overlay.Changes()) {
-    bool skipped = false;
-    for (const char* name : {"files.ra", "filesra.bak", "filesrdx.bak"}) {
+    bool files_ra = OverlayFileSystem::SameName(c.name, ra_path + "files.ra");
+    bool skipped = files_ra && c.kind != OverlayChange::kMoved;
+    for (const char* name : {"filesra.bak", "filesrdx.bak"}) {
       skipped = skipped || OverlayFileSystem::SameName(c.name, ra_path + name);
     }
     if (skipped) continue;

@@ -860,7 +860,8 @@ TEST_F(RenumberTest, FinishingTheReplacementLeavesNoOldIndexBehind) {
 
 // The preview of a replacement broken off tells each area against the
 // record of its old number, as the journal holds them, as the preview of
-// the renumbering did before it was broken off.
+// the renumbering did before it was broken off, and the new files that
+// wait as moved into their places.
 TEST_F(RenumberTest, ThePreviewOfABrokenOffReplacementTellsEachAreaByItsOldNumber) {
   BreakOffWhileCommitting();
   AreaRecord renumbered = records[2];
@@ -877,6 +878,10 @@ TEST_F(RenumberTest, ThePreviewOfABrokenOffReplacementTellsEachAreaByItsOldNumbe
                         "area 4 Area 4 of the pattern: dropped\n"),
             std::string::npos)
       << screen;
+  // The new FILES.RA and FILES.RDX that wait are moved into their places, not erased.
+  EXPECT_NE(screen.find("\nC:\\RA\\files.tmp -> C:\\RA\\FILES.RA\n"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("\nC:\\RA\\rdx.tmp -> C:\\RA\\FILES.RDX\n"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("files.tmp to erase"), std::string::npos) << screen;
   ASSERT_EQ(board.Run({"RENUM"}), 0) << board.Screen();
   EXPECT_EQ(board.File("C:\\RA\\FILES.RA"), FilesRaBytes({records[0], renumbered}));
 }
