@@ -670,11 +670,26 @@ void Check::CheckJournal() {
   }
 }
 
+namespace {
+
+// Which run erases the leftover `name` besides CHECK /F: USE and RENUM hold
+// the board alone and erase those of the board and of their listing; MAKE,
+// which shares the board with other exports, erases none.
+std::string LeftoverEraser(const std::string& name) {
+  if (!DirectoryPart(name).empty()) return "the next USE or RENUM erases it";
+  std::string folded = FoldedName(name);
+  if (folded == "KELDRIX.NEW") return "the next RENUM erases it";
+  if (folded.rfind("KELDRIX.NEW.", 0) == 0) return "the next USE or RENUM erases it";
+  return "the next USE or RENUM of its listing erases it";
+}
+
+}  // namespace
+
 void Check::CheckLeftovers() {
   bool renumbering = journal_ == JournalState::kPending || journal_ == JournalState::kDamaged;
-  std::string meaning = renumbering ? ", the renumbering that was broken off may need it"
-                                    : ", the next run replaces it and CHECK /F erases it";
   for (const std::string& name : leftovers_) {
+    std::string meaning = renumbering ? ", the renumbering that was broken off may need it"
+                                      : ", " + LeftoverEraser(name) + ", and so does CHECK /F";
     findings_.AddWarning(0, Shown(name) + " is left by a run that stopped" + meaning);
   }
 }

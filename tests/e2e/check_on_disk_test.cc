@@ -488,17 +488,21 @@ std::vector<FaultCase> FaultCases() {
            WriteHostFile(t.Ra() / name, "left");
          }
          WriteHostFile(t.Root() / "keldrix.new", "left");
+         // Of a MAKE killed: the next MAKE writes beside it.
+         WriteHostFile(t.Root() / "KELDRIX.LST.kx~", "left");
        },
-       {kWarning + "C:\\RA\\files.tmp is left by a run that stopped, the next run replaces it and "
-                   "CHECK /F erases it",
-        kWarning + "C:\\RA\\rdx.tmp is left by a run that stopped, the next run replaces it and "
-                   "CHECK /F erases it",
-        kWarning + "C:\\RA\\rdx.old is left by a run that stopped, the next run replaces it and "
-                   "CHECK /F erases it",
-        kWarning + "C:\\RA\\FILES.RA.kx~ is left by a run that stopped, the next run replaces "
-                   "it and CHECK /F erases it",
+       {kWarning + "C:\\RA\\files.tmp is left by a run that stopped, the next USE or RENUM "
+                   "erases it, and so does CHECK /F",
+        kWarning + "C:\\RA\\rdx.tmp is left by a run that stopped, the next USE or RENUM "
+                   "erases it, and so does CHECK /F",
+        kWarning + "C:\\RA\\rdx.old is left by a run that stopped, the next USE or RENUM "
+                   "erases it, and so does CHECK /F",
+        kWarning + "C:\\RA\\FILES.RA.kx~ is left by a run that stopped, the next USE or RENUM "
+                   "erases it, and so does CHECK /F",
+        kWarning + "KELDRIX.LST.kx~ in the current directory is left by a run that stopped, the "
+                   "next USE or RENUM of its listing erases it, and so does CHECK /F",
         kWarning + "keldrix.new in the current directory is left by a run that stopped, the "
-                   "next run replaces it and CHECK /F erases it"},
+                   "next RENUM erases it, and so does CHECK /F"},
        0,
        true},
       // USE, RENUM and CHECK /F refuse to run, naming the directory.
