@@ -99,6 +99,14 @@ const AreaRecord* Check::RecordOf(uint32_t area) const {
   return &records_[positions_[area].front() - 1];
 }
 
+// RENUM numbers the lines of the listing MAKE writes by their place, the
+// record at place `number` its line: it refuses to give that area the
+// number of FDB files no line held.
+uint32_t Check::RenumberedOnto(uint32_t number) const {
+  if (RecordOf(number) != nullptr || number > records_.size()) return 0;
+  return AreaOf(number - 1);
+}
+
 bool Check::IsUsedArea(uint32_t area) const {
   const AreaRecord* record = RecordOf(area);
   return record != nullptr && !record->IsUnused();
@@ -631,8 +639,15 @@ void Check::CheckFdbDirectories() {
         findings_.AddError(area, directory + folded + " names " + Num(spellings) + " files, " +
                                      Enumeration(names) + ": remove one of them");
       } else if (area != 0 && !IsUsedArea(area)) {
-        findings_.AddWarning(0, name + " (" + HoldingOf(board_.fs, name) +
-                                    ") is of no used area, it is left as it is");
+        std::string held = name + " (" + HoldingOf(board_.fs, name) + ")";
+        if (uint32_t taker = RenumberedOnto(area)) {
+          findings_.AddError(0, held +
+                                    " is of no area of FILES.RA, and RENUM refuses to run: "
+                                    "it would give its number to area " +
+                                    Num(taker) + ", move it away first");
+        } else {
+          findings_.AddWarning(0, held + " is of no used area, it is left as it is");
+        }
       }
       bool accounted = journal_ == JournalState::kPending || journal_ == JournalState::kDamaged;
       if (FdbAreaOf(folded, "QVR") != 0 && !accounted) {

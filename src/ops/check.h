@@ -89,6 +89,9 @@ class Check {
   // The record of `area` the BBS finds first; null when FILES.RA holds none.
   const AreaRecord* RecordOf(uint32_t area) const;
   bool IsUsedArea(uint32_t area) const;
+  // The area RENUM of the listing MAKE writes gives `number`, where no
+  // record holds that area; 0 where it gives it none.
+  uint32_t RenumberedOnto(uint32_t number) const;
   // The position (from 1) of the record that keeps the number of `area`
   // when /F takes its records apart: the first used one, else the first.
   uint32_t KeeperOf(uint32_t area) const;

@@ -451,6 +451,17 @@ std::vector<FaultCase> FaultCases() {
        [](CheckFaults& t) { WriteHostFile(t.Fdb("TXT", "FDB9.TXT"), "12345"); },
        {kWarning + "C:\\RA\\FDB\\TXT\\FDB9.TXT (5 bytes) is of no used area, it is left as it is"},
        0},
+      // RENUM would number area 3 as 2, onto the FDB files of no line.
+      {"FdbFilesOfNoAreaInTheWayOfRenum",
+       [=](CheckFaults& t) {
+         t.WriteAreas({a1, a3});
+         fs::remove(t.Fdb("IDX", "FDB2.IDX"));
+       },
+       {kError + "C:\\RA\\FDB\\HDR\\FDB2.HDR (0 bytes) is of no area of FILES.RA, and RENUM "
+                 "refuses to run: it would give its number to area 3, move it away first",
+        kError + "C:\\RA\\FDB\\TXT\\FDB2.TXT (0 bytes) is of no area of FILES.RA, and RENUM "
+                 "refuses to run: it would give its number to area 3, move it away first"},
+       1},
       // Not opened for its size: the open would wait for a writer.
       {"FdbFileOfNoAreaIsANamedPipe",
        [](CheckFaults& t) { mkfifo(t.Fdb("HDR", "FDB9.HDR").c_str(), 0644); },
