@@ -725,6 +725,22 @@ void Check::CheckOwnNames() {
     findings_.AddError(
         0, Shown(name) + " is a directory where KELDRIX makes a file of its own; remove it");
   }
+  // Another user's file in a directory that lets only a file's owner
+  // rename or erase it (the sticky bit) stops the commit, and CHECK /F.
+  std::vector<std::string> moved = {board_.ra_path + "FILES.RA", board_.ra_path + "FILES.RDX"};
+  for (const std::string& name : Commit(board_, false).OwnFileNames()) moved.push_back(name);
+  std::vector<std::string> qvr_backups = Commit(board_, true).BackupNames();
+  for (const std::string& name : moved) {
+    if (board_.fs.TestRename(name) != kDosAccessDenied || !FileExists(board_.fs, name)) continue;
+    std::string text = name +
+                       " may not be renamed or replaced, its directory lets only the file's "
+                       "owner rename or replace it: ";
+    if (std::find(qvr_backups.begin(), qvr_backups.end(), name) != qvr_backups.end()) {
+      findings_.AddWarning(0, text + "USE /B and RENUM /B stop at it");
+    } else {
+      findings_.AddError(0, text + "USE, RENUM and CHECK /F stop at it");
+    }
+  }
   // A read-only backup stops the commit that is to replace it.
   for (bool qvr : {false, true}) {
     for (const std::string& name : Commit(board_, qvr).BackupNames()) {

@@ -556,6 +556,26 @@ std::vector<FaultCase> FaultCases() {
         kWarning + "C:\\RA\\FILESRDX.QVR is read-only, it may not be replaced: USE /B and "
                    "RENUM /B stop at it"},
        1},
+      // Another user's files in a directory with the sticky bit: the commit
+      // may not rename them.
+      {"BackupsOfAnotherUserInAStickyDirectory",
+       [](CheckFaults& t) {
+         for (const char* name : {"FILES.RA", "FILES.RDX"}) {
+           ASSERT_EQ(chown((t.Ra() / name).c_str(), 65534, 65534), 0);
+         }
+         for (const char* name : {"FILESRA.BAK", "FILESRDX.QVR"}) {
+           WriteHostFile(t.Ra() / name, "kept");
+           chmod((t.Ra() / name).c_str(), 0666);
+         }
+         chmod(t.Ra().c_str(), 01777);
+       },
+       {kError + "C:\\RA\\FILESRA.BAK may not be renamed or replaced, its directory lets only "
+                 "the file's owner rename or replace it: USE, RENUM and CHECK /F stop at it",
+        kWarning + "C:\\RA\\FILESRDX.QVR may not be renamed or replaced, its directory lets "
+                   "only the file's owner rename or replace it: USE /B and RENUM /B stop at it"},
+       1,
+       false,
+       true},
       {"LockFileIsADirectory",
        [](CheckFaults& t) {
          fs::remove(t.Ra() / "keldrix.lck");
