@@ -186,12 +186,7 @@ class Describer {
       if (SameValue(before, record, f)) continue;
       was_.clear();
       now_.clear();
-      AppendShownValue(before, f, archivers, &was_);
-      AppendShownValue(record, f, archivers, &now_);
-      if (was_ == now_) {
-        was_ += RawByteWhenHidden(before, f).value_or("");
-        now_ += RawByteWhenHidden(record, f).value_or("");
-      }
+      AppendShownChange(before, record, f, archivers, &was_, &now_);
       MarkShown(before, record, f, unexplained);
       ReportRow& row = out.Start();
       std::string& label = row.Piece(kReportPlain);

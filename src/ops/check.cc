@@ -15,6 +15,8 @@
 #include "ops/board_drive.h"
 #include "ops/commit.h"
 #include "ops/dos_reach.h"
+#include "ops/operations.h"
+#include "ops/report_field.h"
 #include "platform/dos_name.h"
 #include "util/file_ops.h"
 #include "util/little_endian.h"
@@ -504,12 +506,16 @@ void Check::CheckAreaLink(uint32_t area, const AreaRecord& record, size_t offset
   }
 }
 
-void Check::CheckArcType(uint32_t area, const AreaRecord& record) {
+bool Check::NamesNoArchiver(const AreaRecord& record) const {
   uint8_t arc_type = record.Byte(area::kArcType);
-  if (arc_type == 0) return;
-  bool named = arc_type <= board_.archivers.size() &&
-               board_.archivers[arc_type - 1].find_first_not_of(' ') != std::string::npos;
-  if (named) return;
+  if (arc_type == 0) return false;
+  return arc_type > board_.archivers.size() ||
+         board_.archivers[arc_type - 1].find_first_not_of(' ') == std::string::npos;
+}
+
+void Check::CheckArcType(uint32_t area, const AreaRecord& record) {
+  if (!NamesNoArchiver(record)) return;
+  uint8_t arc_type = record.Byte(area::kArcType);
   findings_.AddWarning(area, "its ArcType " + Num(arc_type) +
                                  " names no archiver of CONFIG.RA, the listing shows none");
 }
@@ -540,7 +546,55 @@ std::vector<LineFault> LineFaultsOf(const AreaRecord& record, const Archivers& a
   return faults;
 }
 
+// The record USE writes of the line MAKE writes of `record`: the fields the
+// line carries laid over it again, its FilePath as USE stores it. Empty
+// where USE refuses the line.
+std::optional<AreaRecord> RecordUseWritesOf(const AreaRecord& record,
+                                            const DecodeOptions& options) {
+  std::string line = BuildAreaLine(record, *options.archivers, options.de_flag);
+  ParsedAreaLine parsed = ParseAreaLine(line, options);
+  if (parsed.fault) return std::nullopt;
+  AreaRecord back = record;
+  LayListingFields(parsed.line.fields, back, options.de_flag);
+  StoreFilePath(back, parsed.line.path());
+  return back;
+}
+
+// "FilePath c:\files\ -> C:\FILES\": each column whose value differs, as the
+// listing writes it, and the other bytes that differ.
+std::string ChangedColumns(const AreaRecord& before, const AreaRecord& after,
+                           const Archivers& archivers) {
+  std::vector<std::string> changes;
+  std::array<bool, AreaRecord::kSize> unexplained{};
+  for (size_t i = 0; i < unexplained.size(); ++i) {
+    unexplained[i] = before.bytes[i] != after.bytes[i];
+  }
+  for (const ReportField& f : ListingFields(false)) {
+    if (SameValue(before, after, f)) continue;
+    std::string was;
+    std::string now;
+    AppendShownChange(before, after, f, archivers, &was, &now);
+    MarkShown(before, after, f, unexplained);
+    changes.push_back(f.label + " " + was + " -> " + now);
+  }
+  std::string other = OffsetRanges(unexplained);
+  if (!other.empty()) changes.push_back("bytes " + other);
+  return Enumeration(changes);
+}
+
 }  // namespace
+
+// A line MAKE writes that USE takes, and writes back otherwise than the
+// record holds it: the next USE of an unedited listing changes the record.
+void Check::CheckRecordUseWrites(uint32_t area, const AreaRecord& record) {
+  std::optional<AreaRecord> back = RecordUseWritesOf(record, DecodeOptionsOf(board_, options_));
+  if (!back) return;
+  // An ArcType that names no archiver has a row of its own.
+  if (NamesNoArchiver(record)) back->SetByte(area::kArcType, record.Byte(area::kArcType));
+  if (back->bytes == record.bytes) return;
+  findings_.AddWarning(area, "USE of the line MAKE writes of it changes " +
+                                 ChangedColumns(record, *back, board_.archivers));
+}
 
 // The lines MAKE writes, in the order of FILES.RA, the UNUSED lines among
 // them. Of two records of one area and of an area above 9999 other rows tell.
@@ -570,7 +624,10 @@ void Check::CheckListingLines() {
     // MAKE /U writes a line break of a name as its glyph.
     bool utf8_reads = LineFaultsOf(record, board_.archivers, true).empty();
     faults.insert(faults.end(), text_faults.begin(), text_faults.end());
-    if (faults.empty()) continue;
+    if (faults.empty()) {
+      CheckRecordUseWrites(area, record);
+      continue;
+    }
     std::string text = "USE refuses the line MAKE writes of it, " + FaultDetail(0, faults.front());
     if (faults.size() > 1) text += ", and " + Num(faults.size() - 1) + " more";
     if (faults.size() == text_faults.size() && utf8_reads) {

@@ -53,6 +53,7 @@ class Check {
   void CheckAreas();
   // What USE refuses of the line MAKE writes of each used record.
   void CheckListingLines();
+  void CheckRecordUseWrites(uint32_t area, const AreaRecord& record);
   void CheckFdbFiles(uint32_t area);
   void CheckFilePath(uint32_t area, const AreaRecord& record);
   // A directory the host holds in two or more spellings, of which DOS
@@ -62,6 +63,8 @@ class Check {
                        const std::vector<std::string>& names);
   void CheckAreaLink(uint32_t area, const AreaRecord& record, size_t offset, const char* column);
   void CheckArcType(uint32_t area, const AreaRecord& record);
+  // Whether the record's ArcType is not 0 and names no archiver of CONFIG.RA.
+  bool NamesNoArchiver(const AreaRecord& record) const;
   std::vector<std::string> NamesToReport(size_t k) const;
   void CheckFdbDirectories();
   void CheckJournal();

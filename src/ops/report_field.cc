@@ -88,6 +88,18 @@ std::optional<std::string> RawByteWhenHidden(const AreaRecord& r, const ReportFi
   return std::nullopt;
 }
 
+void AppendShownChange(const AreaRecord& before, const AreaRecord& after, const ReportField& f,
+                       const Archivers& archivers, std::string* was, std::string* now) {
+  size_t was_from = was->size();
+  size_t now_from = now->size();
+  AppendShownValue(before, f, archivers, was);
+  AppendShownValue(after, f, archivers, now);
+  if (std::string_view(*was).substr(was_from) == std::string_view(*now).substr(now_from)) {
+    *was += RawByteWhenHidden(before, f).value_or("");
+    *now += RawByteWhenHidden(after, f).value_or("");
+  }
+}
+
 void MarkShown(const AreaRecord& a, const AreaRecord& b, const ReportField& f,
                std::array<bool, AreaRecord::kSize>& unexplained) {
   size_t size = 1;

@@ -47,6 +47,10 @@ inline bool SameValue(const AreaRecord& a, const AreaRecord& b, const ReportFiel
 }
 // The byte a value that shows alike stands on: AllGroups 2 and 0 both show N.
 std::optional<std::string> RawByteWhenHidden(const AreaRecord& r, const ReportField& f);
+// Appends the field's value in `before` to `*was` and in `after` to `*now`
+// as the listing writes them, each with its byte where the two show alike.
+void AppendShownChange(const AreaRecord& before, const AreaRecord& after, const ReportField& f,
+                       const Archivers& archivers, std::string* was, std::string* now);
 // Clears in `unexplained` the bytes of a record that a field's row accounts for.
 void MarkShown(const AreaRecord& a, const AreaRecord& b, const ReportField& f,
                std::array<bool, AreaRecord::kSize>& unexplained);

@@ -799,6 +799,55 @@ TEST_F(CheckFaults, CheckFMendsWhatHasOneRightAnswerAndNothingElse) {
   }
 }
 
+// A record USE writes back otherwise from the line MAKE writes of it is
+// warned of; one CHECK finds whole comes back from MAKE and USE byte for byte.
+struct RoundTripCase {
+  const char* name;
+  AreaRecord record;
+  // The warning CHECK shows of area 3; empty where the board is whole.
+  std::string warning;
+};
+
+TEST_F(CheckOnDisk, WhatMakeThenUseChangesOfARecordIsWarnedOf) {
+  AreaRecord patterned = PatternArea(3, 7);
+  patterned.SetString(area::kFilePath, "C:\\FILES\\A3\\");
+  patterned.SetWord(area::kMoveArea, 0);
+  patterned.SetWord(area::kUploadArea, 0);
+  patterned.SetByte(area::kArcType, 2);
+  const RoundTripCase cases[] = {
+      {"AsUseWritesIt", Area(3, "Utilities", "C:\\FILES\\A3\\"), ""},
+      {"EveryOtherByteKept", patterned, ""},
+      {"DoubleSeparator", Area(3, "Utilities", "C:\\FILES\\A3\\\\"), ""},
+      {"LowerCase", Area(3, "Utilities", "c:\\files\\a3\\"),
+       "FilePath \"c:\\files\\a3\\\" -> \"C:\\FILES\\A3\\\""},
+      {"NoFinalSeparator", Area(3, "Utilities", "C:\\FILES\\A3"),
+       "FilePath \"C:\\FILES\\A3\" -> \"C:\\FILES\\A3\\\""},
+      {"SlashAtTheEnd", Area(3, "Utilities", "C:\\FILES\\A3/"),
+       "FilePath \"C:\\FILES\\A3/\" -> \"C:\\FILES\\A3\\\""},
+  };
+  for (const RoundTripCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    WriteAreas(
+        {Area(1, "Uploads", "C:\\FILES\\A1\\"), Area(2, "Games", "C:\\FILES\\A2\\"), c.record});
+    RunResult check = Run({"CHECK"});
+    EXPECT_EQ(check.exit_code, 0) << check.output;
+    std::string row = kWarning + "area 3 " + c.record.String(area::kAreaName) +
+                      ": USE of the line MAKE writes of it changes " + c.warning + "\n";
+    EXPECT_EQ(check.output.find("\nthe board is whole\n") != std::string::npos, c.warning.empty())
+        << check.output;
+    if (!c.warning.empty()) {
+      EXPECT_NE(check.output.find("\n" + row), std::string::npos) << check.output;
+    }
+    std::string files_ra = ReadHostFile(Ra() / "FILES.RA");
+    ASSERT_EQ(Run({"MAKE"}).exit_code, 0);
+    RunResult use = Run({"USE"});
+    ASSERT_EQ(use.exit_code, 0) << use.output;
+    EXPECT_EQ(ReadHostFile(Ra() / "FILES.RA") == files_ra, c.warning.empty());
+  }
+}
+
 TEST_F(CheckOnDisk, TwoRecordsOfOneAreaBecomeTwoAreasWithAllTheirBytes) {
   // Records whose every byte the listing gives back: an archiver CONFIG.RA names.
   AreaRecord first = PatternArea(2, 0x21);
