@@ -171,22 +171,6 @@ void Commit::WriteBackupRows(bool has_rdx) {
   }
 }
 
-// The row of the most recent backup pair, as the rows of /B: once the new
-// files have replaced the old, for the backups of an earlier run are gone.
-void Commit::WriteRecentBackupRow(bool has_rdx) {
-  board_.console.NewLine();
-  if (has_rdx) {
-    WriteLine(board_.console,
-              "the previous FILES.RA and FILES.RDX are kept as FILESRA.BAK and FILESRDX.BAK");
-    return;
-  }
-  WriteLine(board_.console, "the previous FILES.RA is kept as FILESRA.BAK");
-  if (stale_index_backup_erased_) {
-    WriteLine(board_.console,
-              "there was no FILES.RDX: FILESRDX.BAK of an earlier run has been erased");
-  }
-}
-
 // Puts the new index back under its temporary name and the FILES.RDX that
 // "rdx.old" holds (if there was one) back in its place: the board is then as
 // it was before the commit, and a run that finishes it later finds both
@@ -276,11 +260,7 @@ void Commit::Replace() {
   // run broken off after FILES.RDX was replaced kept.
   RemoveLeftover(board_.fs, Name(kKeptIndex));
   if (!new_ra) return;
-  if (make_backups_) {
-    WriteBackupRows(had_rdx);
-  } else {
-    WriteRecentBackupRow(had_rdx);
-  }
+  if (make_backups_) WriteBackupRows(had_rdx);
 }
 
 }  // namespace keldrix

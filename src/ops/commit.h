@@ -64,7 +64,6 @@ class Commit {
   // `old_rdx` holds the FILES.RDX that belongs to FILES.RA, if `has_rdx`.
   void KeepBackups(const std::string& old_rdx, bool has_rdx);
   void WriteBackupRows(bool has_rdx);
-  void WriteRecentBackupRow(bool has_rdx);
   bool PutBackIndex(bool had_rdx);
   void ForgetKeptIndex();
   // Puts the new store or index `temp` in the place of `name`.

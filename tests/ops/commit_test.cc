@@ -150,31 +150,8 @@ TEST(CommitImport, FinishedFollowsTheLastProgressTextInCyan) {
   EXPECT_EQ(rows[3], "building area #7, finished..");
   EXPECT_EQ(rows[4], "");
   ExpectRowAttribute(board, 4, rows[3].size(), kCyan);
-  // No report; below an empty row, the backup that replaced an earlier one.
-  ASSERT_GE(rows.size(), 6u);
-  EXPECT_EQ(rows[5], "the previous FILES.RA is kept as FILESRA.BAK");
-  ExpectRowAttribute(board, 6, rows[5].size(), kCyan);
-  for (size_t i = 6; i < rows.size(); ++i) EXPECT_EQ(rows[i], "") << i;
-}
-
-// USE without /B tells the backup pair it keeps, replacing the pair an
-// earlier run kept, as /B tells its backups.
-TEST(CommitImport, TheMostRecentBackupPairIsTold) {
-  Board board;
-  board.WriteAreas({Area(1, "Old one")});
-  const std::string old_ra = board.File("C:\\RA\\FILES.RA");
-  board.fs.AddFile("C:\\RA\\FILES.RDX", std::string("\x01\x00", 2));
-  board.fs.AddFile("C:\\RA\\FILESRA.BAK", "FILES.RA of an earlier run");
-  board.AddFdbFiles(1);
-  board.WriteListing({kHeader, AreaLine(1, "New one")});
-
-  ASSERT_EQ(board.Run({"USE"}), 0) << board.Screen();
-
-  int row =
-      RowOf(board, "the previous FILES.RA and FILES.RDX are kept as FILESRA.BAK and FILESRDX.BAK");
-  EXPECT_GT(row, 0) << board.Screen();
-  EXPECT_EQ(board.ScreenRows()[row - 2], "");
-  EXPECT_EQ(board.File("C:\\RA\\FILESRA.BAK"), old_ra);
+  // Nothing more is written: no report, no backup messages.
+  for (size_t i = 4; i < rows.size(); ++i) EXPECT_EQ(rows[i], "") << i;
 }
 
 TEST(CommitImport, ReportsTheAreasWhoseIdxFileWasMadeInLightGrey) {
@@ -358,11 +335,7 @@ TEST(CommitImport, WithoutFilesRdxTheIndexBackupOfAnEarlierRunIsErased) {
        "C:\\RA\\FILESRA.QVR",
        "C:\\RA\\FILESRDX.QVR",
        "there was no FILES.RDX: FILESRDX.QVR of an earlier run has been erased"},
-      {"the recent backups",
-       {"USE"},
-       "C:\\RA\\FILESRA.BAK",
-       "C:\\RA\\FILESRDX.BAK",
-       "there was no FILES.RDX: FILESRDX.BAK of an earlier run has been erased"},
+      {"the recent backups", {"USE"}, "C:\\RA\\FILESRA.BAK", "C:\\RA\\FILESRDX.BAK", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

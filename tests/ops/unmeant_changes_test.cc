@@ -111,8 +111,7 @@ TEST(UnmeantChanges, EachIsToldInARowOfItsOwnInLightRed) {
     for (const std::string& row : c.rows) expected += row;
     EXPECT_EQ(text, expected) << board.Screen();
     if (!rows.empty()) {
-      std::vector<std::string> all = board.ScreenRows();
-      int row = static_cast<int>(std::find(all.begin(), all.end(), rows.front()) - all.begin()) + 1;
+      int row = board.screen().Row() - static_cast<int>(rows.size());
       EXPECT_EQ(board.screen().Cell(row, 1).attribute & 0x0F, kLightRed) << board.Screen();
     }
   }
