@@ -798,6 +798,10 @@ void Check::CheckOwnNames() {
       findings_.AddError(0, text + "USE, RENUM and CHECK /F stop at it");
     }
   }
+  // A link that leads nowhere where a run makes the lock file stops every
+  // run but CHECK.
+  std::string lock_fault = DanglingLinkFault(board_.fs, board_.ra_path + "keldrix.lck");
+  if (!lock_fault.empty()) findings_.AddError(0, lock_fault);
   // A read-only backup stops the commit that is to replace it.
   for (bool qvr : {false, true}) {
     for (const std::string& name : Commit(board_, qvr).BackupNames()) {

@@ -69,6 +69,9 @@ void TakeBoardLock(Run& run) {
     FatalError(name + " is " + NodeKindText(kind) +
                " where KELDRIX makes a file of its own; remove it");
   }
+  // A preview makes no lock file, but what stands where its run makes one
+  // (a link that leads nowhere, a directory) is refused as the run refuses it.
+  if (Previews(run.options)) RefuseNoFileAt(run.fs, name);
   File lock;
   DosError error = writes_nothing ? File::TryOpenHeld(run.fs, name, OpenMode::kReadOnly, &lock)
                                   : OpenLockFile(run.fs, name, &lock);

@@ -373,12 +373,17 @@ File CreateAnew(FileSystem& fs, std::string_view name) {
   return File::Open(fs, name, OpenMode::kCreateNew);
 }
 
-void RefuseDanglingLink(FileSystem& fs, std::string_view name) {
+std::string DanglingLinkFault(FileSystem& fs, std::string_view name) {
   std::string target;
-  if (fs.LinkTarget(name, &target) != kDosOk || target.empty()) return;
+  if (fs.LinkTarget(name, &target) != kDosOk || target.empty()) return {};
   EntryKind kind = EntryKind::kOther;
-  if (fs.GetEntryKind(name, &kind) != kDosFileNotFound) return;
-  FatalError(std::string(name) + " is a link to " + target + " that does not exist; remove it");
+  if (fs.GetEntryKind(name, &kind) != kDosFileNotFound) return {};
+  return std::string(name) + " is a link to " + target + " that does not exist; remove it";
+}
+
+void RefuseDanglingLink(FileSystem& fs, std::string_view name) {
+  std::string fault = DanglingLinkFault(fs, name);
+  if (!fault.empty()) FatalError(std::move(fault));
 }
 
 void RefuseNoFileAt(FileSystem& fs, std::string_view name) {

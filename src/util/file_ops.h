@@ -124,6 +124,9 @@ File CreateAnew(FileSystem& fs, std::string_view name);
 // that leads nowhere: "C:\RA\FDB\HDR\FDB13.HDR is a link to /srv/x that
 // does not exist; remove it".
 void RefuseDanglingLink(FileSystem& fs, std::string_view name);
+// That text where `name` is such a link, empty otherwise; asks without a
+// stop of its own.
+std::string DanglingLinkFault(FileSystem& fs, std::string_view name);
 // Stops the run when what holds `name`, where a file is to be made, is no
 // file: a directory, a named pipe or a device (a link followed), or a link
 // that leads nowhere; "C:\RA\FDB\HDR\FDB3.HDR is a directory where KELDRIX

@@ -1001,6 +1001,48 @@ TEST_F(BoardFilesOnDisk, AnFdbFileThatIsNoFileIsRefusedBeforeAnythingIsWritten) 
   }
 }
 
+// A link that leads nowhere or a directory where a run makes the lock file
+// stops USE and RENUM before anything is read or written; their previews,
+// which make no lock file, refuse it the same way, where they said the run
+// would succeed, and CHECK names it as an error.
+TEST_F(BoardFilesOnDisk, WhatStandsAtTheLockFileIsRefusedByThePreviewAsByTheRun) {
+  struct Case {
+    const char* name;
+    bool link;  // else a directory
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"DanglingLink", true,
+       "Error: C:\\RA\\keldrix.lck is a link to /nonexistent/keldrix.lck that does not exist; "
+       "remove it\n"},
+      {"Directory", false,
+       "Error: C:\\RA\\keldrix.lck is a directory where KELDRIX makes a file of its own; remove "
+       "it\n"},
+  };
+  fs::remove(Ra() / "keldrix.lck");
+  for (const Case& c : cases) {
+    if (c.link) {
+      fs::create_symlink("/nonexistent/keldrix.lck", Ra() / "keldrix.lck");
+    } else {
+      fs::create_directory(Ra() / "keldrix.lck");
+    }
+    const auto before = HostTree(root_);
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"USE"}, {"USE", "/P"}, {"RENUM", "/P"}, {"CHECK"}}) {
+      SCOPED_TRACE(std::string(c.name) + ", " + args[0] + (args.size() > 1 ? " /P" : ""));
+      test_support::RunResult run = RunShown(args);
+      EXPECT_EQ(run.exit_code, 1) << run.output;
+      std::string shown = run.output;
+      shown.erase(std::remove(shown.begin(), shown.end(), '\n'), shown.end());
+      std::string wanted = c.shown;
+      wanted.erase(std::remove(wanted.begin(), wanted.end(), '\n'), wanted.end());
+      EXPECT_NE(shown.find(wanted), std::string::npos) << run.output;
+      EXPECT_TRUE(HostTree(root_) == before) << run.output;
+    }
+    fs::remove(Ra() / "keldrix.lck");
+  }
+}
+
 // An area directory USE or RENUM is to make, where a file, a named pipe or
 // a link that leads nowhere holds its name: refused before anything is
 // written or moved, as its making would be, and its preview the same way.

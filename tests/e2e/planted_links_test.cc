@@ -210,7 +210,8 @@ TEST_F(PlantedNames, ALeftoverDirectoryStopsTheCommandsThatMakeItsName) {
       {"c/RA/rdx.old", imports},
       {"c/RA/FILESRA.QVR", {kUseBackups}},
       {"c/RA/FILESRDX.QVR", {kUseBackups}},
-      {"c/RA/keldrix.lck", {kUse, kUseBackups, kRenum}},
+      // The previews make no lock file, but refuse what their run refuses.
+      {"c/RA/keldrix.lck", imports},
       {"c/RA/FDB/KELDRIX.JNL", {kRenum, kRenumPreview}},
       {"keldrix.new", {kRenum, kRenumPreview}},
       {"KELDRIX.BAK", {kMake}},
