@@ -271,6 +271,39 @@ void Check::ReadBoard() {
   ReadLeftovers();
 }
 
+namespace {
+
+// "5", "2-4 and 7": the numbers, ascending, as ranges.
+std::string NumberRanges(const std::vector<uint32_t>& numbers) {
+  std::vector<std::string> ranges;
+  for (size_t k = 0; k < numbers.size();) {
+    size_t last = k;
+    while (last + 1 < numbers.size() && numbers[last + 1] == numbers[last] + 1) ++last;
+    ranges.push_back(last == k ? Num(numbers[k]) : Num(numbers[k]) + "-" + Num(numbers[last]));
+    k = last + 1;
+  }
+  return Enumeration(ranges);
+}
+
+}  // namespace
+
+// The numbers below the highest a listing carries of which FILES.RA holds
+// no record: USE writes an empty record for each, so that FILES.RA changes.
+void Check::CheckGaps() {
+  uint32_t highest =
+      std::min<uint32_t>(static_cast<uint32_t>(positions_.size()), kMaxListedArea + 1);
+  while (highest > 0 && positions_[highest - 1].empty()) --highest;
+  std::vector<uint32_t> gaps;
+  for (uint32_t area = 1; area + 1 < highest; ++area) {
+    if (positions_[area].empty()) gaps.push_back(area);
+  }
+  if (gaps.empty()) return;
+  findings_.AddWarning(
+      0, "FILES.RA holds no record of " + std::string(gaps.size() == 1 ? "area " : "areas ") +
+             NumberRanges(gaps) + ", between the others: USE writes an empty one " +
+             (gaps.size() == 1 ? "for it" : "for each"));
+}
+
 void Check::CheckStore() {
   if (records_.empty() && partial_bytes_ == 0) {
     findings_.AddError(0,
@@ -823,6 +856,7 @@ void Check::CheckOwnNames() {
 bool Check::Report() {
   ReadBoard();
   CheckStore();
+  CheckGaps();
   CheckBoardWriting();
   CheckIndex();
   CheckAreas();

@@ -46,6 +46,7 @@ class Check {
   bool HoldsNoFile(size_t k, std::string_view leaf, const DirectoryEntries::Entry* entry,
                    std::string* what);
   void CheckStore();
+  void CheckGaps();
   // Whether the user running CHECK may write FILES.RA and RaPath, as USE
   // and RENUM do.
   void CheckBoardWriting();

@@ -460,8 +460,22 @@ std::vector<FaultCase> FaultCases() {
        {kError + "C:\\RA\\FDB\\HDR\\FDB2.HDR (0 bytes) is of no area of FILES.RA, and RENUM "
                  "refuses to run: it would give its number to area 3, move it away first",
         kError + "C:\\RA\\FDB\\TXT\\FDB2.TXT (0 bytes) is of no area of FILES.RA, and RENUM "
-                 "refuses to run: it would give its number to area 3, move it away first"},
+                 "refuses to run: it would give its number to area 3, move it away first",
+        kWarning + "FILES.RA holds no record of area 2, between the others: USE writes an empty "
+                   "one for it"},
        1},
+      // USE writes an empty record for each number without one.
+      {"NumbersWithoutARecord",
+       [=](CheckFaults& t) {
+         t.WriteAreas(
+             {a1, Area(5, "Five", "C:\\FILES\\A3\\"), Area(7, "Seven", "C:\\FILES\\A3\\")});
+         for (const char* kind : {"HDR", "IDX", "TXT"}) {
+           for (int n : {2, 3}) fs::remove(t.Fdb(kind, "FDB" + std::to_string(n) + "." + kind));
+         }
+       },
+       {kWarning + "FILES.RA holds no record of areas 2-4 and 6, between the others: USE writes "
+                   "an empty one for each"},
+       0},
       // Not opened for its size: the open would wait for a writer.
       {"FdbFileOfNoAreaIsANamedPipe",
        [](CheckFaults& t) { mkfifo(t.Fdb("HDR", "FDB9.HDR").c_str(), 0644); },
