@@ -345,6 +345,14 @@ void Check::CheckBoardWriting() {
     findings_.AddError(0, "the directory " + board_.ra_path +
                               " may not be written, USE and RENUM need to write there");
   }
+  // Not the board's: CHECK may run where the listing is not made.
+  writable = true;
+  if (!board_.fs.SameFile(board_.ra_path + ".", ".") &&
+      board_.fs.MayWrite(".", &writable) == kDosOk && !writable) {
+    findings_.AddWarning(0,
+                         "the current directory may not be written, MAKE writes the listing "
+                         "KELDRIX.LST there and RENUM its work file keldrix.new");
+  }
   // Both are opened for reading and writing at the start of USE and RENUM.
   struct Opened {
     const char* name;

@@ -697,6 +697,14 @@ std::vector<FaultCase> FaultCases() {
        [](CheckFaults& t) { chmod((t.Ra() / "FILES.RDX").c_str(), 0444); },
        {kError + "FILES.RDX may not be written, USE and RENUM cannot replace it"},
        1},
+      // The board is whole; MAKE stops at the listing it makes there.
+      {"CurrentDirectoryNotWritable",
+       [](CheckFaults& t) { chmod(t.Root().c_str(), 0555); },
+       {kWarning + "the current directory may not be written, MAKE writes the listing "
+                   "KELDRIX.LST there and RENUM its work file keldrix.new"},
+       0,
+       false,
+       true},
       {"DirectoryNotWritable",
        [](CheckFaults& t) { chmod((t.Root() / "c" / "FILES" / "A2").c_str(), 0555); },
        {kError + "area 2 Games: its directory C:\\FILES\\A2\\ may not be written"},
