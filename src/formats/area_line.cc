@@ -983,9 +983,17 @@ void ParseNumberedLine(std::string_view line, const DecodeOptions& options, uint
 
 }  // namespace
 
+std::optional<AreaLineFault> BlankLineFault(std::string_view line, size_t line_number) {
+  if (line.empty() || line.find_first_not_of(' ') != std::string_view::npos) return std::nullopt;
+  return AreaNumFault(std::string(kUnusableListingMessage), line_number,
+                      "the line holds only blanks");
+}
+
 ParsedAreaLine ParseAreaLine(std::string_view line, const DecodeOptions& options) {
   ParsedAreaLine parsed;
   size_t line_number = options.line_number;
+  parsed.fault = BlankLineFault(line, line_number);
+  if (parsed.fault) return parsed;
   std::string_view typed = TypedAreaNumber(line);
   if (!line.empty() && typed.empty()) {
     parsed.fault.emplace();

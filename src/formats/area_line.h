@@ -101,6 +101,11 @@ struct DecodeOptions {
   uint16_t previous_area = 0;
 };
 
+// A line of blanks alone, which an editor shows as an empty line: refused
+// as one by USE, and by RENUM, which would take it for a new area numbered
+// by its place. Nothing for any other line.
+std::optional<AreaLineFault> BlankLineFault(std::string_view line, size_t line_number);
+
 // An area line as its check decoded it, kept for the import.
 struct DecodedAreaLine {
   // The number in its A# column.

@@ -250,6 +250,7 @@ void Renumbering::Plan() {
     }
     // Line 1 is the header.
     size_t line_number = position + 1;
+    if (std::optional<AreaLineFault> blank = BlankLineFault(line, line_number)) blank->Stop();
     const NumberColumn& c = kAreaNumColumn;
     uint16_t old_number = ParseField(line, c.column, c.width, c.label, line_number);
     journal_.old_numbers.push_back(old_number);

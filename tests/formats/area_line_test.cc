@@ -917,6 +917,11 @@ TEST(ParseAreaLine, AnswersTheFirstFaultInTheOrderTheImportRefusesThem) {
       {"A# no number", numbered(bad_layout, "1x"), 3, 0, incorrect,
        "line 9, A# (columns 1-4): '1x  ' is no number"},
       {"empty line", "", 0, 0, incorrect, "line 9, A# (columns 1-4): the line is empty"},
+      // What an editor shows as an empty line is no area line with a blank A#.
+      {"a line of blanks", "   ", 0, 0, incorrect,
+       "line 9, A# (columns 1-4): the line holds only blanks"},
+      {"a line of blanks as long as an area line", std::string(kUploadsLine.size(), ' '), 3, 0,
+       incorrect, "line 9, A# (columns 1-4): the line holds only blanks"},
       {"A# out of range", numbered(bad_layout, "0"), 0, 0, "Area 0 is out of range! (1-52999)",
        "line 9, A# (columns 1-4): 0 is outside 1-52999"},
       {"A# negative", numbered(kUploadsLine, "  -1"), 0, 0, "Area -1 is out of range! (1-52999)",

@@ -118,6 +118,16 @@ const HostileListing kHostileListings[] = {
              "line 3: a Ctrl-Z (0x1A) at column 1 ends the listing, area lines follow it"),
      Refused("", kUnusable,
              "line 3: a Ctrl-Z (0x1A) at column 1 ends the listing, area lines follow it")},
+    // A line of blanks an editor shows as an empty one: RENUM took it for
+    // a new area numbered by its place and moved every area behind it.
+    {"a line of blanks as long as an area line",
+     [](const std::vector<std::string>& lines) {
+       std::vector<std::string> edited = lines;
+       edited.insert(edited.begin() + 2, std::string(lines[1].size(), ' '));
+       return Join(edited);
+     },
+     Refused("", kUnusable, "line 3, A# (columns 1-4): the line holds only blanks"),
+     Refused("", kUnusable, "line 3, A# (columns 1-4): the line holds only blanks")},
     // Line ends an editor turned about leave an empty line behind every
     // line, which the editor does not show: the refusal says what ends them.
     {"line ends of LF CR",
