@@ -166,9 +166,19 @@ void Export::WriteListing() {
     }
   }
   // The listing is written beside its name and put in its place when whole,
-  // so a run that stops leaves the old listing as it was.
+  // so a run that stops leaves the old listing as it was, and says so.
   std::string temp;
   bool replaces = false;
+  bool kept = false;
+  auto tell_untouched = [&](IoStop& stop) {
+    if (!stop.outcome.empty()) return;
+    stop.outcome = "- " + name + (kind ? " stands as before" : " has not been made");
+    if (kept) stop.outcome += ", and is kept as " + previous;
+    uint8_t attributes = 0;
+    if (board_.fs.GetAttributes(temp, &attributes) == kDosOk) {
+      stop.outcome += ", " + temp + " is left";
+    }
+  };
   {
     std::optional<ListingWriter> listing;
     listing.emplace(CreateListing(board_.fs, target, &temp), Encoding());
@@ -179,20 +189,26 @@ void Export::WriteListing() {
       replaces = FileExists(board_.fs, target);
       if (replaces) listing->Sync();
       listing->Close();
-    } catch (const IoStop&) {
+    } catch (IoStop& stop) {
       // A listing that could not be written whole (FILES.RA read short, a
       // full disk) leaves no temporary behind; the old one stands.
       listing.reset();
       board_.fs.EraseEntry(temp);
+      tell_untouched(stop);
       throw;
     }
   }
   try {
     if (replaces) KeepByLink(board_.fs, target, previous);
+    kept = replaces;
     CommitReplacement(board_.fs, temp, target);
-  } catch (...) {
+  } catch (IoStop& stop) {
     // The old listing stands, and the new one that could not take its
     // place is no leftover for the next run to step around.
+    board_.fs.EraseEntry(temp);
+    tell_untouched(stop);
+    throw;
+  } catch (...) {
     board_.fs.EraseEntry(temp);
     throw;
   }

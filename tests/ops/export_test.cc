@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "support/area_fields.h"
 #include "support/board.h"
+#include "support/faulty_file_system.h"
+#include "support/screen_console.h"
 
 namespace keldrix::testing {
 namespace {
@@ -663,6 +666,52 @@ TEST(ExportListing, AFullDiskAnywhereLeavesTheListingAsItWas) {
   }
 }
 
+// A MAKE stopped by a runtime error says what became of the listing: the
+// old one stands (and is kept as KELDRIX.BAK where that was done before the
+// stop), or none has been made; no temporary is left.
+TEST(ExportListing, AStoppedMakeSaysTheListingStandsAsBefore) {
+  struct Case {
+    const char* name;
+    bool listing_before;
+    bool full_disk;  // else the rename over the listing fails
+    std::vector<std::string> told;
+  };
+  const Case cases[] = {
+      {"a full disk",
+       true,
+       true,
+       {"Runtime error 101 at write KELDRIX.LST.kx~.", "- KELDRIX.LST stands as before"}},
+      {"a full disk, no listing before",
+       false,
+       true,
+       {"Runtime error 101 at write KELDRIX.LST.kx~.", "- KELDRIX.LST has not been made"}},
+      {"the rename over the listing",
+       true,
+       false,
+       {"Runtime error 005 at rename KELDRIX.LST.kx~.",
+        "- KELDRIX.LST stands as before, and is kept as KELDRIX.BAK"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board board;
+    board.WriteAreas({Area(1, "Uploads"), Area(2, "Games")});
+    const std::string old_listing = Crlf({kHeader, "1    Edited but not imported yet"});
+    if (c.listing_before) board.fs.AddFile("KELDRIX.LST", old_listing);
+    if (c.full_disk) board.fs.SetDiskSpace(board.fs.UsedSpace());
+    FaultyFileSystem faulty(board.fs);
+    if (!c.full_disk) faulty.FailRenameOf("KELDRIX.LST.kx~", kDosAccessDenied);
+    ScreenConsole console;
+    keldrix::Run run(console, faulty, board.env, {"MAKE"});
+
+    EXPECT_NE(RunProgram(run), 0);
+
+    EXPECT_EQ(console.stdout_lines(), c.told);
+    EXPECT_EQ(board.fs.Content("KELDRIX.LST"),
+              c.listing_before ? std::optional<std::string>(old_listing) : std::nullopt);
+    EXPECT_FALSE(board.Exists("KELDRIX.LST.kx~"));
+  }
+}
+
 class PartialRecord : public ::testing::TestWithParam<size_t> {};
 
 TEST_P(PartialRecord, StopsWithReadError100) {
@@ -675,8 +724,9 @@ TEST_P(PartialRecord, StopsWithReadError100) {
 
   const std::vector<std::string>& out = board.screen().stdout_lines();
   // The rows below give the size found and the sizes a whole store has,
-  // then say where to learn what is wrong with it.
-  ASSERT_EQ(out.size(), 3u);
+  // then say where to learn what is wrong with it, and that no listing is
+  // made.
+  ASSERT_EQ(out.size(), 4u);
   EXPECT_EQ(out[0].rfind("Runtime error 100 at ", 0), 0u) << out[0];
   EXPECT_EQ(out[0].back(), '.');
   const std::map<size_t, std::string> sizes = {
@@ -686,6 +736,7 @@ TEST_P(PartialRecord, StopsWithReadError100) {
       {335, "335 bytes long, its records of 168 bytes make 168 bytes or 336 bytes"}};
   EXPECT_EQ(out[1], "FILES.RA is " + sizes.at(GetParam()));
   EXPECT_EQ(out[2], "- run keldrix CHECK for a report");
+  EXPECT_EQ(out[3], "- KELDRIX.LST has not been made");
   EXPECT_EQ(board.Screen().find("has been created"), std::string::npos);
 }
 

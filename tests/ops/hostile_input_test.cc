@@ -252,6 +252,8 @@ struct HostileBoard {
   // The rows below the runtime error: the size found and the size expected,
   // and where to learn more.
   std::vector<std::string> hints = {};
+  // The stop comes while MAKE writes the listing, which then stands as before.
+  bool while_writing = false;
 };
 
 void PrintTo(const HostileBoard& c, std::ostream* os) { *os << c.what; }
@@ -267,7 +269,8 @@ const HostileBoard kHostileBoards[] = {
      },
      "Runtime error 100 at read C:\\RA\\files.ra.",
      {"FILES.RA is 268 bytes long, its records of 168 bytes make 168 bytes or 336 bytes",
-      "- run keldrix CHECK for a report"}},
+      "- run keldrix CHECK for a report"},
+     true},
 };
 
 class HostileBoardTest : public ::testing::TestWithParam<HostileBoard> {};
@@ -294,10 +297,15 @@ TEST_P(HostileBoardTest, StopsWithARuntimeErrorAndWritesNothing) {
 
     EXPECT_EQ(exit_code, 100) << command << ", " << c.what;
     const std::vector<std::string>& out = board.screen().stdout_lines();
-    ASSERT_EQ(out.size(), 1 + c.hints.size()) << command << ", " << c.what;
+    // MAKE says below the hints that the listing it was to replace stands.
+    std::vector<std::string> hints = c.hints;
+    if (std::string(command) == "MAKE" && c.while_writing) {
+      hints.push_back("- KELDRIX.LST stands as before");
+    }
+    ASSERT_EQ(out.size(), 1 + hints.size()) << command << ", " << c.what;
     EXPECT_EQ(out[0], c.expected) << command << ", " << c.what;
-    for (size_t i = 0; i < c.hints.size(); ++i) {
-      EXPECT_EQ(out[1 + i], c.hints[i]) << command << ", " << c.what;
+    for (size_t i = 0; i < hints.size(); ++i) {
+      EXPECT_EQ(out[1 + i], hints[i]) << command << ", " << c.what;
     }
     EXPECT_EQ(board.File("C:\\RA\\FILES.RA"), ra_before) << command << ", " << c.what;
     EXPECT_EQ(board.File("KELDRIX.LST"), listing_before) << command << ", " << c.what;

@@ -22,7 +22,7 @@ TEST(ShortBoardFiles, TheRuntimeErrorIsFollowedBySizeFoundAndSizeExpected) {
        false,
        {"Runtime error 100 at read C:\\RA\\files.ra.",
         "FILES.RA is 340 bytes long, its records of 168 bytes make 336 bytes or 504 bytes",
-        "- run keldrix CHECK for a report"}},
+        "- run keldrix CHECK for a report", "- KELDRIX.LST stands as before"}},
       {"padded FILES.RA, USE",
        {"USE"},
        false,
