@@ -3,6 +3,7 @@
 // run reads, writes and shows them through.
 #pragma once
 
+#include <map>
 #include <string>
 
 #include "formats/area_line.h"
@@ -21,6 +22,9 @@ struct Board {
   FileSystem& fs;
   // The RemoteAccess directory, ending in a backslash.
   std::string ra_path;
+  // The drive letters the environment maps (KELDRIX_DRIVE_C=/srv/bbs/c),
+  // to the directories as set, for the messages that name a mapping.
+  std::map<char, std::string> drives;
   ConfigRecord config;
   // The ArcName of archivers 1 to 10, taken from `config` once it is read.
   Archivers archivers;

@@ -1,6 +1,7 @@
 #include "ops/board_drive.h"
 
 #include "platform/dos_name.h"
+#include "platform/drive_map.h"
 #include "util/file_ops.h"
 #include "util/stop.h"
 
@@ -20,15 +21,21 @@ std::string OnBoardDrive(std::string_view ra_path, std::string_view name) {
   return std::string(name);
 }
 
-std::string UnmappedDriveReason(FileSystem& fs, std::string_view name) {
+std::string UnmappedDriveReason(const Board& board, std::string_view name) {
   char drive = ParseDosName(name).drive;
-  if (drive == 0 || DirExists(fs, std::string(1, drive) + ":\\")) return {};
+  if (drive == 0 || DirExists(board.fs, std::string(1, drive) + ":\\")) return {};
   std::string letter(1, drive);
-  if (fs.HasOwnDrives()) {
-    return "drive " + letter + ": does not exist (KELDRIX_DRIVE_" + letter +
+  std::string variable = std::string(kDriveVariablePrefix) + letter;
+  if (board.fs.HasOwnDrives()) {
+    return "drive " + letter + ": does not exist (" + variable +
            " maps it to a directory, if wanted)";
   }
-  return "drive " + letter + ": not mapped, set KELDRIX_DRIVE_" + letter;
+  auto mapped = board.drives.find(drive);
+  if (mapped != board.drives.end()) {
+    return "drive " + letter + ": stands for " + mapped->second + " (" + variable +
+           "), which is no directory";
+  }
+  return "drive " + letter + ": not mapped, set " + variable;
 }
 
 }  // namespace keldrix

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/file_system.h"
+#include "ops/board.h"
 
 namespace keldrix {
 
@@ -17,9 +17,10 @@ namespace keldrix {
 std::string OnBoardDrive(std::string_view ra_path, std::string_view name);
 
 // "drive D: not mapped, set KELDRIX_DRIVE_D" when the name's drive stands for no
-// directory of the host; on a host with drives of its own (Windows) "drive
-// D: does not exist (KELDRIX_DRIVE_D maps it to a directory, if wanted)";
-// empty otherwise.
-std::string UnmappedDriveReason(FileSystem& fs, std::string_view name);
+// directory of the host, or "drive D: stands for /srv/moved (KELDRIX_DRIVE_D),
+// which is no directory" where the variable maps it to what is none; on a
+// host with drives of its own (Windows) "drive D: does not exist
+// (KELDRIX_DRIVE_D maps it to a directory, if wanted)"; empty otherwise.
+std::string UnmappedDriveReason(const Board& board, std::string_view name);
 
 }  // namespace keldrix

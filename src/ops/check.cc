@@ -61,11 +61,11 @@ uint64_t SizeOf(FileSystem& fs, const std::string& name) {
 
 // Why a directory is not there: " does not exist", what holds its name (a
 // file, a link that leads nowhere), or the drive it is on is not mapped.
-std::string NotThere(FileSystem& fs, const std::string& directory) {
+std::string NotThere(const Board& board, const std::string& directory) {
   std::string instead =
-      WhatStandsInstead(fs, WithoutFinalSeparator(directory), NodeKind::kDirectory);
+      WhatStandsInstead(board.fs, WithoutFinalSeparator(directory), NodeKind::kDirectory);
   if (!instead.empty()) return " is " + instead;
-  std::string unmapped = UnmappedDriveReason(fs, directory);
+  std::string unmapped = UnmappedDriveReason(board, directory);
   return unmapped.empty() ? " does not exist" : " cannot be found: " + unmapped;
 }
 
@@ -506,7 +506,7 @@ void Check::CheckFilePath(uint32_t area, const AreaRecord& record) {
     if (!instead.empty()) {
       findings_.AddError(area, "its directory " + path + " is " + instead);
     } else if (device == 0) {
-      findings_.AddError(area, "its directory " + path + NotThere(board_.fs, directory));
+      findings_.AddError(area, "its directory " + path + NotThere(board_, directory));
     } else {
       findings_.AddWarning(area, "its directory " + path + " does not exist, on device " +
                                      Num(device) + " that may not be there now");
@@ -717,7 +717,7 @@ void Check::CheckFdbDirectories() {
       findings_.AddError(0, "the FDB directory " + directory +
                                 (DirExists(board_.fs, directory)
                                      ? " may not be read, its FDB files cannot be checked"
-                                     : NotThere(board_.fs, directory)));
+                                     : NotThere(board_, directory)));
       continue;
     }
     CheckSpellings("the FDB directory " + directory, directory);

@@ -202,7 +202,7 @@ void Check::MendDirectories() {
     // A name held otherwise, or a drive that stands for nothing: the check
     // that follows says so, and nothing is to be made.
     std::string bare = WithoutFinalSeparator(directory);
-    if (!UnmappedDriveReason(board_.fs, bare).empty() ||
+    if (!UnmappedDriveReason(board_, bare).empty() ||
         !WhatHoldsDirectoryName(board_.fs, bare).empty()) {
       continue;
     }
@@ -210,7 +210,7 @@ void Check::MendDirectories() {
     if (error != kDosOk) {
       // The check that follows names the directory as missing; this says why.
       Tell("- the directory " + path + " of area " + Num(area) +
-           " could not be created: " + MakeDirectoryFault(board_.fs, bare, error));
+           " could not be created: " + MakeDirectoryFault(board_, bare, error));
       continue;
     }
     known_.Made(directory, DirectoryEntries::Kind::kDirectory);

@@ -63,8 +63,9 @@ std::string WhatHoldsDirectoryName(FileSystem& fs, std::string_view path) {
   return {};
 }
 
-std::string MakeDirectoryFault(FileSystem& fs, std::string_view path, DosError error) {
-  std::string drive = UnmappedDriveReason(fs, path);
+std::string MakeDirectoryFault(const Board& board, std::string_view path, DosError error) {
+  FileSystem& fs = board.fs;
+  std::string drive = UnmappedDriveReason(board, path);
   if (!drive.empty()) return drive;
   std::string parent = DirectoryPart(path);
   if (!parent.empty() && !DirExists(fs, parent))
@@ -117,7 +118,7 @@ bool RefuseAreaDirectoryThatCannotBeMade(Board& board, KnownDirectories& known,
   if (fields.Byte(area::kDevice) != 0) return true;
   std::string directory = OnBoardDrive(board.ra_path, path);
   if (known.DirExists(directory)) return true;
-  std::string drive = UnmappedDriveReason(board.fs, directory);
+  std::string drive = UnmappedDriveReason(board, directory);
   if (!drive.empty()) RefuseAreaDirectory(path, line_number, std::move(drive));
   std::string held = WhatHoldsDirectoryName(board.fs, directory);
   if (!held.empty()) RefuseAreaDirectory(path, line_number, std::move(held));
@@ -259,7 +260,7 @@ void Import::MakeAreaDirectory(std::string_view path, size_t line_number) {
   if (known_.DirExists(directory)) return;
   DosError error = board_.fs.MakeDirectory(directory);
   if (error != kDosOk) {
-    RefuseAreaDirectory(path, line_number, MakeDirectoryFault(board_.fs, directory, error));
+    RefuseAreaDirectory(path, line_number, MakeDirectoryFault(board_, directory, error));
   }
   known_.Made(directory, DirectoryEntries::Kind::kDirectory);
   made_directories_.push_back({AddBackslash(directory), current_area_});

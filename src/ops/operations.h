@@ -44,7 +44,7 @@ std::string WhatHoldsDirectoryName(FileSystem& fs, std::string_view path);
 // making): its drive stands for nothing, its parent is missing, a file, a
 // named pipe or a link that leads nowhere holds its name, or its parent may
 // not be written.
-std::string MakeDirectoryFault(FileSystem& fs, std::string_view path, DosError error);
+std::string MakeDirectoryFault(const Board& board, std::string_view path, DosError error);
 // The area directories a run is to make, line by line, each by the key of
 // its name (OverlayKeyOf): a later line's directory may be made in one.
 using DirectoriesToMake = std::unordered_set<std::string>;

@@ -357,6 +357,7 @@ void StartAndDispatch(Run& run) {
   RefuseLackingCharacters(run);
   if (run.options.command != Command::kCheck) RefuseListingNameDosCannotOpen(run);
   run.board.ra_path = RaPathFrom(run.env);
+  run.board.drives = DriveMapFromEnvironment(run.env);
   TakeBoardLock(run);
   TestFilesRa(run);
   ReadConfigRecord(run);

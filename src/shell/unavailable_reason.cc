@@ -1,12 +1,9 @@
 #include "shell/unavailable_reason.h"
 
-#include <map>
-
 #include "formats/area_record.h"
 #include "formats/config_record.h"
 #include "ops/board_drive.h"
 #include "platform/dos_name.h"
-#include "platform/drive_map.h"
 #include "util/file_ops.h"
 #include "util/text.h"
 
@@ -80,20 +77,6 @@ std::string DirectoryAccessReason(FileSystem& fs, const std::string& directory, 
   return {};
 }
 
-// Why the drive of `name` is not there: not mapped, or mapped by its
-// variable to what is no directory; empty when it is there.
-std::string DriveReason(const Run& run, std::string_view name) {
-  std::string reason = UnmappedDriveReason(run.fs, name);
-  if (reason.empty() || run.fs.HasOwnDrives()) return reason;
-  char drive = ParseDosName(name).drive;
-  std::map<char, std::string> drives = DriveMapFromEnvironment(run.env);
-  auto mapped = drives.find(drive);
-  if (mapped == drives.end()) return reason;
-  std::string letter(1, drive);
-  return "drive " + letter + ": stands for " + mapped->second + " (" +
-         std::string(kDriveVariablePrefix) + letter + "), which is no directory";
-}
-
 // The length of an existing file, 0 when it cannot be told.
 uint64_t LengthOf(FileSystem& fs, const std::string& name) {
   FileId id = -1;
@@ -132,7 +115,7 @@ std::string UnavailableReason(const Run& run, std::string_view name, std::string
   if (ra == run.env.end() || ra->second.empty()) {
     return "RA is not set: set it to the RemoteAccess system directory, e.g. RA=C:\\RA";
   }
-  std::string drive = DriveReason(run, name);
+  std::string drive = UnmappedDriveReason(run.board, name);
   if (!drive.empty()) return drive;
   std::string directory = DirectoryPart(name);
   if (!directory.empty() && !DirExists(run.fs, directory)) {
@@ -154,7 +137,7 @@ std::string RuntimeErrorReason(const Run& run, const IoStop& stop) {
   // CHECK names too.
   if (stop.code == kDosDiskReadError) return ShortFileReason(fs, stop);
   if (stop.code == kDosSharingViolation) return HeldFileRow(ShownName(stop.name));
-  std::string drive = DriveReason(run, stop.name);
+  std::string drive = UnmappedDriveReason(run.board, stop.name);
   if (!drive.empty()) return drive;
   // A file to be made in a directory that is not there (an FDB directory
   // removed by hand).

@@ -34,13 +34,6 @@ std::string LastRow(const Board& board) {
   return rows.empty() ? std::string() : rows.back();
 }
 
-// The screen with each row that a long row's wrap filled joined to the next.
-std::string Unwrapped(const Board& board) {
-  std::string text;
-  for (const std::string& row : board.ScreenRows()) text += row + (row.size() == 80 ? "" : "\n");
-  return text;
-}
-
 struct Refusal {
   const char* name;
   std::function<void(Board&)> spoil;
@@ -95,6 +88,24 @@ TEST(CheckBoard, AWholeBoardInMemoryIsWholeAndCheckWritesNothing) {
   EXPECT_EQ(board.Run({"CHECK"}), 0) << board.Screen();
   EXPECT_EQ(LastRow(board), "the board is whole");
   EXPECT_EQ(DiskState(board.fs), before);
+}
+
+// A drive whose variable maps it to what is no directory is named with its
+// mapping, as at start-up, not as a drive no variable maps.
+TEST(CheckBoard, ADirectoryOnADriveMappedToNoDirectoryIsNamedWithItsMapping) {
+  Board board;
+  WriteWholeBoard(board);
+  board.WriteAreas({Area(1, "Uploads", "E:\\UPLOADS\\")});
+  board.AddFdbFiles(1);
+  board.env["KELDRIX_DRIVE_E"] = "/srv/moved";
+
+  EXPECT_EQ(board.Run({"CHECK"}), 1);
+
+  EXPECT_NE(board.UnwrappedScreen().find("area 1 Uploads: its directory E:\\UPLOADS\\ cannot be "
+                                         "found: drive E: stands for /srv/moved "
+                                         "(KELDRIX_DRIVE_E), which is no directory"),
+            std::string::npos)
+      << board.Screen();
 }
 
 TEST(CheckBoard, TakesNoListing) {
@@ -175,7 +186,8 @@ TEST(CheckBoard, NumbersASeparatedRecordNoHigherThanAListingCarries) {
     board.AddFdbFiles(c.highest);
     EXPECT_EQ(board.Run({"CHECK", "/F"}), c.exit_code) << board.Screen();
     for (const std::string& row : c.rows) {
-      EXPECT_NE(Unwrapped(board).find("\n" + row + "\n"), std::string::npos) << board.Screen();
+      EXPECT_NE(board.UnwrappedScreen().find("\n" + row + "\n"), std::string::npos)
+          << board.Screen();
     }
     // No record above 9999, and each one whole but its number.
     std::vector<AreaRecord> mended = board.Areas();

@@ -762,6 +762,26 @@ TEST(ImportListing, AnAreaDirectoryInOneALineBeforeMakesIsMadeToo) {
   }
 }
 
+// A drive whose variable maps it to what is no directory (a board moved, a
+// typo in the path) is named with its mapping, as at start-up, not as a
+// drive no variable maps.
+TEST(ImportListing, AnAreaDirectoryOnADriveMappedToNoDirectoryIsNamedWithItsMapping) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"USE"}, {"USE", "/P"}}) {
+    SCOPED_TRACE(args.back());
+    Board board;
+    board.env["KELDRIX_DRIVE_E"] = "/srv/moved";
+    board.WriteListing(Listing({Text(Changed(1, [](Fields& f) { f.path = "e:\\new\\"; }))}));
+
+    EXPECT_EQ(board.Run(args), 1);
+
+    EXPECT_NE(board.UnwrappedScreen().find(
+                  "Error while creating E:\\NEW\n  line 2, FilePath (columns 186-225): drive E: "
+                  "stands for /srv/moved (KELDRIX_DRIVE_E), which is no directory\n"),
+              std::string::npos)
+        << board.Screen();
+  }
+}
+
 TEST(ImportListing, TwoRecordsOfOneAreaStopTheRunBeforeAnythingIsWritten) {
   Board board;
   std::vector<AreaRecord> old = PatternStore(5);

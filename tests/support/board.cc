@@ -177,6 +177,12 @@ std::string Board::Screen() const {
   return screen;
 }
 
+std::string Board::UnwrappedScreen() const {
+  std::string text;
+  for (const std::string& row : ScreenRows()) text += row + (row.size() == 80 ? "" : "\n");
+  return text;
+}
+
 Board BoardSwappingTwoAreas() {
   Board board;
   board.WriteAreas({Area(1, "One"), Area(2, "Two"), Area(3, "Three")});

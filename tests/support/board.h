@@ -82,6 +82,9 @@ class Board {
   std::vector<std::string> ScreenRows() const { return console->RowTexts(); }
   // The screen rows joined with "\n".
   std::string Screen() const;
+  // The same with each row that a long row's wrap filled (to column 80)
+  // joined to the next, as the transcript of a pipe writes it.
+  std::string UnwrappedScreen() const;
   const ScreenConsole& screen() const { return *console; }
 
   MemoryFileSystem fs;
