@@ -102,8 +102,14 @@ std::string CharacterText(char c) {
 
 namespace {
 
+std::string Trimmed(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return std::string(text);
+}
+
 // What a field that is no number held: a tab where the sysop saw blanks, the
-// end of the line, or the text itself.
+// end of the line, a number between blanks, or the text itself.
 std::string NoNumberText(std::string_view line, std::string_view typed, size_t column) {
   // A tab or a no-break space shows as a blank where the number stands.
   for (size_t i = 0; i < typed.size(); ++i) {
@@ -114,13 +120,13 @@ std::string NoNumberText(std::string_view line, std::string_view typed, size_t c
     if (line.empty()) return "the line is empty";
     return "the line ends at column " + Number(line.size());
   }
-  return "'" + std::string(typed) + "' is no number";
-}
-
-std::string Trimmed(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return std::string(text);
+  std::string text = "'" + std::string(typed) + "' is no number";
+  // A number reads with blanks on its left or on its right, not on both.
+  std::string number = Trimmed(typed);
+  if (typed.front() == ' ' && typed.back() == ' ' && ParseNumber(number)) {
+    text += ", blanks on both sides of " + number;
+  }
+  return text;
 }
 
 // The field text before ParseField edits it: what the sysop typed.

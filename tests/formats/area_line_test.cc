@@ -699,7 +699,9 @@ TEST(DecodeAreaLine, AFieldThatIsNoNumberEndsTheRunNamingItsColumns) {
   const Case cases[] = {
       {48, "x ", "G# (columns 48-49): 'x ' is no number"},
       {61, "  1 2", "DLsec (columns 61-65): '  1 2' is no number"},
-      {150, " 5 ", "Cst (columns 150-152): ' 5 ' is no number"},
+      {150, " 5 ", "Cst (columns 150-152): ' 5 ' is no number, blanks on both sides of 5"},
+      {175, " -5 ", "Upld (columns 175-178): ' -5 ' is no number, blanks on both sides of -5"},
+      {61, " 1 2 ", "DLsec (columns 61-65): ' 1 2 ' is no number"},
       {92, "-1 ", "D-D (columns 92-94): '-1 ' is no number"},
       {180, "\t  1", "Move (columns 180-183): a tab (0x09) at column 180"},
       {176, "1\t2", "Upld (columns 175-178): a tab (0x09) at column 177"},
