@@ -65,42 +65,51 @@ void RefuseTakingFdbFiles(FileSystem& fs, const std::string& listing_name, std::
   }
 }
 
+// What a refusal before the first move says has become of the renumbering:
+// one begun by this run, or one broken off that this run was to finish.
+constexpr std::string_view kNothingRenumbered = "nothing has been renumbered!";
+constexpr std::string_view kNotFinished = "the renumbering that was broken off cannot be finished!";
+
 // Stops the run when `name` is there and may not be replaced.
-void RefuseReadOnly(FileSystem& fs, const std::string& name) {
+void RefuseReadOnly(FileSystem& fs, const std::string& name,
+                    std::string_view outcome = kNothingRenumbered) {
   uint8_t attributes = 0;
   DosError error = fs.GetAttributes(name, &attributes);
   if (error == kDosFileNotFound || error == kDosPathNotFound) return;
   if (error != kDosOk) StopOnIoError(error, "query", name);
   if (attributes & (kAttrReadOnly | kAttrDirectory | kAttrVolumeLabel)) {
-    FatalError(name + " may not be written, nothing has been renumbered!");
+    FatalError(name + " may not be written, " + std::string(outcome));
   }
-  RefuseHeldFile(fs, name, "nothing has been renumbered!");
-  RefuseUnrenamableFile(fs, name, "nothing has been renumbered!");
+  RefuseHeldFile(fs, name, outcome);
+  RefuseUnrenamableFile(fs, name, outcome);
 }
 
-[[noreturn]] void RefuseDirectoryOf(std::string directory) {
+[[noreturn]] void RefuseDirectoryOf(std::string directory,
+                                    std::string_view outcome = kNothingRenumbered) {
   if (directory.empty()) directory = "the current directory";
-  FatalError(directory + " may not be written, nothing has been renumbered!");
+  FatalError(directory + " may not be written, " + std::string(outcome));
 }
 
 // Stops the run when the disk says that no file may be made beside `name`.
 // Asked without a probe: a preview makes its files in memory, where any may
 // be made.
-void RefuseDirectorySaidUnwritable(FileSystem& fs, const std::string& name) {
+void RefuseDirectorySaidUnwritable(FileSystem& fs, const std::string& name,
+                                   std::string_view outcome = kNothingRenumbered) {
   std::string directory = DirectoryPart(name);
   bool writable = true;
   DosError asked = fs.MayWrite(directory.empty() ? "." : directory, &writable);
-  if (asked == kDosOk && !writable) RefuseDirectoryOf(directory);
+  if (asked == kDosOk && !writable) RefuseDirectoryOf(directory, outcome);
 }
 
 // Stops the run when no file may be made beside `name`: the disk is asked,
 // then a replacement of it is made there and erased at once.
-void RefuseUnwritableDirectory(FileSystem& fs, const std::string& name) {
-  RefuseDirectorySaidUnwritable(fs, name);
+void RefuseUnwritableDirectory(FileSystem& fs, const std::string& name,
+                               std::string_view outcome = kNothingRenumbered) {
+  RefuseDirectorySaidUnwritable(fs, name, outcome);
   File probe;
   std::string temp;
   DosError error = CreateReplacement(fs, name, &probe, &temp);
-  if (error == kDosAccessDenied) RefuseDirectoryOf(DirectoryPart(name));
+  if (error == kDosAccessDenied) RefuseDirectoryOf(DirectoryPart(name), outcome);
   if (error != kDosOk) StopOnIoError(error, "create", temp);
   probe.Close();
   EraseFile(fs, temp);
@@ -125,15 +134,16 @@ void RefuseWhatCannotBeWritten(Board& board, const std::string& listing_name, Co
 // The FDB files the moves rename, and the subdirectories they are renamed
 // in, tested before the first move: a file that may not be replaced, or a
 // subdirectory in which no file may be made, is refused by its name.
-void RefuseUnmovableFdbFiles(FileSystem& fs, std::string_view base, const RenumJournal& journal) {
+void RefuseUnmovableFdbFiles(FileSystem& fs, std::string_view base, const RenumJournal& journal,
+                             std::string_view outcome = kNothingRenumbered) {
   std::vector<RenumMove> moves = journal.Moves();
   for (size_t k = 0; k < kFdbKinds.size(); ++k) {
     bool directory_tested = false;
     for (const RenumMove& move : moves) {
       if ((journal.fdb_kinds[move.new_number] & (1u << k)) == 0) continue;
       std::string source = FdbFileName(base, kFdbKinds[k], LongToStr(move.old_number));
-      RefuseReadOnly(fs, source);
-      if (!directory_tested) RefuseUnwritableDirectory(fs, source);
+      RefuseReadOnly(fs, source, outcome);
+      if (!directory_tested) RefuseUnwritableDirectory(fs, source, outcome);
       directory_tested = true;
     }
   }
@@ -523,6 +533,11 @@ void Renumbering::RenumberListing() {
     // its "finished.." would have.
     WriteLine(board_.console, "- the renumbered FILES.RA and FILES.RDX stand, finished..");
     return;
+  }
+  // A renumbering broken off in its moves is finished only where the rest
+  // of them can be made, tested before the next move as for one begun now.
+  if (resumed && journal_.stage == RenumStage::kMoving && !journal_.fdb_kinds.empty()) {
+    RefuseUnmovableFdbFiles(board_.fs, base_, journal_, kNotFinished);
   }
   if (!resumed) {
     RefuseStrayTemporaries(board_.fs, base_);

@@ -13,10 +13,13 @@
 #include <map>
 
 #include "formats/area_line.h"
+#include "formats/fdb_names.h"
 #include "formats/listing_layout.h"
+#include "formats/renum_journal.h"
 #include "support/board.h"
 #include "support/host_board.h"
 #include "support/host_files.h"
+#include "support/memory_file_system.h"
 #include "support/run_binary.h"
 
 namespace keldrix::testing {
@@ -74,6 +77,26 @@ class BoardFilesOnDisk : public ::testing::Test {
       }
     }
   }
+  // The listing of areas 2 and 1 in that order, the FDB files of area 1
+  // holding "one"; answers the listing.
+  std::string WriteSwappedListing() {
+    std::string listing = ListingHeaderLine() + "\r\n";
+    for (uint16_t k : {2, 1}) {
+      listing += BuildAreaLine(Area(k, "Swapped"), BoardConfig().archivers, false) + "\r\n";
+    }
+    WriteHostFile(root_ / "KELDRIX.LST", listing);
+    for (const char* kind : {"HDR", "IDX", "TXT"}) {
+      WriteHostFile(Ra() / "FDB" / kind / ("FDB1." + std::string(kind)), "one");
+    }
+    return listing;
+  }
+  // The TXT directory of the file base read and searched by every user,
+  // written by its owner alone.
+  void CloseTxtDirectoryToSysop() {
+    fs::permissions(Ra() / "FDB" / "TXT", fs::perms::owner_all | fs::perms::group_read |
+                                              fs::perms::group_exec | fs::perms::others_read |
+                                              fs::perms::others_exec);
+  }
   test_support::RunResult RunAsSysop(const std::vector<std::string>& args) {
     test_support::RunOptions options;
     options.args = args;
@@ -97,20 +120,10 @@ class BoardFilesOnDisk : public ::testing::Test {
 // and IDX may): RENUM is refused before its first move, naming it, and
 // leaves no journal, so that the next USE works.
 TEST_F(BoardFilesOnDisk, ARenumberingRefusesAnFdbDirectoryItMayNotWrite) {
-  std::string listing = ListingHeaderLine() + "\r\n";
-  for (uint16_t k : {2, 1}) {
-    listing += BuildAreaLine(Area(k, "Swapped"), BoardConfig().archivers, false) + "\r\n";
-  }
-  WriteHostFile(root_ / "KELDRIX.LST", listing);
-  for (const char* kind : {"HDR", "IDX", "TXT"}) {
-    WriteHostFile(Ra() / "FDB" / kind / ("FDB1." + std::string(kind)), "one");
-  }
+  const std::string listing = WriteSwappedListing();
   if (!CanRunAsSysop()) GTEST_SKIP() << "no setpriv to run as nobody";
   OpenBoardToEveryone();
-  // Read and searched by every user, written by its owner alone.
-  fs::permissions(Ra() / "FDB" / "TXT", fs::perms::owner_all | fs::perms::group_read |
-                                            fs::perms::group_exec | fs::perms::others_read |
-                                            fs::perms::others_exec);
+  CloseTxtDirectoryToSysop();
   const std::string files_ra = ReadHostFile(Ra() / "FILES.RA");
 
   test_support::RunResult run = RunAsSysop({"RENUM"});
@@ -544,6 +557,44 @@ void ExpectNothingWrittenOrMovedBy(const test_support::RunResult& run,
   EXPECT_EQ(run.output.find("building area #"), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("moving FDB"), std::string::npos) << run.output;
   EXPECT_TRUE(BoardTree(root) == before) << run.output;
+}
+
+// A renumbering of areas 1 and 2 broken off before its moves: RENUM run
+// again by a sysop who may not write the TXT directory is refused before
+// the next move, and its preview alike, where the preview said the run
+// would succeed and the run stopped half-way with runtime error 005. The
+// journal stands for a run that may write there.
+TEST_F(BoardFilesOnDisk, FinishingARenumberingRefusesAnFdbDirectoryItMayNotWrite) {
+  const std::string listing = WriteSwappedListing();
+  // The journal as RENUM writes it before its first move: areas 1 and 2
+  // take each other's numbers, with the FDB files each has.
+  MemoryFileSystem memory;
+  memory.AddFile("KELDRIX.LST", listing);
+  RenumJournal journal;
+  journal.listing_name = "KELDRIX.LST";
+  journal.old_numbers = {0, 2, 1};
+  journal.fdb_kinds = {0, kAllFdbKinds, kAllFdbKinds};
+  WriteRenumJournal(memory, "C:\\KELDRIX.JNL", journal);
+  const std::string journal_bytes = memory.Content("C:\\KELDRIX.JNL").value_or("");
+  WriteHostFile(Ra() / "FDB" / "KELDRIX.JNL", journal_bytes);
+  if (!CanRunAsSysop()) GTEST_SKIP() << "no setpriv to run as nobody";
+  OpenBoardToEveryone();
+  CloseTxtDirectoryToSysop();
+  const auto before = BoardTree(root_);
+
+  for (std::vector<std::string> args : {std::vector<std::string>{"RENUM", "/P"}, {"RENUM"}}) {
+    SCOPED_TRACE(args.back());
+    test_support::RunResult run = RunAsSysop(args);
+
+    EXPECT_EQ(run.exit_code, 1) << run.output;
+    EXPECT_NE(
+        test_support::Squeezed(run.output)
+            .find(test_support::Squeezed("Error: C:\\RA\\FDB\\TXT\\ may not be written, the "
+                                         "renumbering that was broken off cannot be finished!")),
+        std::string::npos)
+        << run.output;
+    ExpectNothingWrittenOrMovedBy(run, before, root_);
+  }
 }
 
 // A file the commit would replace that it may not (a read-only FILES.RDX
