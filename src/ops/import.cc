@@ -14,6 +14,7 @@
 #include "formats/listing_layout.h"
 #include "formats/renum_journal.h"
 #include "ops/board_drive.h"
+#include "ops/check.h"
 #include "ops/commit.h"
 #include "ops/dos_reach.h"
 #include "ops/flag_half.h"
@@ -80,6 +81,24 @@ std::string MakeDirectoryFault(const Board& board, std::string_view path, DosErr
 
 namespace {
 
+// "C:\FILES names 2 directories, FILES and files: remove one of them" for
+// the first directory on the way to `directory` (from the root down to its
+// parent) that the disk holds in two spellings, of which DOS enters one
+// that cannot be told (DOSBox: files, naming FILES FILES~1); empty where
+// there is none.
+std::string TwoSpellingsOnTheWay(FileSystem& fs, std::string_view directory) {
+  size_t from = ParseDosName(directory).drive != 0 ? 3 : 1;
+  for (size_t cut = directory.find_first_of("\\/", from); cut != std::string_view::npos;
+       cut = directory.find_first_of("\\/", cut + 1)) {
+    std::string_view way = directory.substr(0, cut);
+    std::vector<std::string> names;
+    if (fs.Spellings(way, &names) != kDosOk || names.size() < 2) continue;
+    return std::string(way) + " names " + LongToStr(static_cast<int32_t>(names.size())) +
+           " directories, " + Enumeration(names) + ": remove one of them";
+  }
+  return {};
+}
+
 [[noreturn]] void RefuseAreaDirectory(std::string_view path, size_t line_number, std::string why) {
   LineFault fault{ColumnsText("FilePath", kFilePathColumn, area::kStringCapacity), std::move(why)};
   FatalError("Error while creating " + std::string(path), FaultDetail(line_number, fault));
@@ -120,6 +139,8 @@ bool RefuseAreaDirectoryThatCannotBeMade(Board& board, KnownDirectories& known,
   if (known.DirExists(directory)) return true;
   std::string drive = UnmappedDriveReason(board, directory);
   if (!drive.empty()) RefuseAreaDirectory(path, line_number, std::move(drive));
+  std::string twins = TwoSpellingsOnTheWay(board.fs, directory);
+  if (!twins.empty()) RefuseAreaDirectory(path, line_number, std::move(twins));
   std::string held = WhatHoldsDirectoryName(board.fs, directory);
   if (!held.empty()) RefuseAreaDirectory(path, line_number, std::move(held));
   OverlayKey key = OverlayKeyOf(directory);

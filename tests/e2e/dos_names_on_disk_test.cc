@@ -189,6 +189,14 @@ std::vector<PathCase> PathCases() {
        Detail("189-196", "a blank in MY GAMES, DOS names hold none"), ""},
       {"D:\\GAMES\\", 0, "", Outcome::kNotMade, "Error while creating D:\\GAMES", ""},
       {"D:\\GAMES\\", 1, "", Outcome::kKept, "", ""},
+      // Its parent in two spellings: which one DOS enters cannot be told
+      // (DOSBox enters files, and names FILES FILES~1).
+      {"C:\\FILES\\NEW\\", 0, "files", Outcome::kNotMade,
+       "Error while creating C:\\FILES\\NEW line 2, FilePath (columns 186-225): C:\\FILES names "
+       "2 directories, FILES and files: remove one of them",
+       ""},
+      {"C:\\FILES\\NEW\\SUB\\", 0, "files/NEW", Outcome::kNotMade,
+       "C:\\FILES names 2 directories, FILES and files: remove one of them", ""},
       {"D:\\MY GAMES\\", 1, "", Outcome::kKept, "", ""},
       // Directories the board already has are imported, with a warning row.
       {"C:\\FILES\\PROGRAMMING\\", 0, "FILES/PROGRAMMING", Outcome::kWarned,
