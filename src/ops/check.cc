@@ -725,6 +725,7 @@ void Check::CheckFdbDirectories() {
     board_.fs.MayWrite(WithoutFinalSeparator(directory), &writable);
     if (!writable) findings_.AddError(0, "the FDB directory " + directory + " may not be written");
     const DirectoryEntries& entries = fdb_directories_[k];
+    bool renumbering = journal_ == JournalState::kPending || journal_ == JournalState::kDamaged;
     for (const std::string& entry : NamesToReport(k)) {
       std::string folded = FoldedName(entry);
       std::string name = directory + entry;
@@ -738,7 +739,10 @@ void Check::CheckFdbDirectories() {
                                      Enumeration(names) + ": remove one of them");
       } else if (area != 0 && !IsUsedArea(area)) {
         std::string held = name + " (" + HoldingOf(board_.fs, name) + ")";
-        if (uint32_t taker = RenumberedOnto(area)) {
+        // While a renumbering stands it may be a file it moved, which RENUM
+        // puts in place when it finishes.
+        uint32_t taker = renumbering ? 0 : RenumberedOnto(area);
+        if (taker != 0) {
           findings_.AddError(0, held +
                                     " is of no area of FILES.RA, and RENUM refuses to run: "
                                     "it would give its number to area " +
@@ -747,8 +751,7 @@ void Check::CheckFdbDirectories() {
           findings_.AddWarning(0, held + " is of no used area, it is left as it is");
         }
       }
-      bool accounted = journal_ == JournalState::kPending || journal_ == JournalState::kDamaged;
-      if (FdbAreaOf(folded, "QVR") != 0 && !accounted) {
+      if (FdbAreaOf(folded, "QVR") != 0 && !renumbering) {
         findings_.AddError(0, name +
                                   " is left by a renumbering that no journal accounts for: it may "
                                   "hold the only copy of an FDB file, and RENUM refuses to run");

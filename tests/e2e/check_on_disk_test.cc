@@ -464,6 +464,20 @@ std::vector<FaultCase> FaultCases() {
         kWarning + "FILES.RA holds no record of area 2, between the others: USE writes an empty "
                    "one for it"},
        1},
+      // They may be files the renumbering moved, which RENUM puts in place.
+      {"FdbFilesOfNoAreaWhileARenumberingStands",
+       [=](CheckFaults& t) {
+         t.WriteAreas({a1, a3});
+         WriteHostFile(t.Ra() / "FDB" / "KELDRIX.JNL", PendingJournal());
+       },
+       {kWarning + "FILES.RA holds no record of area 2, between the others: USE writes an empty "
+                   "one for it",
+        kWarning + "C:\\RA\\FDB\\HDR\\FDB2.HDR (0 bytes) is of no used area, it is left as it is",
+        kWarning + "C:\\RA\\FDB\\IDX\\FDB2.IDX (0 bytes) is of no used area, it is left as it is",
+        kWarning + "C:\\RA\\FDB\\TXT\\FDB2.TXT (0 bytes) is of no used area, it is left as it is",
+        kError + "C:\\RA\\FDB\\KELDRIX.JNL stands: a renumbering was broken off and USE "
+                 "refuses to run, run keldrix RENUM to finish it"},
+       1},
       // USE writes an empty record for each number without one.
       {"NumbersWithoutARecord",
        [=](CheckFaults& t) {
