@@ -118,15 +118,16 @@ void RefuseUnwritableDirectory(FileSystem& fs, const std::string& name,
 // What the renumbering and its import write, tested before the first move:
 // the listing and the work file beside it, FILES.RA, FILES.RDX and their
 // temporaries and backups in RaPath. A run that could not finish them moves nothing.
-void RefuseWhatCannotBeWritten(Board& board, const std::string& listing_name, Commit& commit) {
+void RefuseWhatCannotBeWritten(Board& board, const std::string& listing_name, Commit& commit,
+                               std::string_view outcome = kNothingRenumbered) {
   std::vector<std::string> replaced = {listing_name};
   for (std::string& name : commit.ReplacedNames()) replaced.push_back(std::move(name));
-  for (const std::string& name : replaced) RefuseReadOnly(board.fs, name);
+  for (const std::string& name : replaced) RefuseReadOnly(board.fs, name, outcome);
   commit.ClearNames();
   if (RemoveLeftover(board.fs, kWorkFile)) TellErasedLeftover(board, std::string(kWorkFile));
   for (const std::string& name :
        {std::string(kWorkFile), listing_name, board.ra_path + "FILES.RA"}) {
-    RefuseUnwritableDirectory(board.fs, name);
+    RefuseUnwritableDirectory(board.fs, name, outcome);
   }
   commit.RefuseUnreplaceable();
 }
@@ -534,10 +535,13 @@ void Renumbering::RenumberListing() {
     WriteLine(board_.console, "- the renumbered FILES.RA and FILES.RDX stand, finished..");
     return;
   }
-  // A renumbering broken off in its moves is finished only where the rest
-  // of them can be made, tested before the next move as for one begun now.
-  if (resumed && journal_.stage == RenumStage::kMoving && !journal_.fdb_kinds.empty()) {
-    RefuseUnmovableFdbFiles(board_.fs, base_, journal_, kNotFinished);
+  // A renumbering broken off before its commit is finished only where the
+  // rest of it can be done, tested before the next move as for one begun now.
+  if (resumed) {
+    RefuseWhatCannotBeWritten(board_, listing_name_, commit_, kNotFinished);
+    if (journal_.stage == RenumStage::kMoving && !journal_.fdb_kinds.empty()) {
+      RefuseUnmovableFdbFiles(board_.fs, base_, journal_, kNotFinished);
+    }
   }
   if (!resumed) {
     RefuseStrayTemporaries(board_.fs, base_);

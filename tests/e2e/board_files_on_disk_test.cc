@@ -559,12 +559,26 @@ void ExpectNothingWrittenOrMovedBy(const test_support::RunResult& run,
   EXPECT_TRUE(BoardTree(root) == before) << run.output;
 }
 
+// What a sysop who is not root may not write when RENUM is run again to
+// finish a renumbering broken off, and the refusal that names it.
+struct FinishingCase {
+  const char* name;
+  const char* closed;  // below the board's root: "" for the current directory
+  std::string message;
+};
+
+void PrintTo(const FinishingCase& c, std::ostream* os) { *os << c.name; }
+
+class FinishingRenumberingOnDisk : public BoardFilesOnDisk,
+                                   public ::testing::WithParamInterface<FinishingCase> {};
+
 // A renumbering of areas 1 and 2 broken off before its moves: RENUM run
-// again by a sysop who may not write the TXT directory is refused before
-// the next move, and its preview alike, where the preview said the run
-// would succeed and the run stopped half-way with runtime error 005. The
-// journal stands for a run that may write there.
-TEST_F(BoardFilesOnDisk, FinishingARenumberingRefusesAnFdbDirectoryItMayNotWrite) {
+// again is refused before the next move where a renumbering begun now
+// would be, and its preview alike, where the preview said the run would
+// succeed and the run stopped half-way with runtime error 005. The journal
+// stands for a run that may write there.
+TEST_P(FinishingRenumberingOnDisk, IsRefusedBeforeTheNextMove) {
+  const FinishingCase& c = GetParam();
   const std::string listing = WriteSwappedListing();
   // The journal as RENUM writes it before its first move: areas 1 and 2
   // take each other's numbers, with the FDB files each has.
@@ -575,11 +589,16 @@ TEST_F(BoardFilesOnDisk, FinishingARenumberingRefusesAnFdbDirectoryItMayNotWrite
   journal.old_numbers = {0, 2, 1};
   journal.fdb_kinds = {0, kAllFdbKinds, kAllFdbKinds};
   WriteRenumJournal(memory, "C:\\KELDRIX.JNL", journal);
-  const std::string journal_bytes = memory.Content("C:\\KELDRIX.JNL").value_or("");
-  WriteHostFile(Ra() / "FDB" / "KELDRIX.JNL", journal_bytes);
+  WriteHostFile(Ra() / "FDB" / "KELDRIX.JNL", memory.Content("C:\\KELDRIX.JNL").value_or(""));
   if (!CanRunAsSysop()) GTEST_SKIP() << "no setpriv to run as nobody";
   OpenBoardToEveryone();
-  CloseTxtDirectoryToSysop();
+  // Read (and searched) by every user, written by its owner alone.
+  fs::path closed = root_ / c.closed;
+  fs::permissions(closed,
+                  fs::is_directory(closed)
+                      ? fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec
+                      : fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   const auto before = BoardTree(root_);
 
   for (std::vector<std::string> args : {std::vector<std::string>{"RENUM", "/P"}, {"RENUM"}}) {
@@ -589,13 +608,22 @@ TEST_F(BoardFilesOnDisk, FinishingARenumberingRefusesAnFdbDirectoryItMayNotWrite
     EXPECT_EQ(run.exit_code, 1) << run.output;
     EXPECT_NE(
         test_support::Squeezed(run.output)
-            .find(test_support::Squeezed("Error: C:\\RA\\FDB\\TXT\\ may not be written, the "
+            .find(test_support::Squeezed("Error: " + c.message +
+                                         " may not be written, the "
                                          "renumbering that was broken off cannot be finished!")),
         std::string::npos)
         << run.output;
     ExpectNothingWrittenOrMovedBy(run, before, root_);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    BoardFilesOnDisk, FinishingRenumberingOnDisk,
+    ::testing::Values(FinishingCase{"FdbDirectory", "c/RA/FDB/TXT", "C:\\RA\\FDB\\TXT\\"},
+                      FinishingCase{"Listing", "KELDRIX.LST", "KELDRIX.LST"},
+                      FinishingCase{"CurrentDirectory", "", "the current directory"},
+                      FinishingCase{"FilesRdx", "c/RA/FILES.RDX", "C:\\RA\\FILES.RDX"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A file the commit would replace that it may not (a read-only FILES.RDX
 // or backup, a FILES.RDX the sysop may read but not write): the runtime
