@@ -959,6 +959,18 @@ void ParseNumberedLine(std::string_view line, const DecodeOptions& options, uint
   uint16_t previous = options.previous_area;
   decoded.area = number;
   decoded.unused = IsUnusedLine(line);
+  // Of an UNUSED line only A# is read, but one that goes on in text for the
+  // columns of a second line beyond the 255 characters read of it has the
+  // line of an area joined to it, which would be dropped.
+  constexpr size_t kShortestAreaLine = kFilePathColumn - 1;
+  if (decoded.unused && options.cut.text_columns > kMaxStringLength &&
+      options.cut.text_columns >= 2 * kShortestAreaLine) {
+    parsed.fault = Fault(std::string(kUnusableListingMessage), line_number,
+                         "the UNUSED line goes on to column " +
+                             LongToStr(static_cast<int32_t>(options.cut.text_columns)) +
+                             ", more than a line holds: is the line of another area joined to it?");
+    return;
+  }
   if (!decoded.unused && number >= previous && options.tab_column == 0) {
     if (DecodePlainLine(line, options, &decoded)) return;
     // Read again column by column, which names the fault.

@@ -892,6 +892,20 @@ TEST(ParseAreaLine, AnswersTheFieldsOverZeroBytesAndThePathWithoutEditingTheLine
   EXPECT_TRUE(unused.line.unused);
   EXPECT_EQ(unused.line.fields.bytes, AreaRecord().bytes);
   EXPECT_EQ(unused.line.path(), "");
+  // Blanks beyond the 255 characters read of it are nothing, and so is text
+  // shorter than the line of a second area; text for two lines is the line
+  // of an area joined to it.
+  DecodeOptions cut = ParseOptions(11);
+  for (size_t text_columns : {255, 300, 369}) {
+    cut.cut = {400, text_columns};
+    EXPECT_FALSE(ParseAreaLine("12   " + kUnused, cut).fault) << text_columns;
+  }
+  cut.cut = {400, 370};
+  ParsedAreaLine joined = ParseAreaLine("12   " + kUnused, cut);
+  ASSERT_TRUE(joined.fault);
+  EXPECT_EQ(joined.fault->Detail(),
+            "line 9: the UNUSED line goes on to column 370, more than a line holds: is the line "
+            "of another area joined to it?");
 }
 
 TEST(ParseAreaLine, AnswersTheFirstFaultInTheOrderTheImportRefusesThem) {

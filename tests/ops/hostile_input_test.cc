@@ -63,6 +63,13 @@ const Outcome kUtf16WithoutMark = {
      "  line 1: every second byte is a NUL byte (0x00), the listing looks like UTF-16",
      "(little-endian) without a byte-order mark; save it with the mark, or as code pag", "e 437"}};
 
+// The 200 columns of the UNUSED line and the 197 of area 2's line.
+const Outcome kUnusedJoined = {
+    1,
+    {ErrorRow(kUnusable),
+     "  line 2: the UNUSED line goes on to column 397, more than a line holds: is the",
+     "line of another area joined to it?"}};
+
 const HostileListing kHostileListings[] = {
     {"a NUL byte in a name",
      [](const std::vector<std::string>& lines) {
@@ -128,6 +135,16 @@ const HostileListing kHostileListings[] = {
      },
      Refused("", kUnusable, "line 3, A# (columns 1-4): the line holds only blanks"),
      Refused("", kUnusable, "line 3, A# (columns 1-4): the line holds only blanks")},
+    // The line end behind an UNUSED line deleted: of an UNUSED line only
+    // A# is read, and the area joined to it was dropped.
+    {"an area line joined to an UNUSED line",
+     [](const std::vector<std::string>& lines) {
+       std::vector<std::string> edited = lines;
+       edited[1] = BuildUnusedLine(1, "C:\\RA\\") + lines[2];
+       edited.erase(edited.begin() + 2);
+       return Join(edited);
+     },
+     kUnusedJoined, kUnusedJoined},
     // Line ends an editor turned about leave an empty line behind every
     // line, which the editor does not show: the refusal says what ends them.
     {"line ends of LF CR",
