@@ -152,11 +152,35 @@ void Commit::KeepBackups(const std::string& old_rdx, bool has_rdx) {
   if (!has_rdx) stale_index_backup_erased_ = RemoveLeftover(board_.fs, Name(index_backup));
   if (make_backups_) {
     MakeBackup(Name("files.ra"), kQvrBackups[0]);
-    if (has_rdx) MakeBackup(old_rdx, kQvrBackups[1]);
+    if (has_rdx) KeepSecondBackup(kQvrBackups[1], [&] { MakeBackup(old_rdx, kQvrBackups[1]); });
     return;
   }
-  if (has_rdx) KeepByLink(board_.fs, old_rdx, Name(kRecentBackups[1]));
-  KeepByLink(board_.fs, Name("files.ra"), Name(kRecentBackups[0]));
+  if (!has_rdx) {
+    KeepByLink(board_.fs, Name("files.ra"), Name(kRecentBackups[0]));
+    return;
+  }
+  KeepByLink(board_.fs, old_rdx, Name(kRecentBackups[1]));
+  KeepSecondBackup(kRecentBackups[0],
+                   [&] { KeepByLink(board_.fs, Name("files.ra"), Name(kRecentBackups[0])); });
+}
+
+// Keeps the second backup of the pair with `keep`. Should that fail, the
+// backup an earlier run kept under `name` is erased: it would stand beside
+// the first backup, just made, as if the two belonged together.
+template <typename Keep>
+void Commit::KeepSecondBackup(const char* name, Keep keep) {
+  try {
+    keep();
+  } catch (const IoStop&) {
+    try {
+      if (RemoveLeftover(board_.fs, Name(name))) unpaired_backup_erased_ = name;
+    } catch (const IoStop&) {
+      // The stop that ended the run is the one told.
+    } catch (const FatalStop&) {
+      // A directory there is no backup, and is what the stop names.
+    }
+    throw;
+  }
 }
 
 // The rows of the backups of /B, once the new files have replaced the old.
@@ -254,6 +278,9 @@ void Commit::Replace() {
     stop.outcome = put_back
                        ? std::string(kBoardFilesAsBefore)
                        : "- FILES.RA stands as before, FILES.RDX is the new one: run USE again";
+    if (!unpaired_backup_erased_.empty()) {
+      stop.outcome += ", " + unpaired_backup_erased_ + " of an earlier run is erased";
+    }
     throw;
   }
   // FILES.RA stands new: the old index is of no more use, also one that a

@@ -63,6 +63,8 @@ class Commit {
   void MakeBackup(const std::string& source, std::string_view name);
   // `old_rdx` holds the FILES.RDX that belongs to FILES.RA, if `has_rdx`.
   void KeepBackups(const std::string& old_rdx, bool has_rdx);
+  template <typename Keep>
+  void KeepSecondBackup(const char* name, Keep keep);
   void WriteBackupRows(bool has_rdx);
   bool PutBackIndex(bool had_rdx);
   void ForgetKeptIndex();
@@ -79,6 +81,9 @@ class Commit {
   // Whether an index backup of an earlier run was erased, there being no
   // FILES.RDX to keep beside the FILES.RA backup.
   bool stale_index_backup_erased_ = false;
+  // The backup of an earlier run erased because the one to replace it could
+  // not be made beside the other of the pair ("FILESRDX.QVR"), or empty.
+  std::string unpaired_backup_erased_;
 };
 
 }  // namespace keldrix

@@ -615,6 +615,56 @@ TEST(CommitImport, AFailingReplacementOfFilesRaPutsTheOldFilesRdxBack) {
   }
 }
 
+// A backup pair half replaced when the commit stops (the second backup
+// could not be made): the backup of an earlier run that the second was to
+// replace is erased and told, so that no pair stands whose two backups do
+// not belong together; the first holds the board as it stands.
+TEST(CommitImport, ABackupPairHalfReplacedLeavesNoOlderHalfBesideTheNew) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* first;    // made before the stop
+    const char* second;   // failed, of an earlier run
+    const char* failing;  // the start of the name whose rename fails
+  };
+  const Case cases[] = {
+      {{"USE", "/B"}, "C:\\RA\\FILESRA.QVR", "C:\\RA\\FILESRDX.QVR", "FILESRDX.QVR"},
+      {{"USE"}, "C:\\RA\\FILESRDX.BAK", "C:\\RA\\FILESRA.BAK", "FILESRA.BAK"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first);
+    Board board;
+    board.WriteAreas({Area(1, "Old one")});
+    board.fs.AddFile("C:\\RA\\FILES.RDX", std::string("\x01\x00", 2));
+    board.fs.AddFile(c.first, "first of an earlier run");
+    board.fs.AddFile(c.second, "second of an earlier run");
+    board.AddFdbFiles(1);
+    board.WriteListing({kHeader, AreaLine(1, "New one")});
+    const std::string first_now =
+        board.File(std::string(c.first).find("RDX") != std::string::npos ? "C:\\RA\\FILES.RDX"
+                                                                         : "C:\\RA\\FILES.RA");
+    struct FailingRename : FaultyFileSystem {
+      using FaultyFileSystem::FaultyFileSystem;
+      std::string failing;
+      DosError Rename(std::string_view from, std::string_view to) override {
+        if (FilePart(from).rfind(failing, 0) == 0) return kDosDiskWriteError;
+        return FaultyFileSystem::Rename(from, to);
+      }
+    } fs(board.fs);
+    fs.failing = c.failing;
+    {
+      ScreenConsole console;
+      keldrix::Run run(console, fs, board.env, c.args);
+      EXPECT_EQ(RunProgram(run), kDosDiskWriteError);
+      ASSERT_GE(console.stdout_lines().size(), 2u);
+      EXPECT_EQ(console.stdout_lines()[1], "- FILES.RA and FILES.RDX stand as before, " +
+                                               std::string(FilePart(c.second)) +
+                                               " of an earlier run is erased");
+    }
+    EXPECT_EQ(board.File(c.first), first_now);
+    EXPECT_FALSE(board.Exists(c.second));
+  }
+}
+
 // Where the disk has no hard links, the backups of USE are copies, with
 // the permissions of the files they copy.
 TEST(CommitImport, WithoutHardLinksTheBakPairIsCopied) {
