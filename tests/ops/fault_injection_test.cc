@@ -199,6 +199,7 @@ void CheckNothingLost(const Scenario& scenario, const Files& before, const Files
   }
   for (auto [backup, original] :
        {std::pair{"C:\\RA\\filesra.qvr", kFilesRa}, std::pair{"C:\\RA\\filesrdx.qvr", kFilesRdx},
+        std::pair{"C:\\RA\\FILESRA.BAK", kFilesRa}, std::pair{"C:\\RA\\FILESRDX.BAK", kFilesRdx},
         std::pair{"C:\\KELDRIX.BAK", kListing}}) {
     std::string content = ContentOf(now, backup);
     EXPECT_TRUE(content == "<absent>" || content == ContentOf(before, original))
@@ -469,6 +470,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Scenario{"Make", {"MAKE"}, {}},
         Scenario{"UseWithBackups", {"USE", "/B"}, {{1, 1}, {2, 2}, {3, 3}, {5, 5}, {6, 6}}},
+        Scenario{"Use", {"USE"}, {{1, 1}, {2, 2}, {3, 3}, {5, 5}, {6, 6}}},
         Scenario{"Renum", {"RENUM"}, {{2, 2}, {1, 1}, {3, 3}, {5, 5}, {6, 6}}},
         // FILES.RDX names two of the six records: CHECK /F writes it anew.
         Scenario{"CheckFix", {"CHECK", "/F"}, {}}),
