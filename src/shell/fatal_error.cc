@@ -64,6 +64,31 @@ std::vector<std::string> TakeBackImportTemporaries(Run& run) {
   return erased;
 }
 
+// The rows below a runtime error: what stands after the stop, and the
+// temporaries of the import taken back. Nothing of the board is the run's
+// to take back or to finish unless it holds the board alone; where the
+// journal cannot be looked for, nothing is.
+std::vector<std::string> RowsOfWhatIsLeft(Run& run, const IoStop& stop) {
+  std::string outcome = stop.outcome;
+  std::vector<std::string> erased;
+  try {
+    if (run.board_locked_exclusively && !run.options.preview) {
+      if (RenumberingStands(run)) {
+        if (outcome.empty()) outcome = "- a renumbering stands broken off, run RENUM to finish it";
+      } else {
+        erased = TakeBackImportTemporaries(run);
+        // They stood: FILES.RA was not replaced by them.
+        if (outcome.empty() && !erased.empty()) outcome = kBoardFilesAsBefore;
+      }
+    }
+  } catch (const IoStop&) {
+  }
+  std::vector<std::string> rows;
+  if (!outcome.empty()) rows.push_back(outcome);
+  for (const std::string& name : erased) rows.push_back(ErasedLeftoverRow(name));
+  return rows;
+}
+
 }  // namespace
 
 int ReportFatalStop(Run& run, const FatalStop& stop) {
@@ -92,23 +117,7 @@ int ReportIoStop(Run& run, const IoStop& stop) {
     run.console.WriteStdoutLine(reason.substr(begin, end - begin));
     begin = end + 1;
   }
-  std::string outcome = stop.outcome;
-  std::vector<std::string> erased;
-  // Nothing of the board is this run's to take back or to finish unless it
-  // holds the board alone; where the journal cannot be looked for, nothing is.
-  try {
-    if (!run.board_locked_exclusively || run.options.preview) {
-    } else if (RenumberingStands(run)) {
-      if (outcome.empty()) outcome = "- a renumbering stands broken off, run RENUM to finish it";
-    } else {
-      erased = TakeBackImportTemporaries(run);
-      // They stood: FILES.RA was not replaced by them.
-      if (outcome.empty() && !erased.empty()) outcome = kBoardFilesAsBefore;
-    }
-  } catch (const IoStop&) {
-  }
-  if (!outcome.empty()) run.console.WriteStdoutLine(outcome);
-  for (const std::string& name : erased) run.console.WriteStdoutLine(ErasedLeftoverRow(name));
+  for (const std::string& row : RowsOfWhatIsLeft(run, stop)) run.console.WriteStdoutLine(row);
   return ShownDosNumber(stop.code);
 }
 
