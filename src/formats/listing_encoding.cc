@@ -305,26 +305,55 @@ char BoxReplacementOf(std::string_view header) {
   return replacement;
 }
 
+// What stands at `at`, a byte of code page 437 above 0x7F that would not
+// read as the letter meant: `why` tells the listing's sign of it.
+std::string LetterText(std::string_view text, size_t at, std::string_view why) {
+  auto byte = static_cast<uint8_t>(text[at]);
+  std::string what = "the byte " + HexByte(byte);
+  if (InvisibleByteText(byte).empty()) {
+    what += " ('" + std::string(1, text[at]) + "' in code page 437)";
+  }
+  what += ", in a listing whose header ";
+  what += why;
+  return what;
+}
+
 }  // namespace
 
 void RefuseTextOfAnotherCodePage(std::string_view text) {
   size_t header_end = std::min(text.find_first_of("\r\n"), text.size());
   char replacement = BoxReplacementOf(text.substr(0, header_end));
   if (replacement == 0) return;
-  auto high = std::find_if(text.begin() + static_cast<std::ptrdiff_t>(header_end), text.end(),
-                           [](char c) { return static_cast<uint8_t>(c) >= 0x80; });
-  if (high == text.end()) return;
+  size_t high = SkipAscii(text, header_end);
+  if (high == text.size()) return;
+  // Each byte is a column.
   TextPlace place;
-  for (auto c = text.begin(); c != high; ++c) place.Pass(static_cast<uint8_t>(*c));
-  auto byte = static_cast<uint8_t>(*high);
-  std::string what = "the byte " + HexByte(byte);
-  if (InvisibleByteText(byte).empty())
-    what += " ('" + std::string(1, *high) + "' in code page 437)";
-  what += ", in a listing whose header holds '" + std::string(1, replacement) +
-          "' for its box characters: an editor saved it as Windows-1252 or Latin-1, where the "
-          "byte is another letter; save it as code page 437 or UTF-8";
-  LineFault fault{"column " + LongToStr(static_cast<int32_t>(place.column)), std::move(what)};
+  for (size_t i = 0; i < high; ++i) place.Pass(static_cast<uint8_t>(text[i]));
+  LineFault fault{"column " + LongToStr(static_cast<int32_t>(place.column)),
+                  LetterText(text, high,
+                             "holds '" + std::string(1, replacement) +
+                                 "' for its box characters: an editor saved it as Windows-1252 "
+                                 "or Latin-1, where the byte is another letter; save it as code "
+                                 "page 437 or UTF-8")};
   FatalError("the supplied file is incorrect and unusable!", FaultDetail(place.line, fault));
+}
+
+void RefuseCp437BehindUtf8Mark(std::string_view text) {
+  size_t header_end = std::min(text.find_first_of("\r\n"), text.size());
+  if (text.substr(0, header_end) != ListingHeaderLine()) return;
+  // The first byte behind the header that is no UTF-8, in the columns of
+  // the characters of UTF-8 before it on its line.
+  for (size_t at = SkipAscii(text, header_end); at < text.size(); at = SkipAscii(text, at)) {
+    Utf8Char c = DecodeUtf8Char(text, at);
+    if (c.fault != Utf8Fault::kNone) {
+      RefuseAtCharacter(text.substr(header_end), at - header_end,
+                        LetterText(text, at,
+                                   "is MAKE's in code page 437 behind the UTF-8 byte-order mark "
+                                   "(0xEF 0xBB 0xBF): an editor marked it as UTF-8 and kept its "
+                                   "bytes; take the mark away"));
+    }
+    at += c.length;
+  }
 }
 
 std::optional<Utf8InCp437> FindUtf8InCp437(std::string_view text) {

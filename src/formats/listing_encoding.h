@@ -78,6 +78,13 @@ void RefuseUtf16WithoutMark(std::string_view text);
 // are that code page's, not 437's. Such a text of ASCII alone lost nothing.
 void RefuseTextOfAnotherCodePage(std::string_view text);
 
+// Refuses, through FatalError naming the line and column of its first byte
+// above 0x7F, text read as UTF-8 for the byte-order mark before it whose
+// header is MAKE's in code page 437: an editor put the mark in front and
+// kept the bytes, and no letter above 0x7F reads as meant. Such a text of
+// ASCII alone lost nothing.
+void RefuseCp437BehindUtf8Mark(std::string_view text);
+
 // Where code page 437 text holds UTF-8 of a character code page 437 has
 // (Ü typed in UTF-8 stands as ├£): the first such character, when every
 // byte above 0x7F of the text reads as UTF-8; nothing otherwise.

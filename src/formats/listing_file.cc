@@ -259,6 +259,9 @@ ListingReader::ListingReader(File file) {
     header_ = NextLine(kMaxStringLength);
     return;
   }
+  if (encoding_.byte_order_mark && encoding_.utf16 == Utf16Order::kNone) {
+    RefuseCp437BehindUtf8Mark(text_);
+  }
   RefuseMisreadCp437(text_);
   std::string_view header = NextLine(kMaxUtf8LineBytes);
   header_ = header.substr(0, Utf8PrefixLength(header, kMaxStringLength));

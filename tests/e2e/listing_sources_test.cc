@@ -331,6 +331,10 @@ std::string AsUtf8WithoutItsLetters(const std::string& cp437) {
   return utf8;
 }
 
+// The same bytes behind the UTF-8 byte-order mark, as an editor that marks
+// a file as UTF-8 without converting it saves them.
+std::string MarkedAsUtf8(const std::string& cp437) { return "\xEF\xBB\xBF" + cp437; }
+
 struct Misread {
   const char* name;
   std::string (*save)(const std::string&);
@@ -384,7 +388,12 @@ INSTANTIATE_TEST_SUITE_P(
                               "line 1, column 6: U+FFFD, which an editor puts for a byte it "
                               "could not read: code page 437 was opened as UTF-8 and its "
                               "letters above 0x7F are lost; run MAKE /U for an editor of UTF-8 "
-                              "and edit that"}),
+                              "and edit that"},
+                      Misread{"MarkedAsUtf8", MarkedAsUtf8, false,
+                              "line 3, column 195: the byte 0x8E ('\xC3\x84' in code page 437), "
+                              "in a listing whose header is MAKE's in code page 437 behind the "
+                              "UTF-8 byte-order mark (0xEF 0xBB 0xBF): an editor marked it as "
+                              "UTF-8 and kept its bytes; take the mark away"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SampleBoardListing, MadeWithMakeDIsRefusedWithoutDAndTakenWithIt) {

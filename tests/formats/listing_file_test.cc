@@ -188,6 +188,40 @@ TEST(ListingReader, RefusesUtf16WithoutItsMarkNamingTheByteOrder) {
   }
 }
 
+// MAKE's header of code page 437 behind the UTF-8 mark is the sign that the
+// letters are code page 437: the first is refused as such at once.
+TEST(ListingReader, RefusesCodePage437BehindTheUtf8Mark) {
+  const std::string mark = "\xEF\xBB\xBF";
+  const std::string marked =
+      "line 2, column 7: the byte 0x81 ('\x81' in code page 437), in a listing whose header is "
+      "MAKE's in code page 437 behind the UTF-8 byte-order mark (0xEF 0xBB 0xBF): an editor "
+      "marked it as UTF-8 and kept its bytes; take the mark away";
+  struct Case {
+    const char* what;
+    std::string content;
+    std::string refusal;  // empty: read
+  };
+  const Case cases[] = {
+      {"MAKE's header", mark + ListingHeaderLine() + "\r\n1    M\x81sik\r\n", marked},
+      {"lines of ASCII alone", mark + ListingHeaderLine() + "\n1    Musik", ""},
+      {"lines of UTF-8", mark + ListingHeaderLine() + "\n1    M\xC3\xBCsik", ""},
+      {"a letter behind one of UTF-8", mark + ListingHeaderLine() + "\r\n1 \xC3\xBC  M\x81sik\r\n",
+       marked},
+      {"a header of ASCII", mark + "A# Name\r\n1    M\x81sik\r\n",
+       "line 2, column 7: the byte 0x81 starts no UTF-8 character"},
+      {"MAKE's header without the mark", ListingHeaderLine() + "\r\n1    M\x81sik\r\n", ""},
+  };
+  for (const Case& c : cases) {
+    try {
+      ReadListing(c.content);
+      EXPECT_EQ(c.refusal, "") << c.what;
+    } catch (const FatalStop& stop) {
+      EXPECT_EQ(stop.message, "the supplied file is incorrect and unusable!") << c.what;
+      EXPECT_EQ(stop.detail, c.refusal) << c.what;
+    }
+  }
+}
+
 TEST(ListingReader, EndsAtTheCtrlZOfEveryEncoding) {
   EXPECT_EQ(ReadListing("h\r\n1 a\x1A" + std::string(9000, 'x')).lines,
             (std::vector<std::string>{"1 a"}));
