@@ -24,9 +24,12 @@ bool RenumberingStands(Run& run) {
 // Only a run that holds the board alone may: a refused run, an export or a
 // preview (which writes nothing) leaves those of a running import be. While
 // a renumbering stands they may be the new FILES.RA and FILES.RDX its
-// commit puts in place when RENUM is run again.
+// commit puts in place when RENUM is run again. Before CONFIG.RA is read
+// no journal can be looked for: a run stopped there has written nothing,
+// and leaves them to a run that can tell.
 bool OwnsImportTemporaries(Run& run) {
-  return run.board_locked_exclusively && !run.options.preview && !RenumberingStands(run);
+  return run.board_locked_exclusively && !run.options.preview && run.board.config_read &&
+         !RenumberingStands(run);
 }
 
 void EraseImportTemporaries(Run& run) {
@@ -72,7 +75,8 @@ std::vector<std::string> RowsOfWhatIsLeft(Run& run, const IoStop& stop) {
   std::string outcome = stop.outcome;
   std::vector<std::string> erased;
   try {
-    if (run.board_locked_exclusively && !run.options.preview) {
+    // Where the journal cannot be looked for yet, nothing is taken back.
+    if (run.board_locked_exclusively && !run.options.preview && run.board.config_read) {
       if (RenumberingStands(run)) {
         if (outcome.empty()) outcome = "- a renumbering stands broken off, run RENUM to finish it";
       } else {

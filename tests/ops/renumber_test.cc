@@ -933,10 +933,40 @@ TEST_F(RenumberTest, AUseRefusedWhileFilesRaIsReplacedKeepsTheNewFilesForRenum) 
   board.fs.AddFile("C:\\RA\\files.tmp", files_tmp);
   board.fs.AddFile("C:\\RA\\rdx.tmp", std::string("\x01\x00\x02\x00", 4));
 
-  for (const std::vector<std::string>& refused :
-       {std::vector<std::string>{"USE"}, std::vector<std::string>{"RENUM", "C:\\RA\\FILES.RDX"}}) {
-    EXPECT_EQ(board.Run(refused), 1) << board.Screen();
-    EXPECT_EQ(board.File("C:\\RA\\files.tmp"), files_tmp) << refused[0];
+  const std::string config = board.File("C:\\RA\\CONFIG.RA");
+  struct Refusal {
+    const char* name;
+    std::vector<std::string> args;
+    // What makes the board refuse the run, and what puts it right again.
+    std::function<void()> set_up = [] {};
+    std::function<void()> put_back = [] {};
+    int exit_code = 1;
+  };
+  const Refusal refusals[] = {
+      {"USE", {"USE"}},
+      {"RENUM of a board file", {"RENUM", "C:\\RA\\FILES.RDX"}},
+      // Stopped before CONFIG.RA, and with it the journal, can be found.
+      {"FILES.RA not available",
+       {"RENUM"},
+       [&] { board.fs.SetAttributes("C:\\RA\\FILES.RA", kAttrReadOnly); },
+       [&] { board.fs.SetAttributes("C:\\RA\\FILES.RA", 0); }},
+      {"CONFIG.RA missing",
+       {"RENUM"},
+       [&] { ASSERT_EQ(board.fs.Erase("C:\\RA\\CONFIG.RA"), kDosOk); },
+       [&] { board.fs.AddFile("C:\\RA\\CONFIG.RA", config); }},
+      {"CONFIG.RA cut short",
+       {"RENUM"},
+       [&] { board.fs.AddFile("C:\\RA\\CONFIG.RA", config.substr(0, 100)); },
+       [&] { board.fs.AddFile("C:\\RA\\CONFIG.RA", config); },
+       100},
+  };
+  for (const Refusal& refusal : refusals) {
+    SCOPED_TRACE(refusal.name);
+    refusal.set_up();
+    EXPECT_EQ(board.Run(refusal.args), refusal.exit_code) << board.Screen();
+    refusal.put_back();
+    EXPECT_EQ(board.File("C:\\RA\\files.tmp"), files_tmp) << refusal.args[0];
+    EXPECT_EQ(board.File("C:\\RA\\rdx.tmp"), std::string("\x01\x00\x02\x00", 4));
   }
   ASSERT_EQ(board.Run({"RENUM"}), 0) << board.Screen();
 

@@ -546,7 +546,9 @@ TEST(StartUp, FatalErrorErasesLeftoverTemporariesOfAnImportOnly) {
     std::string dir;  // where the leftovers lie
     std::string message;
     // An import holds the board alone; an export shares it with other
-    // exports and leaves an import's temporaries be.
+    // exports and leaves an import's temporaries be. Before CONFIG.RA is
+    // read no journal of RENUM can be looked for, whose new FILES.RA and
+    // FILES.RDX they may be: an import stopped there leaves them be too.
     bool erased;
   };
   const Case cases[] = {
@@ -567,7 +569,7 @@ TEST(StartUp, FatalErrorErasesLeftoverTemporariesOfAnImportOnly) {
        {"USE"},
        "C:\\RA\\",
        "C:\\RA\\CONFIG.RA is not available!",
-       true},
+       false},
       {"CONFIG.RA missing for MAKE",
        "C:\\RA",
        {"MAKE"},
@@ -575,7 +577,7 @@ TEST(StartUp, FatalErrorErasesLeftoverTemporariesOfAnImportOnly) {
        "C:\\RA\\CONFIG.RA is not available!",
        false},
       // RA unset: RaPath is the root of the current drive.
-      {"RA unset", std::nullopt, {"USE"}, "C:\\", "\\FILES.RA is not available!", true},
+      {"RA unset", std::nullopt, {"USE"}, "C:\\", "\\FILES.RA is not available!", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
