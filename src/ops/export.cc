@@ -8,6 +8,7 @@
 #include "formats/area_store.h"
 #include "formats/listing_file.h"
 #include "formats/listing_layout.h"
+#include "ops/board_drive.h"
 #include "ops/dos_reach.h"
 #include "util/file_ops.h"
 #include "util/stop.h"
@@ -30,12 +31,14 @@ void ShowUnusedProgress(Console& console, uint16_t area_num) {
   WriteText(console, kUnusedText);
 }
 
-// Creates the temporary the new listing is written to; answers its name in `*temp`.
-File CreateListing(FileSystem& fs, const std::string& listing_name, std::string* temp) {
+// Creates the temporary the new listing is written to; answers its name in
+// `*temp`. A drive that stands for nothing is named below the stop.
+File CreateListing(const Board& board, const std::string& listing_name, std::string* temp) {
   File file;
-  DosError error = CreateReplacement(fs, listing_name, &file, temp);
+  DosError error = CreateReplacement(board.fs, listing_name, &file, temp);
   if (error == kDosPathNotFound) {
-    FatalError(listing_name + " cannot be made, its directory does not exist!");
+    FatalError(listing_name + " cannot be made, its directory does not exist!",
+               UnmappedDriveReason(board, listing_name));
   }
   if (error != kDosOk) StopOnIoError(error, "create", *temp);
   return file;
@@ -181,7 +184,7 @@ void Export::WriteListing() {
   };
   {
     std::optional<ListingWriter> listing;
-    listing.emplace(CreateListing(board_.fs, target, &temp), Encoding());
+    listing.emplace(CreateListing(board_, target, &temp), Encoding());
     try {
       WriteLines(*listing);
       // The new listing must be on the disk before it takes the old one's

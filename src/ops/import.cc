@@ -462,7 +462,7 @@ void Import::ReadListing() {
                std::string(kRunCheckRow));
   }
   std::optional<ListingReader> listing;
-  if (!lines_given_) listing.emplace(OpenListingFile(board_.fs, listing_name_));
+  if (!lines_given_) listing.emplace(OpenListingFile(board_, listing_name_));
   // The FDB directories are read while the listing is (a run that erased
   // their stale temporaries has begun their reads already).
   fdb_directories_ = FdbDirectoriesOf(board_.config.FileBasePath());
@@ -544,12 +544,14 @@ void RefuseFdbDirectoriesToMakeIn(FileSystem& fs, const FdbDirectories& director
   }
 }
 
-File OpenListingFile(FileSystem& fs, const std::string& listing_name) {
+File OpenListingFile(const Board& board, const std::string& listing_name) {
   File file;
-  DosError error = File::TryOpen(fs, listing_name, OpenMode::kReadOnly, &file);
+  DosError error = File::TryOpen(board.fs, listing_name, OpenMode::kReadOnly, &file);
   if (error == kDosOk) return file;
   std::string message = "either " + listing_name + " disappeared, or you made a typo!";
-  if (error == kDosFileNotFound || error == kDosPathNotFound) FatalError(message);
+  if (error == kDosFileNotFound || error == kDosPathNotFound) {
+    FatalError(message, UnmappedDriveReason(board, listing_name));
+  }
   FatalError(message, error == kDosAccessDenied
                           ? listing_name + " is there, but may not be read (access denied)"
                           : "DOS error " + LongToStr(error) + " on open of " + listing_name);

@@ -82,9 +82,10 @@ void NoteFdbFilesToMake(FirstFdbFilesToMake& first, uint16_t area, uint8_t prese
 void RefuseFdbDirectoriesToMakeIn(FileSystem& fs, const FdbDirectories& directories,
                                   const FirstFdbFilesToMake& first);
 // Opens the listing to read it. One that is not there stops the run with
-// "either ... disappeared, or you made a typo!"; one that is there but
-// cannot be opened too, with a row below saying why.
-File OpenListingFile(FileSystem& fs, const std::string& listing_name);
+// "either ... disappeared, or you made a typo!", and a row below naming a
+// drive that stands for nothing; one that is there but cannot be opened
+// too, with a row below saying why.
+File OpenListingFile(const Board& board, const std::string& listing_name);
 // Refuses a listing whose first line is the line of an area (the header is
 // missing, and skipping it would lose that area) or that holds no line
 // behind its header (it would empty FILES.RA).

@@ -243,7 +243,7 @@ void Renumbering::Plan() {
     FatalError(listing_name_ + " is " + NodeKindText(*kind) +
                ", RENUM writes the listing back and needs a file!");
   }
-  ListingReader listing(OpenListingFile(board_.fs, listing_name_));
+  ListingReader listing(OpenListingFile(board_, listing_name_));
   CheckListingStart(listing_name_, listing.header(), listing.AtEnd());
   cp437_listing_ = !listing.encoding().utf8;
   uint32_t position = 0;

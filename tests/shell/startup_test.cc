@@ -242,6 +242,54 @@ TEST(StartUp, ADriveMappedToNoDirectoryIsNamedWithItsMapping) {
   }
 }
 
+// A listing on a drive that stands for nothing is not there to read or to
+// make: the row below the stop names the drive, as it does for FILES.RA;
+// a directory missing on a drive that is there gets no row.
+TEST(StartUp, AListingOnADriveThatStandsForNothingIsNamedWithTheDrive) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+    std::string row;      // below the message, empty for none
+    bool mapped = false;  // KELDRIX_DRIVE_E names a directory that is not there
+  };
+  const std::string unmapped = "  drive E: not mapped, set KELDRIX_DRIVE_E";
+  const Case cases[] = {
+      {{"MAKE", "E:\\AREAS.LST"},
+       "E:\\AREAS.LST cannot be made, its directory does not exist!",
+       unmapped},
+      {{"USE", "E:\\AREAS.LST"}, "either E:\\AREAS.LST disappeared, or you made a typo!", unmapped},
+      {{"RENUM", "/P", "E:\\AREAS.LST"},
+       "either E:\\AREAS.LST disappeared, or you made a typo!",
+       unmapped},
+      {{"USE", "E:\\AREAS.LST"},
+       "either E:\\AREAS.LST disappeared, or you made a typo!",
+       "  drive E: stands for /srv/moved (KELDRIX_DRIVE_E), which is no directory",
+       true},
+      {{"USE", "C:\\NOPE\\AREAS.LST"},
+       "either C:\\NOPE\\AREAS.LST disappeared, or you made a typo!",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args.back());
+    Board board;
+    board.WriteAreas({Area(1, "Uploads")});
+    if (c.mapped) board.env["KELDRIX_DRIVE_E"] = "/srv/moved";
+    const auto before = DiskState(board.fs);
+
+    EXPECT_EQ(board.Run(c.args), 1);
+
+    std::vector<std::string> rows = board.ScreenRows();
+    while (!rows.empty() && rows.back().empty()) rows.pop_back();
+    ASSERT_GE(rows.size(), 2u);
+    std::string last = c.row.empty() ? rows.back() : rows[rows.size() - 2];
+    EXPECT_EQ(last, ErrorRow(c.message)) << board.Screen();
+    if (!c.row.empty()) {
+      EXPECT_EQ(rows.back(), c.row) << board.Screen();
+    }
+    EXPECT_EQ(DiskState(board.fs), before);
+  }
+}
+
 // On Windows a listing name, RA or a drive mapping with a character code
 // page 437 lacks is refused naming it, before anything is read or written;
 // another variable that holds one is none of the program's business.
