@@ -284,10 +284,21 @@ void RefuseMisreadCp437(std::string_view utf8) {
 
 namespace {
 
-// The byte that stands for MAKE's box characters ┌ ─ ┐ in a header that is
-// MAKE's but for them, each replaced by a byte of ASCII: what an editor that
-// saves in a code page without box characters (Windows-1252, Latin-1) makes
-// of it. 0 for any other header.
+// What stands at `at`, a byte of code page 437 above 0x7F that would not
+// read as the letter meant: `why` tells the listing's sign of it.
+std::string LetterText(std::string_view text, size_t at, std::string_view why) {
+  auto byte = static_cast<uint8_t>(text[at]);
+  std::string what = "the byte " + HexByte(byte);
+  if (InvisibleByteText(byte).empty()) {
+    what += " ('" + std::string(1, text[at]) + "' in code page 437)";
+  }
+  what += ", in a listing whose header ";
+  what += why;
+  return what;
+}
+
+}  // namespace
+
 char BoxReplacementOf(std::string_view header) {
   const std::string& make = ListingHeaderLine();
   header = header.substr(0, header.find_last_not_of(' ') + 1);
@@ -304,21 +315,6 @@ char BoxReplacementOf(std::string_view header) {
   }
   return replacement;
 }
-
-// What stands at `at`, a byte of code page 437 above 0x7F that would not
-// read as the letter meant: `why` tells the listing's sign of it.
-std::string LetterText(std::string_view text, size_t at, std::string_view why) {
-  auto byte = static_cast<uint8_t>(text[at]);
-  std::string what = "the byte " + HexByte(byte);
-  if (InvisibleByteText(byte).empty()) {
-    what += " ('" + std::string(1, text[at]) + "' in code page 437)";
-  }
-  what += ", in a listing whose header ";
-  what += why;
-  return what;
-}
-
-}  // namespace
 
 void RefuseTextOfAnotherCodePage(std::string_view text) {
   size_t header_end = std::min(text.find_first_of("\r\n"), text.size());

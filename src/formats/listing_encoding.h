@@ -71,6 +71,13 @@ void RefuseMisreadCp437(std::string_view utf8);
 // page 437 holds. Read as bytes, each line would be named for a NUL byte.
 void RefuseUtf16WithoutMark(std::string_view text);
 
+// The byte that stands for MAKE's box characters ┌ ─ ┐ in a header of
+// bytes that is MAKE's but for them, each replaced by a byte of ASCII: the
+// '?' an editor that saves in a code page without box characters
+// (Windows-1252, Latin-1) puts for each character it lacks. 0 for any
+// other header.
+char BoxReplacementOf(std::string_view header);
+
 // Refuses, through FatalError naming the line and column of its first byte
 // above 0x7F, text of bytes whose header is MAKE's with an ASCII byte ('?')
 // for each box character: an editor saved the listing in a code page that

@@ -180,11 +180,28 @@ namespace {
 }  // namespace
 
 void CheckAreaNameEncoding(const AreaRecord& fields, const AreaRecord& stored,
-                           std::string_view area_num_text, size_t line_number) {
+                           std::string_view area_num_text, size_t line_number,
+                           char box_replacement) {
   std::string_view name = fields.StringView(area::kAreaName);
-  if (name == stored.StringView(area::kAreaName)) return;
+  std::string_view old_name = stored.StringView(area::kAreaName);
+  if (name == old_name) return;
   if (std::optional<Utf8InCp437> typed = FindUtf8InCp437(name)) {
     RefuseTypedInUtf8(area_num_text, kAreaNameCol, name, *typed, line_number);
+  }
+  if (box_replacement == 0) return;
+  for (size_t i = 0; i < name.size() && i < old_name.size(); ++i) {
+    auto old_byte = static_cast<uint8_t>(old_name[i]);
+    if (name[i] != box_replacement || old_byte < 0x80) continue;
+    std::string replaced(1, box_replacement);
+    FatalError("Area " + std::string(area_num_text) + " has an AreaName an editor changed!",
+               FaultDetail(line_number,
+                           {ColumnsText(kAreaNameCol.label, kAreaNameCol.first + i, 1),
+                            "a '" + replaced + "' where FILES.RA holds '" +
+                                std::string(1, old_name[i]) + "' (" + HexByte(old_byte) +
+                                "), in a listing whose header holds '" + replaced +
+                                "' for its box characters: an editor saved it as Windows-1252 or "
+                                "Latin-1, which lack the character; save it as code page 437 or "
+                                "UTF-8"}));
   }
 }
 
@@ -387,6 +404,7 @@ void Import::CheckLines(ListingReader* listing) {
   std::exception_ptr refusal;
   // Lines a renumbering gives were checked by it.
   bool cp437_listing = listing != nullptr && !listing->encoding().utf8;
+  char box_replacement = cp437_listing ? BoxReplacementOf(listing->header()) : 0;
   if (listing != nullptr) {
     ParseLines(*listing, &refusal);
     // What the tests and the writing pass need of the text is in the lines.
@@ -420,7 +438,9 @@ void Import::CheckLines(ListingReader* listing) {
     directory_there_[line_number - 2] = RefuseAreaDirectoryThatCannotBeMade(
         board_, known_, checked.fields, checked.path(), line_number, directories_to_make);
     store_index_.Read(board_.files_ra, SourceOf(number), record);
-    if (cp437_listing) CheckAreaNameEncoding(checked.fields, record, number_text, line_number);
+    if (cp437_listing) {
+      CheckAreaNameEncoding(checked.fields, record, number_text, line_number, box_replacement);
+    }
     flag_half.Add(checked.fields, record);
     uint8_t present =
         RefuseFdbNamesHeldOtherwise(known_, fdb_directories_, number_text, kAllFdbKinds);

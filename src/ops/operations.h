@@ -61,8 +61,12 @@ bool RefuseAreaDirectoryThatCannotBeMade(Board& board, KnownDirectories& known,
 // An AreaName of a code page 437 listing typed in UTF-8 (Müsik as M├╝sik)
 // that the line changes against `stored`, the record it is merged with, is
 // refused through FatalError; the name FILES.RA holds comes back as it is.
+// So is one that holds `box_replacement` (BoxReplacementOf the header, 0
+// for none) where `stored` holds a byte above 0x7F: a character the code
+// page the listing was saved in lacks.
 void CheckAreaNameEncoding(const AreaRecord& fields, const AreaRecord& stored,
-                           std::string_view area_num_text, size_t line_number);
+                           std::string_view area_num_text, size_t line_number,
+                           char box_replacement);
 // Stops the run before anything is written where an FDB file of the area
 // is a link that leads nowhere, or where one of the kinds `made` (bit k for
 // kFdbKinds[k]: those the import makes where they are missing, or a

@@ -246,6 +246,7 @@ void Renumbering::Plan() {
   ListingReader listing(OpenListingFile(board_, listing_name_));
   CheckListingStart(listing_name_, listing.header(), listing.AtEnd());
   cp437_listing_ = !listing.encoding().utf8;
+  box_replacement_ = cp437_listing_ ? BoxReplacementOf(listing.header()) : 0;
   uint32_t position = 0;
   bool changed = false;
   std::optional<FatalStop> refused;
@@ -341,7 +342,8 @@ void Renumbering::RefuseAgainstStoredRecords(const AreaIndex& store_index) {
     record = AreaRecord();
     if (old_number != 0) store_index.Read(board_.files_ra, old_number, record);
     if (cp437_listing_) {
-      CheckAreaNameEncoding(line.fields, record, LongToStr(old_number), static_cast<size_t>(n) + 1);
+      CheckAreaNameEncoding(line.fields, record, LongToStr(old_number), static_cast<size_t>(n) + 1,
+                            box_replacement_);
     }
     if (old_number != 0) flag_half.Add(line.fields, record);
   }

@@ -101,6 +101,8 @@ class Renumbering {
   std::deque<DecodedAreaLine> lines_;
   // The listing the plan read is code page 437, not UTF-8 or UTF-16.
   bool cp437_listing_ = false;
+  // BoxReplacementOf the listing's header.
+  char box_replacement_ = 0;
   bool renumbered_ = false;
   bool resumed_ = false;
   bool replacement_finished_ = false;

@@ -447,6 +447,43 @@ TEST(Utf8Listing, UseAndRenumRefuseAListingSavedInACodePageWithoutTheBox) {
   EXPECT_EQ(plain.File("C:\\RA\\FILES.RA"), files_ra);
 }
 
+// Where such an editor put '?' for a character its code page lacks (│), and
+// the listing holds no letter above 0x7F, the name is refused against the
+// one FILES.RA holds; a '?' FILES.RA holds itself is read as before.
+TEST(Utf8Listing, UseAndRenumRefuseANameWhoseCharacterAnEditorSavedAsAQuestionMark) {
+  const std::string detail =
+      "line 2, AreaName (column 12): a '?' where FILES.RA holds '\xB3' (0xB3), in a listing whose "
+      "header holds '?' for its box characters: an editor saved it as Windows-1252 or Latin-1, "
+      "which lack the character; save it as code page 437 or UTF-8";
+  for (const char* command : {"USE", "RENUM"}) {
+    Board board;
+    board.WriteAreas(StoreNamed({"Games \xB3 Fun", "Why? Not", "Plain"}, {}));
+    ASSERT_EQ(board.Run({"MAKE"}), 0);
+    std::string listing = SavedAsLatin1(board.File("KELDRIX.LST"));
+    // RENUM has areas to move: the second line is numbered 2 more.
+    if (std::string(command) == "RENUM") listing.replace(listing.find("\r\n2 ") + 2, 1, "4");
+    board.fs.AddFile("KELDRIX.LST", listing);
+    std::string files_ra = board.File("C:\\RA\\FILES.RA");
+
+    EXPECT_EQ(board.Run({command}), 1) << command;
+
+    std::vector<std::string> rows = board.ScreenRows();
+    auto error = std::find(rows.begin(), rows.end(),
+                           "\xFE Error: Area 1 has an AreaName an editor changed!");
+    ASSERT_TRUE(error != rows.end() && error + 1 != rows.end()) << board.Screen();
+    EXPECT_EQ(error[1], ("  " + detail).substr(0, 80)) << board.Screen();
+    EXPECT_EQ(board.File("C:\\RA\\FILES.RA"), files_ra) << command;
+    EXPECT_EQ(board.File("KELDRIX.LST"), listing) << command;
+  }
+  Board plain;
+  plain.WriteAreas(StoreNamed({"Why? Not", "Plain"}, {}));
+  ASSERT_EQ(plain.Run({"MAKE"}), 0);
+  std::string files_ra = plain.File("C:\\RA\\FILES.RA");
+  plain.fs.AddFile("KELDRIX.LST", SavedAsLatin1(plain.File("KELDRIX.LST")));
+  ASSERT_EQ(plain.Run({"USE"}), 0) << plain.Screen();
+  EXPECT_EQ(plain.File("C:\\RA\\FILES.RA"), files_ra);
+}
+
 // Every line after the header numbered one higher than its position.
 std::string Shifted(std::string listing) {
   for (char digit = '4'; digit >= '1'; --digit) {
