@@ -71,7 +71,16 @@ void TakeBoardLock(Run& run) {
   }
   // A preview makes no lock file, but what stands where its run makes one
   // (a link that leads nowhere, a directory) is refused as the run refuses it.
-  if (Previews(run.options)) RefuseNoFileAt(run.fs, name);
+  if (Previews(run.options)) {
+    RefuseNoFileAt(run.fs, name);
+    // Where there is none its run makes one, and stops where it may not.
+    bool writable = true;
+    if (!FileExists(run.fs, name) &&
+        run.fs.MayWrite(WithoutFinalSeparator(run.board.ra_path), &writable) == kDosOk &&
+        !writable) {
+      StopOnIoError(kDosAccessDenied, "create", name);
+    }
+  }
   File lock;
   DosError error = writes_nothing ? File::TryOpenHeld(run.fs, name, OpenMode::kReadOnly, &lock)
                                   : OpenLockFile(run.fs, name, &lock);

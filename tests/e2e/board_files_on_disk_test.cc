@@ -881,6 +881,35 @@ TEST_F(BoardFilesOnDisk, ARemoteAccessDirectoryTheSysopMayNotWriteIsRefusedByThe
   }
 }
 
+// Without a lock file there, each run stops at making one, and its preview
+// the same way (RENUM /P of a listing that renumbers nothing said the run
+// would succeed).
+TEST_F(BoardFilesOnDisk, WithoutALockFileThePreviewStopsWhereItsRunMakesOne) {
+  if (!CanRunAsSysop()) GTEST_SKIP() << "no setpriv to run as nobody";
+  const std::string stop =
+      "Runtime error 005 at create C:\\RA\\keldrix.lck.\nC:\\RA\\ may not be written: USE and "
+      "RENUM need to write there; MAKE works on a board you may only read\n";
+  for (const MakingCommand& command : kMakingCommands) {
+    for (bool renumbers : {true, false}) {
+      SCOPED_TRACE(std::string(command.name) + (renumbers ? "" : " of a listing in order"));
+      MakingCommand in_order = command;
+      if (!renumbers) in_order.numbers = {1, 2, 3};
+      WriteHostFile(root_ / "KELDRIX.LST", ListingOf(in_order, "C:\\FILES\\"));
+      fs::remove(Ra() / "keldrix.lck");
+      OpenBoardToEveryone();
+      fs::permissions(Ra(), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+      const auto before = BoardTree(root_);
+
+      test_support::RunResult run = RunAsSysop(command.args);
+
+      EXPECT_EQ(run.exit_code, 5) << run.output;
+      EXPECT_NE(run.output.find(stop), std::string::npos) << run.output;
+      ExpectNothingWrittenOrMovedBy(run, before, root_);
+      fs::permissions(Ra(), fs::perms::all);
+    }
+  }
+}
+
 // A directory the sysop may not write, where the command that stopped
 // makes a file: the row below the runtime error names it, the current
 // directory by that name, and says what that command makes there.
