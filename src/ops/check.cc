@@ -66,6 +66,7 @@ std::string NotThere(const Board& board, const std::string& directory) {
       WhatStandsInstead(board.fs, WithoutFinalSeparator(directory), NodeKind::kDirectory);
   if (!instead.empty()) return " is " + instead;
   std::string unmapped = UnmappedDriveReason(board, directory);
+  if (unmapped.empty()) unmapped = TwoSpellingsOnTheWay(board.fs, WithoutFinalSeparator(directory));
   return unmapped.empty() ? " does not exist" : " cannot be found: " + unmapped;
 }
 

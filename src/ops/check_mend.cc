@@ -199,11 +199,12 @@ void Check::MendDirectories() {
       continue;
     }
     if (known_.DirExists(directory)) continue;
-    // A name held otherwise, or a drive that stands for nothing: the check
-    // that follows says so, and nothing is to be made.
+    // A name held otherwise, a drive that stands for nothing or a way in two
+    // spellings: the check that follows says so, and nothing is to be made.
     std::string bare = WithoutFinalSeparator(directory);
     if (!UnmappedDriveReason(board_, bare).empty() ||
-        !WhatHoldsDirectoryName(board_.fs, bare).empty()) {
+        !WhatHoldsDirectoryName(board_.fs, bare).empty() ||
+        !TwoSpellingsOnTheWay(board_.fs, bare).empty()) {
       continue;
     }
     DosError error = board_.fs.MakeDirectory(directory);

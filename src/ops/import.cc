@@ -79,13 +79,6 @@ std::string MakeDirectoryFault(const Board& board, std::string_view path, DosErr
   return "DOS error " + LongToStr(error);
 }
 
-namespace {
-
-// "C:\FILES names 2 directories, FILES and files: remove one of them" for
-// the first directory on the way to `directory` (from the root down to its
-// parent) that the disk holds in two spellings, of which DOS enters one
-// that cannot be told (DOSBox: files, naming FILES FILES~1); empty where
-// there is none.
 std::string TwoSpellingsOnTheWay(FileSystem& fs, std::string_view directory) {
   size_t from = ParseDosName(directory).drive != 0 ? 3 : 1;
   for (size_t cut = directory.find_first_of("\\/", from); cut != std::string_view::npos;
@@ -98,6 +91,8 @@ std::string TwoSpellingsOnTheWay(FileSystem& fs, std::string_view directory) {
   }
   return {};
 }
+
+namespace {
 
 [[noreturn]] void RefuseAreaDirectory(std::string_view path, size_t line_number, std::string why) {
   LineFault fault{ColumnsText("FilePath", kFilePathColumn, area::kStringCapacity), std::move(why)};

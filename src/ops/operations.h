@@ -40,6 +40,12 @@ void CheckFilePathEncoding(const Board& board, const AreaRecord& fields, std::st
 // What holds the name of an area directory that is not there: a file, a
 // named pipe or a link that leads nowhere; empty where nothing does.
 std::string WhatHoldsDirectoryName(FileSystem& fs, std::string_view path);
+// "C:\FILES names 2 directories, FILES and files: remove one of them" for
+// the first directory on the way to `directory` (from the root down to its
+// parent) that the disk holds in two spellings, of which DOS enters one
+// that cannot be told (DOSBox: files, naming FILES FILES~1); empty where
+// there is none.
+std::string TwoSpellingsOnTheWay(FileSystem& fs, std::string_view directory);
 // Why an area directory could not be made (`error` the answer of the
 // making): its drive stands for nothing, its parent is missing, a file, a
 // named pipe or a link that leads nowhere holds its name, or its parent may

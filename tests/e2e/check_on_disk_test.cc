@@ -631,6 +631,15 @@ std::vector<FaultCase> FaultCases() {
        {kError + "area 3 Utilities: its directory D:\\A3\\ cannot be found: drive D: not "
                  "mapped, set KELDRIX_DRIVE_D"},
        1},
+      // DOSBox enters files, where A3 is not: not made in FILES by /F either.
+      {"DirectoryBelowADirectoryInTwoSpellings",
+       [](CheckFaults& t) {
+         fs::remove_all(t.Root() / "c" / "FILES" / "A3");
+         fs::create_directories(t.Root() / "c" / "files");
+       },
+       {kError + "area 3 Utilities: its directory C:\\FILES\\A3\\ cannot be found: C:\\FILES "
+                 "names 2 directories, FILES and files: remove one of them"},
+       1},
       {"NoFileBasePath",
        [](CheckFaults& t) {
          BoardConfig config;
