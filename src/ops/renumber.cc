@@ -542,6 +542,7 @@ void Renumbering::RenumberListing() {
   if (resumed) {
     RefuseWhatCannotBeWritten(board_, listing_name_, commit_, kNotFinished);
     if (journal_.stage == RenumStage::kMoving && !journal_.fdb_kinds.empty()) {
+      RefuseFdbFilesInTwoSpellings(board_.known, FdbDirectoriesOf(base_), journal_);
       RefuseUnmovableFdbFiles(board_.fs, base_, journal_, kNotFinished);
     }
   }

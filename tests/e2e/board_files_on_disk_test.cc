@@ -563,9 +563,17 @@ void ExpectNothingWrittenOrMovedBy(const test_support::RunResult& run,
 // finish a renumbering broken off, and the refusal that names it.
 struct FinishingCase {
   const char* name;
-  const char* closed;  // below the board's root: "" for the current directory
+  // Below the board's root: what the sysop may not write ("" for the
+  // current directory), and a file written there before the run.
+  const char* closed;
+  const char* planted;
   std::string message;
 };
+
+// The refusal of a name the finishing run may not write.
+std::string NotFinished(const std::string& name) {
+  return name + " may not be written, the renumbering that was broken off cannot be finished!";
+}
 
 void PrintTo(const FinishingCase& c, std::ostream* os) { *os << c.name; }
 
@@ -592,13 +600,22 @@ TEST_P(FinishingRenumberingOnDisk, IsRefusedBeforeTheNextMove) {
   WriteHostFile(Ra() / "FDB" / "KELDRIX.JNL", memory.Content("C:\\KELDRIX.JNL").value_or(""));
   if (!CanRunAsSysop()) GTEST_SKIP() << "no setpriv to run as nobody";
   OpenBoardToEveryone();
+  if (c.planted != nullptr) {
+    WriteHostFile(root_ / c.planted, "planted");
+    // A disk that ignores letter case holds one spelling only.
+    if (ReadHostFile(Ra() / "FDB" / "HDR" / "FDB1.HDR") == "planted") {
+      GTEST_SKIP() << "the disk ignores letter case";
+    }
+  }
   // Read (and searched) by every user, written by its owner alone.
-  fs::path closed = root_ / c.closed;
-  fs::permissions(closed,
-                  fs::is_directory(closed)
-                      ? fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                            fs::perms::others_read | fs::perms::others_exec
-                      : fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  if (c.closed != nullptr) {
+    fs::path closed = root_ / c.closed;
+    fs::permissions(closed,
+                    fs::is_directory(closed)
+                        ? fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec
+                        : fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  }
   const auto before = BoardTree(root_);
 
   for (std::vector<std::string> args : {std::vector<std::string>{"RENUM", "/P"}, {"RENUM"}}) {
@@ -607,10 +624,7 @@ TEST_P(FinishingRenumberingOnDisk, IsRefusedBeforeTheNextMove) {
 
     EXPECT_EQ(run.exit_code, 1) << run.output;
     EXPECT_NE(
-        test_support::Squeezed(run.output)
-            .find(test_support::Squeezed("Error: " + c.message +
-                                         " may not be written, the "
-                                         "renumbering that was broken off cannot be finished!")),
+        test_support::Squeezed(run.output).find(test_support::Squeezed("Error: " + c.message)),
         std::string::npos)
         << run.output;
     ExpectNothingWrittenOrMovedBy(run, before, root_);
@@ -619,10 +633,15 @@ TEST_P(FinishingRenumberingOnDisk, IsRefusedBeforeTheNextMove) {
 
 INSTANTIATE_TEST_SUITE_P(
     BoardFilesOnDisk, FinishingRenumberingOnDisk,
-    ::testing::Values(FinishingCase{"FdbDirectory", "c/RA/FDB/TXT", "C:\\RA\\FDB\\TXT\\"},
-                      FinishingCase{"Listing", "KELDRIX.LST", "KELDRIX.LST"},
-                      FinishingCase{"CurrentDirectory", "", "the current directory"},
-                      FinishingCase{"FilesRdx", "c/RA/FILES.RDX", "C:\\RA\\FILES.RDX"}),
+    ::testing::Values(
+        FinishingCase{"FdbDirectory", "c/RA/FDB/TXT", nullptr, NotFinished("C:\\RA\\FDB\\TXT\\")},
+        FinishingCase{"Listing", "KELDRIX.LST", nullptr, NotFinished("KELDRIX.LST")},
+        FinishingCase{"CurrentDirectory", "", nullptr, NotFinished("the current directory")},
+        FinishingCase{"FilesRdx", "c/RA/FILES.RDX", nullptr, NotFinished("C:\\RA\\FILES.RDX")},
+        // Which of the two the BBS opens cannot be told.
+        FinishingCase{"FdbFileToMoveInTwoSpellings", nullptr, "c/RA/FDB/HDR/fdb1.hdr",
+                      "C:\\RA\\FDB\\HDR\\FDB1.HDR names two files, FDB1.HDR and fdb1.hdr: "
+                      "remove one of them!"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A file the commit would replace that it may not (a read-only FILES.RDX
