@@ -541,7 +541,8 @@ void Renumbering::RenumberListing() {
   // rest of it can be done, tested before the next move as for one begun now.
   if (resumed) {
     RefuseWhatCannotBeWritten(board_, listing_name_, commit_, kNotFinished);
-    if (journal_.stage == RenumStage::kMoving && !journal_.fdb_kinds.empty()) {
+    // The moves of a journal of this version, made or not, as they were planned.
+    if (!journal_.fdb_kinds.empty()) {
       RefuseFdbFilesInTwoSpellings(board_.known, FdbDirectoriesOf(base_), journal_);
       RefuseUnmovableFdbFiles(board_.fs, base_, journal_, kNotFinished);
     }

@@ -568,6 +568,9 @@ struct FinishingCase {
   const char* closed;
   const char* planted;
   std::string message;
+  // Where it was broken off: before its moves, or once the first file of
+  // the cycle went to its temporary.
+  RenumStage stage = RenumStage::kMoving;
 };
 
 // The refusal of a name the finishing run may not write.
@@ -596,8 +599,14 @@ TEST_P(FinishingRenumberingOnDisk, IsRefusedBeforeTheNextMove) {
   journal.listing_name = "KELDRIX.LST";
   journal.old_numbers = {0, 2, 1};
   journal.fdb_kinds = {0, kAllFdbKinds, kAllFdbKinds};
+  journal.stage = c.stage;
   WriteRenumJournal(memory, "C:\\KELDRIX.JNL", journal);
   WriteHostFile(Ra() / "FDB" / "KELDRIX.JNL", memory.Content("C:\\KELDRIX.JNL").value_or(""));
+  if (c.stage == RenumStage::kRestoring) {
+    for (std::string kind : {"HDR", "IDX", "TXT"}) {
+      fs::rename(Ra() / "FDB" / kind / ("FDB2." + kind), Ra() / "FDB" / kind / "FDB1.QVR");
+    }
+  }
   if (!CanRunAsSysop()) GTEST_SKIP() << "no setpriv to run as nobody";
   OpenBoardToEveryone();
   if (c.planted != nullptr) {
@@ -638,6 +647,8 @@ INSTANTIATE_TEST_SUITE_P(
         FinishingCase{"Listing", "KELDRIX.LST", nullptr, NotFinished("KELDRIX.LST")},
         FinishingCase{"CurrentDirectory", "", nullptr, NotFinished("the current directory")},
         FinishingCase{"FilesRdx", "c/RA/FILES.RDX", nullptr, NotFinished("C:\\RA\\FILES.RDX")},
+        FinishingCase{"FdbDirectoryOnceTheCycleIsOpened", "c/RA/FDB/TXT", nullptr,
+                      NotFinished("C:\\RA\\FDB\\TXT\\"), RenumStage::kRestoring},
         // Which of the two the BBS opens cannot be told.
         FinishingCase{"FdbFileToMoveInTwoSpellings", nullptr, "c/RA/FDB/HDR/fdb1.hdr",
                       "C:\\RA\\FDB\\HDR\\FDB1.HDR names two files, FDB1.HDR and fdb1.hdr: "
