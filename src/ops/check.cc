@@ -519,6 +519,13 @@ void Check::CheckFilePath(uint32_t area, const AreaRecord& record) {
   if (parent != nullptr && parent->CountAlike(FilePart(directory)) >= 2) {
     ReportSpellings(area, "its directory " + path, parent->NamesAlike(FilePart(directory)));
   }
+  // DOS may enter the other spelling, where the directory is not.
+  auto [twins, fresh] = twins_on_the_way_.try_emplace(DirectoryPart(directory));
+  if (fresh) twins->second = TwoSpellingsOnTheWay(board_.fs, directory);
+  if (!twins->second.empty()) {
+    findings_.AddError(
+        area, "its directory " + path + " may not be the one DOS enters: " + twins->second);
+  }
   if (!known_.MayWrite(directory)) {
     findings_.AddError(area, "its directory " + path + " may not be written");
   }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,9 @@ class Check {
   std::vector<uint8_t> fdb_spelled_twice_;
   // The parents of the area directories, each read once.
   KnownDirectories known_;
+  // By the parent of an area directory: a directory on its way that the
+  // disk holds in two spellings, as TwoSpellingsOnTheWay tells it, asked once.
+  std::map<std::string, std::string> twins_on_the_way_;
   enum class JournalState { kNone, kPending, kNoMove, kDamaged, kNoFile };
   JournalState journal_ = JournalState::kNone;
   // What stands at the journal's name when it is no file ("a named pipe").

@@ -631,13 +631,27 @@ std::vector<FaultCase> FaultCases() {
        {kError + "area 3 Utilities: its directory D:\\A3\\ cannot be found: drive D: not "
                  "mapped, set KELDRIX_DRIVE_D"},
        1},
+      // DOSBox enters files, and shows FILES as FILES~1.
+      {"DirectoriesBelowADirectoryInTwoSpellings",
+       [](CheckFaults& t) { fs::create_directories(t.Root() / "c" / "files"); },
+       {kError + "area 1 Uploads: its directory C:\\FILES\\A1\\ may not be the one DOS "
+                 "enters: C:\\FILES names 2 directories, FILES and files: remove one of them",
+        kError + "area 2 Games: its directory C:\\FILES\\A2\\ may not be the one DOS enters: "
+                 "C:\\FILES names 2 directories, FILES and files: remove one of them",
+        kError + "area 3 Utilities: its directory C:\\FILES\\A3\\ may not be the one DOS "
+                 "enters: C:\\FILES names 2 directories, FILES and files: remove one of them"},
+       1},
       // DOSBox enters files, where A3 is not: not made in FILES by /F either.
       {"DirectoryBelowADirectoryInTwoSpellings",
        [](CheckFaults& t) {
          fs::remove_all(t.Root() / "c" / "FILES" / "A3");
          fs::create_directories(t.Root() / "c" / "files");
        },
-       {kError + "area 3 Utilities: its directory C:\\FILES\\A3\\ cannot be found: C:\\FILES "
+       {kError + "area 1 Uploads: its directory C:\\FILES\\A1\\ may not be the one DOS "
+                 "enters: C:\\FILES names 2 directories, FILES and files: remove one of them",
+        kError + "area 2 Games: its directory C:\\FILES\\A2\\ may not be the one DOS enters: "
+                 "C:\\FILES names 2 directories, FILES and files: remove one of them",
+        kError + "area 3 Utilities: its directory C:\\FILES\\A3\\ cannot be found: C:\\FILES "
                  "names 2 directories, FILES and files: remove one of them"},
        1},
       {"NoFileBasePath",
