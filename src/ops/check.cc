@@ -595,20 +595,6 @@ std::vector<LineFault> LineFaultsOf(const AreaRecord& record, const Archivers& a
   return faults;
 }
 
-// The record USE writes of the line MAKE writes of `record`: the fields the
-// line carries laid over it again, its FilePath as USE stores it. Empty
-// where USE refuses the line.
-std::optional<AreaRecord> RecordUseWritesOf(const AreaRecord& record,
-                                            const DecodeOptions& options) {
-  std::string line = BuildAreaLine(record, *options.archivers, options.de_flag);
-  ParsedAreaLine parsed = ParseAreaLine(line, options);
-  if (parsed.fault) return std::nullopt;
-  AreaRecord back = record;
-  LayListingFields(parsed.line.fields, back, options.de_flag);
-  StoreFilePath(back, parsed.line.path());
-  return back;
-}
-
 // "FilePath c:\files\ -> C:\FILES\": each column whose value differs, as the
 // listing writes it, and the other bytes that differ.
 std::string ChangedColumns(const AreaRecord& before, const AreaRecord& after,
@@ -633,21 +619,26 @@ std::string ChangedColumns(const AreaRecord& before, const AreaRecord& after,
 
 }  // namespace
 
-// A line MAKE writes that USE takes, and writes back otherwise than the
-// record holds it: the next USE of an unedited listing changes the record.
-void Check::CheckRecordUseWrites(uint32_t area, const AreaRecord& record) {
-  std::optional<AreaRecord> back = RecordUseWritesOf(record, DecodeOptionsOf(board_, options_));
-  if (!back) return;
+// A line MAKE writes that USE takes, `parsed`, and writes back otherwise
+// than the record holds it: the next USE of an unedited listing changes it.
+void Check::CheckRecordUseWrites(uint32_t area, const AreaRecord& record,
+                                 const DecodedAreaLine& parsed, bool de_flag) {
+  AreaRecord back = record;
+  LayListingFields(parsed.fields, back, de_flag);
+  StoreFilePath(back, parsed.path());
   // An ArcType that names no archiver has a row of its own.
-  if (NamesNoArchiver(record)) back->SetByte(area::kArcType, record.Byte(area::kArcType));
-  if (back->bytes == record.bytes) return;
+  if (NamesNoArchiver(record)) back.SetByte(area::kArcType, record.Byte(area::kArcType));
+  if (back.bytes == record.bytes) return;
   findings_.AddWarning(area, "USE of the line MAKE writes of it changes " +
-                                 ChangedColumns(record, *back, board_.archivers));
+                                 ChangedColumns(record, back, board_.archivers));
 }
 
 // The lines MAKE writes, in the order of FILES.RA, the UNUSED lines among
 // them. Of two records of one area and of an area above 9999 other rows tell.
 void Check::CheckListingLines() {
+  // Made once: the lines of 9999 areas are built one after the other.
+  const DecodeOptions decode = DecodeOptionsOf(board_, options_);
+  LineBuilder builder;
   uint32_t previous = 0;
   for (size_t k = 0; k < records_.size(); ++k) {
     const AreaRecord& record = records_[k];
@@ -669,17 +660,28 @@ void Check::CheckListingLines() {
       continue;
     }
     if (area > kMaxListedArea || positions_[area].size() != 1) continue;
-    std::vector<LineFault> text_faults = LineFaultsOf(record, board_.archivers, false);
-    // MAKE /U writes a line break of a name as its glyph.
-    bool utf8_reads = LineFaultsOf(record, board_.archivers, true).empty();
+    // The line as MAKE numbers it, decoded as USE decodes it. Read from a
+    // file, a line ends at a line break and tells its tab: a line with a
+    // control character is no line decoded here, and of one USE takes there
+    // is no fault to name.
+    AreaRecord numbered = record;
+    numbered.SetWord(area::kAreaNum, static_cast<uint16_t>(area));
+    std::string_view line = BuildAreaLine(numbered, board_.archivers, decode.de_flag, builder);
+    ParsedAreaLine parsed = ParseAreaLine(line, decode);
+    bool read_alike = std::none_of(line.begin(), line.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+    std::vector<LineFault> text_faults;
+    if (parsed.fault || !read_alike) text_faults = LineFaultsOf(record, board_.archivers, false);
     faults.insert(faults.end(), text_faults.begin(), text_faults.end());
     if (faults.empty()) {
-      CheckRecordUseWrites(area, record);
+      if (!parsed.fault) CheckRecordUseWrites(area, numbered, parsed.line, decode.de_flag);
       continue;
     }
     std::string text = "USE refuses the line MAKE writes of it, " + FaultDetail(0, faults.front());
     if (faults.size() > 1) text += ", and " + Num(faults.size() - 1) + " more";
-    if (faults.size() == text_faults.size() && utf8_reads) {
+    // MAKE /U writes a line break of a name as its glyph.
+    if (faults.size() == text_faults.size() &&
+        LineFaultsOf(record, board_.archivers, true).empty()) {
       findings_.AddWarning(area, text + "; it reads the line of MAKE /U");
     } else {
       findings_.AddError(area, text);

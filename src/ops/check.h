@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "formats/area_line.h"
 #include "formats/area_record.h"
 #include "formats/fdb_names.h"
+#include "formats/listing_layout.h"
 #include "ops/board.h"
 #include "ops/check_findings.h"
 #include "ops/options.h"
@@ -55,7 +57,8 @@ class Check {
   void CheckAreas();
   // What USE refuses of the line MAKE writes of each used record.
   void CheckListingLines();
-  void CheckRecordUseWrites(uint32_t area, const AreaRecord& record);
+  void CheckRecordUseWrites(uint32_t area, const AreaRecord& record, const DecodedAreaLine& parsed,
+                            bool de_flag);
   void CheckFdbFiles(uint32_t area);
   void CheckFilePath(uint32_t area, const AreaRecord& record);
   // A directory the host holds in two or more spellings, of which DOS
