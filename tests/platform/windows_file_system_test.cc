@@ -14,9 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "ops/board.h"
 #include "ops/board_drive.h"
 #include "platform/cp437.h"
 #include "platform/system.h"
+#include "support/screen_console.h"
 
 namespace keldrix {
 namespace {
@@ -136,10 +138,13 @@ TEST_F(WindowsFileSystemTest, NativeDriveLettersAndPathsNeedNoMapping) {
             kDosOk);
   // So a missing drive is said to be missing, not to want a mapping.
   const std::string letter(1, missing);
-  EXPECT_EQ(UnmappedDriveReason(Fs(), letter + ":\\RA\\FILES.RA"),
+  ScreenConsole console;
+  Board board(console, Fs());
+  EXPECT_EQ(UnmappedDriveReason(board, letter + ":\\RA\\FILES.RA"),
             "drive " + letter + ": does not exist (KELDRIX_DRIVE_" + letter +
                 " maps it to a directory, if wanted)");
-  EXPECT_EQ(UnmappedDriveReason(*mapped, letter + ":\\RA\\FILES.RA"), "");
+  Board mapped_board(console, *mapped);
+  EXPECT_EQ(UnmappedDriveReason(mapped_board, letter + ":\\RA\\FILES.RA"), "");
 }
 
 TEST_F(WindowsFileSystemTest, CreatedNamesAreSpelledAsTheProgramSpellsThem) {
