@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "formats/area_store.h"
+#include "ops/change_report.h"
 #include "ops/stale_temporaries.h"
 #include "util/file_ops.h"
 #include "util/stop.h"
@@ -34,7 +35,27 @@ void CheckReplaceable(FileSystem& fs, const std::string& name) {
 
 }  // namespace
 
+// A run broken off between the two replacements left the new FILES.RDX in
+// place beside the old FILES.RA, the index that belongs to FILES.RA kept in
+// "rdx.old" and the new FILES.RA waiting in "files.tmp": that index is put
+// back before this run keeps FILES.RA and FILES.RDX as a backup pair, which
+// would otherwise hold the stopped run's index beside the old FILES.RA.
+void Commit::PutBackIndexOfStoppedRun() {
+  std::string kept = Name(kKeptIndex);
+  if (!FileExists(board_.fs, NewStoreName()) || FileExists(board_.fs, Name(kIndexTemp)) ||
+      !FileExists(board_.fs, kept)) {
+    return;
+  }
+  // One that has become a link is someone else's: it is erased as a leftover.
+  std::string target;
+  if (board_.fs.LinkTarget(kept, &target) != kDosOk || !target.empty()) return;
+  MoveFile(board_.fs, kept, Name("files.rdx"));
+  board_.console.WriteLongLine({{kReportPlain, "- " + Name("FILES.RDX") + " is put back from " +
+                                                   kept + ", kept by a run that stopped"}});
+}
+
 void Commit::ClearNames() {
+  PutBackIndexOfStoppedRun();
   for (const char* name : {"files.tmp", "rdx.tmp", "rdx.old"}) {
     if (RemoveLeftover(board_.fs, Name(name))) TellErasedLeftover(board_, Name(name));
   }

@@ -27,6 +27,8 @@ class Commit {
   // makes anew: a leftover "files.tmp", "rdx.tmp" or "rdx.old" (a file or a
   // link) is removed, a row telling it; a directory in the place of one of them or of a backup
   // (on /B) stops the run, naming it.
+  // An index that a run broken off between the two replacements kept in
+  // "rdx.old" is first put back in the place of FILES.RDX, a row telling it.
   void ClearNames();
   // FILES.RA, FILES.RDX and the backups the commit keeps of them, for a run
   // that tests before it changes anything that each may be written.
@@ -67,6 +69,7 @@ class Commit {
   void KeepSecondBackup(const char* name, Keep keep);
   void WriteBackupRows(bool has_rdx);
   bool PutBackIndex(bool had_rdx);
+  void PutBackIndexOfStoppedRun();
   void ForgetKeptIndex();
   // Puts the new store or index `temp` in the place of `name`.
   void MoveNewFile(const std::string& temp, const std::string& name);

@@ -359,6 +359,48 @@ TEST(CommitImport, WithoutFilesRdxTheIndexBackupOfAnEarlierRunIsErased) {
   }
 }
 
+// A run broken off between the two replacements left its new FILES.RDX
+// beside the old FILES.RA, the index of FILES.RA in rdx.old and its new
+// FILES.RA in files.tmp: the next run puts that index back, says so, and
+// keeps the old pair as its backups.
+TEST(CommitImport, AfterARunStoppedBetweenTheReplacementsTheBackupsAreOneBoards) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    const char* ra_backup;
+    const char* rdx_backup;
+  };
+  const Case cases[] = {
+      {"/B", {"USE", "/B"}, "C:\\RA\\FILESRA.QVR", "C:\\RA\\FILESRDX.QVR"},
+      {"the recent backups", {"USE"}, "C:\\RA\\FILESRA.BAK", "C:\\RA\\FILESRDX.BAK"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board board;
+    std::vector<AreaRecord> old = {Area(1, "Old")};
+    board.WriteAreas(old);
+    board.fs.AddFile("C:\\RA\\FILES.RDX", Words(2));
+    board.fs.AddFile("C:\\RA\\rdx.old", Words(1));
+    board.fs.AddFile("C:\\RA\\files.tmp", FilesRaBytes({Area(1, "Stopped"), Area(2, "Run")}));
+    board.AddFdbFiles(1);
+    board.WriteListing({kHeader, AreaLine(1, "New")});
+
+    ASSERT_EQ(board.Run(c.args), 0) << board.Screen();
+
+    EXPECT_EQ(board.fs.Content(c.ra_backup), FilesRaBytes(old));
+    EXPECT_EQ(board.fs.Content(c.rdx_backup), Words(1));
+    EXPECT_EQ(board.fs.Content("C:\\RA\\FILES.RDX"), Words(1));
+    EXPECT_EQ(board.Areas().at(0).String(area::kAreaName), "New");
+    EXPECT_FALSE(board.Exists("C:\\RA\\rdx.old"));
+    EXPECT_FALSE(board.Exists("C:\\RA\\files.tmp"));
+    EXPECT_GT(
+        RowOf(board,
+              "- C:\\RA\\FILES.RDX is put back from C:\\RA\\rdx.old, kept by a run that stopped"),
+        0)
+        << board.Screen();
+  }
+}
+
 TEST(CommitImport, WithoutBackupAMissingFilesRdxIsCreatedAndNoBackupMade) {
   Board board;
   board.WriteAreas({Area(1, "Old")});
