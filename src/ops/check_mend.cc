@@ -228,6 +228,13 @@ void Check::MendLeftovers() {
     journal_ = JournalState::kNone;
   }
   for (const std::string& name : leftovers_) {
+    // Another user's, where the directory lets only its owner erase it: the
+    // check that follows names it.
+    if (board_.fs.TestRename(name) == kDosAccessDenied) {
+      Tell("- " + Shown(name) +
+           " is left as it is: its directory lets only the file's owner erase it");
+      continue;
+    }
     // By its name, whatever its mode; a link goes itself.
     RemoveLeftover(board_.fs, name);
     Tell("- " + Shown(name) + " has been erased");

@@ -604,6 +604,24 @@ std::vector<FaultCase> FaultCases() {
        1,
        false,
        true},
+      // CHECK /F leaves it, where erasing it stopped with runtime error 005.
+      {"TemporaryOfAnotherUserInAStickyDirectory",
+       [](CheckFaults& t) {
+         for (const char* name : {"FILES.RA", "FILES.RDX"}) {
+           ASSERT_EQ(chown((t.Ra() / name).c_str(), 65534, 65534), 0);
+         }
+         WriteHostFile(t.Ra() / "files.tmp", "left");
+         chmod((t.Ra() / "files.tmp").c_str(), 0666);
+         chmod(t.Ra().c_str(), 01777);
+       },
+       {kWarning + "C:\\RA\\files.tmp is left by a run that stopped, ",
+        kError + "C:\\RA\\files.tmp may not be renamed or replaced, its directory lets only "
+                 "the file's owner rename or replace it: USE, RENUM and CHECK /F stop at it"},
+       1,
+       false,
+       true,
+       "\n- C:\\RA\\files.tmp is left as it is: its directory lets only the file's owner erase "
+       "it\n"},
       {"LockFileIsADirectory",
        [](CheckFaults& t) {
          fs::remove(t.Ra() / "keldrix.lck");
