@@ -40,15 +40,20 @@ void CheckReplaceable(FileSystem& fs, const std::string& name) {
 // "rdx.old" and the new FILES.RA waiting in "files.tmp": that index is put
 // back before this run keeps FILES.RA and FILES.RDX as a backup pair, which
 // would otherwise hold the stopped run's index beside the old FILES.RA.
-void Commit::PutBackIndexOfStoppedRun() {
+bool Commit::IndexOfStoppedRunKept() {
   std::string kept = Name(kKeptIndex);
   if (!FileExists(board_.fs, NewStoreName()) || FileExists(board_.fs, Name(kIndexTemp)) ||
       !FileExists(board_.fs, kept)) {
-    return;
+    return false;
   }
   // One that has become a link is someone else's: it is erased as a leftover.
   std::string target;
-  if (board_.fs.LinkTarget(kept, &target) != kDosOk || !target.empty()) return;
+  return board_.fs.LinkTarget(kept, &target) == kDosOk && target.empty();
+}
+
+void Commit::PutBackIndexOfStoppedRun() {
+  if (!IndexOfStoppedRunKept()) return;
+  std::string kept = Name(kKeptIndex);
   MoveFile(board_.fs, kept, Name("files.rdx"));
   board_.console.WriteLongLine({{kReportPlain, "- " + Name("FILES.RDX") + " is put back from " +
                                                    kept + ", kept by a run that stopped"}});

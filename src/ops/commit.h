@@ -30,6 +30,11 @@ class Commit {
   // An index that a run broken off between the two replacements kept in
   // "rdx.old" is first put back in the place of FILES.RDX, a row telling it.
   void ClearNames();
+  // Whether a run broken off between the two replacements left the new
+  // FILES.RDX in place, its new FILES.RA waiting in "files.tmp" and the
+  // index that belongs to the old FILES.RA in "rdx.old": "files.tmp" is then
+  // the mark by which the next commit knows to put that index back.
+  bool IndexOfStoppedRunKept();
   // FILES.RA, FILES.RDX and the backups the commit keeps of them, for a run
   // that tests before it changes anything that each may be written.
   std::vector<std::string> ReplacedNames() const;

@@ -39,8 +39,12 @@ void EraseImportTemporaries(Run& run) {
   // leads to is not touched. The import that wrote "files.tmp" has been
   // left, which closed it. A directory of such a name is none of the import's.
   // One that a stopped run left, which the run has not erased before, is told.
+  // "files.tmp" stays where it marks the index a run broken off between
+  // the two replacements kept: the next commit puts that index back.
+  bool keep_store = Commit(run.board, false).IndexOfStoppedRunKept();
   for (const char* file : {"rdx.tmp", "files.tmp"}) {
     std::string name = run.board.ra_path + file;
+    if (keep_store && std::string_view(file) == "files.tmp") continue;
     DosError error = run.fs.EraseEntry(name);
     if (error == kDosOk && !run.board.commit_names_cleared) TellErasedLeftover(run.board, name);
     if (error == kDosOk || error == kDosFileNotFound) continue;
@@ -55,6 +59,12 @@ void EraseImportTemporaries(Run& run) {
 // one that cannot be erased stays, as the runtime error left it.
 std::vector<std::string> TakeBackImportTemporaries(Run& run) {
   std::vector<std::string> erased;
+  try {
+    // As EraseImportTemporaries leaves it.
+    if (Commit(run.board, false).IndexOfStoppedRunKept()) return erased;
+  } catch (const IoStop&) {
+    return erased;
+  }
   // In the order the import made them.
   for (const char* file : {"files.tmp", "rdx.tmp"}) {
     std::string name = run.board.ra_path + file;

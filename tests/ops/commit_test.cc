@@ -359,6 +359,19 @@ TEST(CommitImport, WithoutFilesRdxTheIndexBackupOfAnEarlierRunIsErased) {
   }
 }
 
+// The board of one area as a run broken off between the two replacements
+// leaves it: its new FILES.RDX (of two areas) in place beside `old`, the
+// index of `old` in rdx.old, its new FILES.RA in files.tmp; a listing of
+// area 1 renamed.
+void WriteRunStoppedBetweenTheReplacements(Board& board, const std::vector<AreaRecord>& old) {
+  board.WriteAreas(old);
+  board.fs.AddFile("C:\\RA\\FILES.RDX", Words(2));
+  board.fs.AddFile("C:\\RA\\rdx.old", Words(1));
+  board.fs.AddFile("C:\\RA\\files.tmp", FilesRaBytes({Area(1, "Stopped"), Area(2, "Run")}));
+  board.AddFdbFiles(1);
+  board.WriteListing({kHeader, AreaLine(1, "New")});
+}
+
 // A run broken off between the two replacements left its new FILES.RDX
 // beside the old FILES.RA, the index of FILES.RA in rdx.old and its new
 // FILES.RA in files.tmp: the next run puts that index back, says so, and
@@ -378,12 +391,7 @@ TEST(CommitImport, AfterARunStoppedBetweenTheReplacementsTheBackupsAreOneBoards)
     SCOPED_TRACE(c.name);
     Board board;
     std::vector<AreaRecord> old = {Area(1, "Old")};
-    board.WriteAreas(old);
-    board.fs.AddFile("C:\\RA\\FILES.RDX", Words(2));
-    board.fs.AddFile("C:\\RA\\rdx.old", Words(1));
-    board.fs.AddFile("C:\\RA\\files.tmp", FilesRaBytes({Area(1, "Stopped"), Area(2, "Run")}));
-    board.AddFdbFiles(1);
-    board.WriteListing({kHeader, AreaLine(1, "New")});
+    WriteRunStoppedBetweenTheReplacements(board, old);
 
     ASSERT_EQ(board.Run(c.args), 0) << board.Screen();
 
@@ -398,6 +406,42 @@ TEST(CommitImport, AfterARunStoppedBetweenTheReplacementsTheBackupsAreOneBoards)
               "- C:\\RA\\FILES.RDX is put back from C:\\RA\\rdx.old, kept by a run that stopped"),
         0)
         << board.Screen();
+  }
+}
+
+// A run that stops before its commit, refused or by a runtime error, after
+// a run broken off between the two replacements leaves files.tmp beside
+// the index kept in rdx.old: the run after it still puts that index back.
+TEST(CommitImport, ARunStoppedBeforeItsCommitLeavesTheKeptIndexToPutBack) {
+  struct FailingIndex : FaultyFileSystem {
+    using FaultyFileSystem::FaultyFileSystem;
+    DosError Open(std::string_view name, OpenMode mode, FileId* id) override {
+      if (EqualsIgnoringCase(FilePart(name), "FILES.RDX")) return kDosDiskReadError;
+      return FaultyFileSystem::Open(name, mode, id);
+    }
+  };
+  for (bool refused : {true, false}) {
+    SCOPED_TRACE(refused ? "refused" : "runtime error");
+    Board board;
+    std::vector<AreaRecord> old = {Area(1, "Old")};
+    WriteRunStoppedBetweenTheReplacements(board, old);
+    if (refused) board.WriteListing({kHeader, "1    A line cut short"});
+    {
+      FailingIndex failing(board.fs);
+      FileSystem& fs = refused ? static_cast<FileSystem&>(board.fs) : failing;
+      ScreenConsole console;
+      keldrix::Run run(console, fs, board.env, {"USE"});
+      EXPECT_EQ(RunProgram(run), refused ? 1 : kDosDiskReadError);
+    }
+    EXPECT_EQ(board.fs.Content("C:\\RA\\FILES.RDX"), Words(2));
+    EXPECT_TRUE(board.Exists("C:\\RA\\files.tmp"));
+    EXPECT_TRUE(board.Exists("C:\\RA\\rdx.old"));
+    board.WriteListing({kHeader, AreaLine(1, "New")});
+
+    ASSERT_EQ(board.Run({"USE"}), 0) << board.Screen();
+
+    EXPECT_EQ(board.fs.Content("C:\\RA\\FILESRA.BAK"), FilesRaBytes(old));
+    EXPECT_EQ(board.fs.Content("C:\\RA\\FILESRDX.BAK"), Words(1));
   }
 }
 
