@@ -274,15 +274,23 @@ void Check::ReadBoard() {
 
 namespace {
 
-// "5", "2-4 and 7": the numbers, ascending, as ranges.
+// "5", "2-4 and 7": the numbers, ascending, as ranges; of many, the first
+// eight and how many more ("... 16 and 3 more"), to keep the row short.
 std::string NumberRanges(const std::vector<uint32_t>& numbers) {
+  constexpr size_t kShown = 8;
   std::vector<std::string> ranges;
+  size_t more = 0;
   for (size_t k = 0; k < numbers.size();) {
     size_t last = k;
     while (last + 1 < numbers.size() && numbers[last + 1] == numbers[last] + 1) ++last;
-    ranges.push_back(last == k ? Num(numbers[k]) : Num(numbers[k]) + "-" + Num(numbers[last]));
+    if (ranges.size() < kShown) {
+      ranges.push_back(last == k ? Num(numbers[k]) : Num(numbers[k]) + "-" + Num(numbers[last]));
+    } else {
+      ++more;
+    }
     k = last + 1;
   }
+  if (more != 0) ranges.push_back(Num(more) + " more");
   return Enumeration(ranges);
 }
 

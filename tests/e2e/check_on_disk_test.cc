@@ -464,6 +464,18 @@ std::vector<FaultCase> FaultCases() {
         kWarning + "FILES.RA holds no record of area 2, between the others: USE writes an empty "
                    "one for it"},
        1},
+      // Of many, the first eight and how many more.
+      {"ManyNumbersWithoutARecord",
+       [](CheckFaults& t) {
+         std::vector<AreaRecord> odd;
+         for (uint16_t n = 1; n <= 21; n += 2) odd.push_back(Area(n, "Odd", "C:\\FILES\\A1\\"));
+         t.WriteAreas(odd);
+         for (const char* kind : {"HDR", "IDX", "TXT"})
+           fs::remove(t.Fdb(kind, std::string("FDB2.") + kind));
+       },
+       {kWarning + "FILES.RA holds no record of areas 2, 4, 6, 8, 10, 12, 14, 16 and 2 more, "
+                   "between the others: USE writes an empty one for each"},
+       0},
       // They may be files the renumbering moved, which RENUM puts in place.
       {"FdbFilesOfNoAreaWhileARenumberingStands",
        [=](CheckFaults& t) {
