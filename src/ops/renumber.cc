@@ -587,7 +587,13 @@ void Renumbering::RenumberListing() {
     }
     // The journal is made in FileBasePath before the first move.
     RefuseDirectorySaidUnwritable(board_.fs, journal_name_);
-    WriteRenumJournal(board_.fs, journal_name_, journal_);
+    try {
+      WriteRenumJournal(board_.fs, journal_name_, journal_);
+    } catch (IoStop& stop) {
+      // Nothing has moved, and a journal not written whole is erased.
+      if (stop.outcome.empty()) stop.outcome = std::string(kRenumberingUndone);
+      throw;
+    }
   }
   // The moves change the FDB directories: the import reads them anew.
   board_.known.Clear();

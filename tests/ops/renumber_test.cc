@@ -677,7 +677,8 @@ TEST_F(RenumberTest, UseDiscardsAJournalThatRecordsNoMove) {
 }
 
 // A full disk while the journal is written stops RENUM before its first
-// move, and no journal is left to block the next USE.
+// move, says that nothing has changed, and no journal is left to block
+// the next USE.
 TEST_F(RenumberTest, AFullDiskAtTheJournalLeavesNoJournal) {
   board.AddFdbFiles(3);
   board.WriteListing(Listing({{"1", 1}, {"3", 3}}));
@@ -691,6 +692,9 @@ TEST_F(RenumberTest, AFullDiskAtTheJournalLeavesNoJournal) {
                 "Runtime error 101 at write C:\\RA\\FDB\\KELDRIX.JNL", 0),
             0u)
       << board.screen().stdout_lines()[0];
+  EXPECT_EQ(board.screen().stdout_lines().back(),
+            "- nothing has been changed, the FDB files and the listing are as before")
+      << board.Screen();
   EXPECT_FALSE(board.Exists("C:\\RA\\FDB\\KELDRIX.JNL"));
   EXPECT_EQ(DiskState(board.fs), before);
   board.fs.SetDiskSpace(UINT64_MAX);
