@@ -821,9 +821,16 @@ std::string LeftoverEraser(const std::string& name) {
 
 void Check::CheckLeftovers() {
   bool renumbering = journal_ == JournalState::kPending || journal_ == JournalState::kDamaged;
+  // A run broken off between the two replacements kept the index of
+  // FILES.RA in "rdx.old": the next USE or RENUM puts it back.
+  std::string kept_index =
+      Commit(board_, false).IndexOfStoppedRunKept() ? board_.ra_path + "rdx.old" : "";
   for (const std::string& name : leftovers_) {
     std::string meaning = renumbering ? ", the renumbering that was broken off may need it"
-                                      : ", " + LeftoverEraser(name) + ", and so does CHECK /F";
+                          : name == kept_index
+                              ? ", it holds the index of FILES.RA: the next USE or RENUM puts "
+                                "it back as FILES.RDX, CHECK /F rebuilds FILES.RDX instead"
+                              : ", " + LeftoverEraser(name) + ", and so does CHECK /F";
     findings_.AddWarning(0, Shown(name) + " is left by a run that stopped" + meaning);
   }
 }

@@ -409,6 +409,31 @@ TEST(CommitImport, AfterARunStoppedBetweenTheReplacementsTheBackupsAreOneBoards)
   }
 }
 
+// CHECK names the rdx.old such a run kept as the index the next USE or
+// RENUM puts back, where it said that run erases it.
+TEST(CommitImport, CheckTellsTheIndexARunStoppedBetweenTheReplacementsKept) {
+  Board board;
+  WriteRunStoppedBetweenTheReplacements(board, {Area(1, "Old")});
+
+  ASSERT_EQ(board.Run({"CHECK"}), 1) << board.Screen();
+
+  // The rows as text, without the blanks and row ends where they wrap.
+  auto squeezed = [](std::string text) {
+    std::erase_if(text, [](char c) { return c == ' ' || c == '\n'; });
+    return text;
+  };
+  std::string screen = squeezed(board.Screen());
+  EXPECT_NE(screen.find(squeezed("C:\\RA\\rdx.old is left by a run that stopped, it holds the "
+                                 "index of FILES.RA: the next USE or RENUM puts it back as "
+                                 "FILES.RDX, CHECK /F rebuilds FILES.RDX instead")),
+            std::string::npos)
+      << board.Screen();
+  EXPECT_NE(screen.find(squeezed("C:\\RA\\files.tmp is left by a run that stopped, the next USE "
+                                 "or RENUM erases it, and so does CHECK /F")),
+            std::string::npos)
+      << board.Screen();
+}
+
 // A run that stops before its commit, refused or by a runtime error, after
 // a run broken off between the two replacements leaves files.tmp beside
 // the index kept in rdx.old: the run after it still puts that index back.
