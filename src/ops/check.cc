@@ -181,19 +181,23 @@ std::string Check::JournalName() const {
   return RenumJournalName(AddBackslash(board_.config.FileBasePath()));
 }
 
-void Check::ReadFdbDirectories() {
+void Check::StartFdbDirectoryReads() {
   fdb_names_ = FdbDirectoriesOf(AddBackslash(board_.config.FileBasePath()));
   // The three are read side by side.
-  std::vector<std::unique_ptr<DirectoryRead>> reads;
   for (const std::string& directory : fdb_names_) {
-    reads.push_back(board_.fs.StartDirectoryRead(directory, EntryDetail::kKindsAndWriting));
+    fdb_reads_.push_back(board_.fs.StartDirectoryRead(directory, EntryDetail::kKindsAndWriting));
   }
+}
+
+void Check::ReadFdbDirectories() {
   for (size_t k = 0; k < fdb_names_.size(); ++k) {
     bool exists = false;
     fdb_no_files_.emplace_back();
-    fdb_directories_.push_back(ReadFiles(fdb_names_[k], *reads[k], &exists, &fdb_no_files_[k]));
+    fdb_directories_.push_back(
+        ReadFiles(fdb_names_[k], *fdb_reads_[k], &exists, &fdb_no_files_[k]));
     fdb_directory_exists_.push_back(exists);
   }
+  fdb_reads_.clear();
 }
 
 // What a journal beside the FDB directories means: a renumbering to finish,
@@ -260,6 +264,7 @@ void Check::ReadLeftovers() {
 }
 
 void Check::ReadBoard() {
+  StartFdbDirectoryReads();
   ReadStore();
   // By its used record, where an unused one of its number stands before it.
   for (uint32_t area = 1; area < positions_.size(); ++area) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,9 @@ class Check {
   void IndexPositions();
   DosError ReadIndex(std::vector<uint8_t>* bytes);
   void ReadStore();
+  // The three FDB directories are read in threads of their own while
+  // FILES.RA is read; ReadFdbDirectories waits for them.
+  void StartFdbDirectoryReads();
   void ReadFdbDirectories();
   // The files of a directory as a search lists them: no directory, no
   // link that leads nowhere; those go to `*no_files`.
@@ -114,6 +118,7 @@ class Check {
   // The FDB directories HDR, IDX and TXT: their names, their files, and
   // whether each exists.
   FdbDirectories fdb_names_;
+  std::vector<std::unique_ptr<DirectoryRead>> fdb_reads_;
   std::vector<DirectoryEntries> fdb_directories_;
   // The entries of each that are no files: directories, links that lead nowhere.
   std::vector<DirectoryEntries> fdb_no_files_;
