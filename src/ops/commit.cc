@@ -243,11 +243,14 @@ bool Commit::PutBackIndex(bool had_rdx) {
 }
 
 // Erases the copy of FILES.RDX kept aside, where FILES.RDX stands as it
-// was: it is of no use then. A failure leaves it, as the stop did.
-void Commit::ForgetKeptIndex() {
+// was or FILES.RA stands new: it is of no use then. A failure leaves it;
+// answers whether it is gone.
+bool Commit::ForgetKeptIndex() {
   try {
     RemoveLeftover(board_.fs, Name(kKeptIndex));
+    return true;
   } catch (const IoStop&) {
+    return false;
   }
 }
 
@@ -310,8 +313,13 @@ void Commit::Replace() {
     throw;
   }
   // FILES.RA stands new: the old index is of no more use, also one that a
-  // run broken off after FILES.RDX was replaced kept.
-  RemoveLeftover(board_.fs, Name(kKeptIndex));
+  // run broken off after FILES.RDX was replaced kept. One that cannot be
+  // erased is a leftover the next run erases: the run has done its work.
+  if (!ForgetKeptIndex()) {
+    board_.console.WriteLongLine({{kReportPlain, "- " + Name(kKeptIndex) +
+                                                     " could not be erased, the next USE or "
+                                                     "RENUM erases it"}});
+  }
   if (!new_ra) return;
   if (make_backups_) WriteBackupRows(had_rdx);
 }

@@ -75,7 +75,7 @@ class Commit {
   void WriteBackupRows(bool has_rdx);
   bool PutBackIndex(bool had_rdx);
   void PutBackIndexOfStoppedRun();
-  void ForgetKeptIndex();
+  bool ForgetKeptIndex();
   // Puts the new store or index `temp` in the place of `name`.
   void MoveNewFile(const std::string& temp, const std::string& name);
 

@@ -470,6 +470,50 @@ TEST(CommitImport, ARunStoppedBeforeItsCommitLeavesTheKeptIndexToPutBack) {
   }
 }
 
+// Once FILES.RA and FILES.RDX stand new, the old index kept aside in
+// rdx.old is of no more use: where it cannot be erased, the run still ends
+// as a finished one (its /B rows written), and the next run erases it.
+TEST(CommitImport, AKeptIndexThatCannotBeErasedAfterTheReplacementIsLeftBehind) {
+  struct KeptIndexStays : FaultyFileSystem {
+    using FaultyFileSystem::FaultyFileSystem;
+    DosError EraseEntry(std::string_view name) override {
+      uint8_t attributes = 0;
+      if (EqualsIgnoringCase(FilePart(name), "rdx.old") &&
+          GetAttributes(name, &attributes) == kDosOk) {
+        return kDosDiskReadError;
+      }
+      return FaultyFileSystem::EraseEntry(name);
+    }
+  };
+  Board board;
+  std::vector<AreaRecord> old = {Area(1, "Old")};
+  board.WriteAreas(old);
+  board.fs.AddFile("C:\\RA\\FILES.RDX", Words(1));
+  board.AddFdbFiles(1);
+  board.WriteListing({kHeader, AreaLine(1, "New")});
+  {
+    KeptIndexStays fs(board.fs);
+    ScreenConsole console;
+    keldrix::Run run(console, fs, board.env, {"USE", "/B"});
+    EXPECT_EQ(RunProgram(run), 0);
+    std::vector<std::string> rows = console.RowTexts();
+    EXPECT_NE(std::find(rows.begin(), rows.end(),
+                        "- C:\\RA\\rdx.old could not be erased, the next USE or RENUM erases it"),
+              rows.end());
+    EXPECT_NE(std::find(rows.begin(), rows.end(),
+                        "the original FILES.RDX has been renamed to FILESRDX.QVR"),
+              rows.end());
+  }
+  EXPECT_EQ(board.Areas().at(0).String(area::kAreaName), "New");
+  EXPECT_EQ(board.fs.Content("C:\\RA\\FILESRA.QVR"), FilesRaBytes(old));
+  EXPECT_TRUE(board.Exists("C:\\RA\\rdx.old"));
+
+  ASSERT_EQ(board.Run({"USE"}), 0) << board.Screen();
+
+  EXPECT_FALSE(board.Exists("C:\\RA\\rdx.old"));
+  EXPECT_GT(RowOf(board, "- C:\\RA\\rdx.old has been erased"), 0) << board.Screen();
+}
+
 TEST(CommitImport, WithoutBackupAMissingFilesRdxIsCreatedAndNoBackupMade) {
   Board board;
   board.WriteAreas({Area(1, "Old")});

@@ -344,7 +344,7 @@ void ExpectTheFaultReported(const Outcome& outcome, const std::string& where) {
 // A run stopped by a failure leaves no new FILES.RA or FILES.RDX of its
 // own beside the old, and no old FILES.RDX kept aside, unless a
 // renumbering that is to put them in place stands (then it says that RENUM
-// finishes it) or the file is the one whose erase failed.
+// finishes it) or the file is the one whose erase failed, as the report says.
 void ExpectNothingLeftUntold(const Board& board, const Outcome& outcome, const std::string& where) {
   if (board.Exists("C:\\RA\\FDB\\KELDRIX.JNL")) {
     EXPECT_NE(outcome.report.find(", run RENUM "), std::string::npos) << where << "\n"
@@ -353,6 +353,10 @@ void ExpectNothingLeftUntold(const Board& board, const Outcome& outcome, const s
   }
   for (const char* name : {"C:\\RA\\files.tmp", "C:\\RA\\rdx.tmp", "C:\\RA\\rdx.old"}) {
     if (outcome.report.find("at erase " + std::string(name) + ".") != std::string::npos) continue;
+    if (outcome.report.find("- " + std::string(name) + " could not be erased, ") !=
+        std::string::npos) {
+      continue;
+    }
     EXPECT_FALSE(board.Exists(name)) << where << ": " << name << " is left\n" << outcome.report;
   }
 }
