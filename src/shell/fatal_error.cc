@@ -20,16 +20,20 @@ bool RenumberingStands(Run& run) {
          FileExists(run.fs, RenumJournalName(AddBackslash(run.board.config.FileBasePath())));
 }
 
-// Whether the stopped run may take "files.tmp" and "rdx.tmp" for its own.
-// Only a run that holds the board alone may: a refused run, an export or a
-// preview (which writes nothing) leaves those of a running import be. While
-// a renumbering stands they may be the new FILES.RA and FILES.RDX its
-// commit puts in place when RENUM is run again. Before CONFIG.RA is read
-// no journal can be looked for: a run stopped there has written nothing,
-// and leaves them to a run that can tell.
+// Whether anything of the board is the stopped run's to take back or to
+// finish. Only a run that holds the board alone may: a refused run, an
+// export or a preview (which writes nothing) leaves those of a running
+// import be. Before CONFIG.RA is read no journal can be looked for: a run
+// stopped there has written nothing, and leaves them to a run that can tell.
+bool HoldsTheBoardToTakeBack(Run& run) {
+  return run.board_locked_exclusively && !run.options.preview && run.board.config_read;
+}
+
+// Whether the stopped run may take "files.tmp" and "rdx.tmp" for its own:
+// while a renumbering stands they may be the new FILES.RA and FILES.RDX its
+// commit puts in place when RENUM is run again.
 bool OwnsImportTemporaries(Run& run) {
-  return run.board_locked_exclusively && !run.options.preview && run.board.config_read &&
-         !RenumberingStands(run);
+  return HoldsTheBoardToTakeBack(run) && !RenumberingStands(run);
 }
 
 void EraseImportTemporaries(Run& run) {
@@ -78,15 +82,12 @@ std::vector<std::string> TakeBackImportTemporaries(Run& run) {
 }
 
 // The rows below a runtime error: what stands after the stop, and the
-// temporaries of the import taken back. Nothing of the board is the run's
-// to take back or to finish unless it holds the board alone; where the
-// journal cannot be looked for, nothing is.
+// temporaries of the import taken back.
 std::vector<std::string> RowsOfWhatIsLeft(Run& run, const IoStop& stop) {
   std::string outcome = stop.outcome;
   std::vector<std::string> erased;
   try {
-    // Where the journal cannot be looked for yet, nothing is taken back.
-    if (run.board_locked_exclusively && !run.options.preview && run.board.config_read) {
+    if (HoldsTheBoardToTakeBack(run)) {
       if (RenumberingStands(run)) {
         if (outcome.empty()) outcome = "- a renumbering stands broken off, run RENUM to finish it";
       } else {
